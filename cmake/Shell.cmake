@@ -1,0 +1,43 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# shell_library(NAME <target> [DEPS ...] [PUBLIC_DEPS ...])
+#   A static library of every .cpp in the current folder.
+# shell_tests(NAME <target> [DEPS ...])
+#   A GoogleTest executable of every .cpp in the current folder, registered with CTest.
+# shell_bench(NAME <target> [DEPS ...])
+#   A Google Benchmark executable of the listed sources (or every .cpp in the folder).
+
+function(shell_library)
+  cmake_parse_arguments(A "" "NAME" "DEPS;PUBLIC_DEPS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_library(${A_NAME} STATIC ${A_SOURCES})
+  target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${A_NAME} PUBLIC shell_options ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+endfunction()
+
+function(shell_tests)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE shell_options ${A_DEPS} GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${A_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    PROPERTIES ENVIRONMENT "SHELL_SOURCE_DIR=${PROJECT_SOURCE_DIR};SHELL_BUILD_DIR=${PROJECT_BINARY_DIR}")
+endfunction()
+
+function(shell_bench)
+  cmake_parse_arguments(A "" "NAME" "DEPS;SOURCES" ${ARGN})
+  if(NOT SHELL_BENCH)
+    return()
+  endif()
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_link_libraries(${A_NAME} PRIVATE shell_options ${A_DEPS} benchmark::benchmark)
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bench)
+endfunction()
