@@ -1,0 +1,235 @@
+#include "shell/core/BuildSettings.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+
+namespace shell {
+
+namespace {
+
+constexpr std::string_view kScriptPassword = "scriptPassword";
+constexpr std::string_view kRsaSendKey = "rsaSendKey";
+constexpr std::string_view kRsaReceiveKey = "rsaReceiveKey";
+constexpr std::string_view kUmengAndroidKey = "umengAndroidKey";
+constexpr std::string_view kTalkingDataAppId = "talkingDataAppId";
+constexpr std::string_view kCustomAnalyticsUrl = "customAnalyticsUrl";
+constexpr std::string_view kComment = "_comment";
+
+constexpr std::size_t kScriptPasswordLength = 63;
+constexpr std::size_t kModulusBytes = 128;  // 1024 bits
+
+std::mutex g_currentMutex;  // guards g_current
+std::shared_ptr<const BuildSettings> g_current;
+
+bool isHex(std::string_view s, bool upper) {
+  return std::all_of(s.begin(), s.end(), [upper](char c) {
+    return (c >= '0' && c <= '9') || (upper ? (c >= 'A' && c <= 'F') : (c >= 'a' && c <= 'f'));
+  });
+}
+
+std::string problem(std::string_view key, std::string_view what) {
+  return std::string(key) + ": " + std::string(what);
+}
+
+// The text between <name> and </name> inside `xml`, or npos-marked absent.
+bool elementText(std::string_view xml, std::string_view name, std::string_view& text) {
+  const std::string open = "<" + std::string(name) + ">";
+  const std::string close = "</" + std::string(name) + ">";
+  const auto a = xml.find(open);
+  if (a == std::string_view::npos) return false;
+  const auto b = xml.find(close, a + open.size());
+  if (b == std::string_view::npos) return false;
+  text = xml.substr(a + open.size(), b - a - open.size());
+  return true;
+}
+
+// Strict standard Base64 (white space allowed); false when malformed.
+bool decodeBase64(std::string_view text, std::vector<unsigned char>& out) {
+  std::string clean;
+  for (char c : text)
+    if (c != ' ' && c != '\n' && c != '\r' && c != '\t') clean += c;
+  if (clean.empty() || clean.size() % 4 != 0) return false;
+  out.assign(clean.size() / 4 * 3, 0);
+  const int n = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(clean.data()), int(clean.size()));
+  if (n < 0) return false;
+  std::size_t pad = 0;
+  if (clean.back() == '=') ++pad;
+  if (clean.size() > 1 && clean[clean.size() - 2] == '=') ++pad;
+  out.resize(std::size_t(n) - pad);
+  return true;
+}
+
+void stripLeadingZeros(std::vector<unsigned char>& v) {
+  const auto first = std::find_if(v.begin(), v.end(), [](unsigned char b) { return b != 0; });
+  v.erase(v.begin(), first);
+}
+
+void checkRsaKey(std::string_view key, std::string_view xml, bool isPrivate, std::vector<std::string>& errors,
+                 std::vector<std::string>* warnings) {
+  std::string_view body;
+  if (!elementText(xml, "RSAKeyValue", body)) {
+    errors.push_back(problem(key, "must be an RSA key in the <RSAKeyValue> XML form"));
+    return;
+  }
+  static const std::vector<std::string_view> publicParts = {"Modulus", "Exponent"};
+  static const std::vector<std::string_view> privateParts = {"P", "Q", "DP", "DQ", "InverseQ", "D"};
+  std::vector<std::string_view> parts = publicParts;
+  if (isPrivate) parts.insert(parts.end(), privateParts.begin(), privateParts.end());
+  for (auto part : parts) {
+    std::string_view text;
+    std::vector<unsigned char> value;
+    if (!elementText(body, part, text)) {
+      errors.push_back(problem(key, "has no <" + std::string(part) + "> element" +
+                                        (isPrivate ? " (a private key with every private element is needed)" : "")));
+      continue;
+    }
+    if (!decodeBase64(text, value)) {
+      errors.push_back(problem(key, "the <" + std::string(part) + "> element is not Base64"));
+      continue;
+    }
+    stripLeadingZeros(value);
+    if (part == "Modulus" && (value.size() != kModulusBytes || (value[0] & 0x80) == 0))
+      errors.push_back(problem(key, "the modulus must have 1024 bits"));
+    if (part == "Exponent" && !isPrivate && value != std::vector<unsigned char>{0x01, 0x00, 0x01})
+      errors.push_back(problem(key, "the public exponent must be 65537"));
+    OPENSSL_cleanse(value.data(), value.size());
+  }
+  std::string_view ignored;
+  if (!isPrivate && warnings && elementText(body, "D", ignored))
+    warnings->push_back(problem(key, "holds a private key; only its public half is needed, and the private half "
+                                     "does not belong in a client build"));
+}
+
+}  // namespace
+
+const std::vector<std::string_view>& BuildSettings::KeyNames() {
+  static const std::vector<std::string_view> names = {kScriptPassword,   kRsaSendKey,      kRsaReceiveKey,
+                                                      kUmengAndroidKey,  kTalkingDataAppId, kCustomAnalyticsUrl};
+  return names;
+}
+
+bool BuildSettings::IsSecret(std::string_view key) {
+  return key == kScriptPassword || key == kRsaReceiveKey || key == kUmengAndroidKey || key == kTalkingDataAppId;
+}
+
+std::vector<std::string> BuildSettings::Validate(const BuildSettings& s) {
+  std::vector<std::string> errors;
+  const bool printable = std::all_of(s.scriptPassword.begin(), s.scriptPassword.end(),
+                                     [](char c) { return c >= 0x20 && c <= 0x7E; });
+  if (s.scriptPassword.size() != kScriptPasswordLength || !printable)
+    errors.push_back(problem(kScriptPassword, "must be 63 printable ASCII characters"));
+  checkRsaKey(kRsaSendKey, s.rsaSendKey, false, errors, nullptr);
+  checkRsaKey(kRsaReceiveKey, s.rsaReceiveKey, true, errors, nullptr);
+  if (s.umengAndroidKey.size() != 24 || !isHex(s.umengAndroidKey, false))
+    errors.push_back(problem(kUmengAndroidKey, "must be 24 lower-case hexadecimal digits"));
+  if (s.talkingDataAppId.size() != 32 || !isHex(s.talkingDataAppId, true))
+    errors.push_back(problem(kTalkingDataAppId, "must be 32 upper-case hexadecimal digits"));
+  const auto& url = s.customAnalyticsUrl;
+  const bool web = (url.starts_with("http://") && url.size() > 7) || (url.starts_with("https://") && url.size() > 8);
+  const bool clean = std::none_of(url.begin(), url.end(), [](char c) { return c <= 0x20 || c == 0x7F; });
+  if (!url.empty() && !(web && clean))
+    errors.push_back(problem(kCustomAnalyticsUrl, "must be empty or an http:// or https:// URL without spaces"));
+  return errors;
+}
+
+BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
+  LoadResult result;
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(jsonText.begin(), jsonText.end());
+  } catch (const nlohmann::json::parse_error& e) {
+    // The library's message quotes the text near the fault, which may be a secret: give only the offset.
+    result.errors.push_back("not valid JSON (syntax error at byte " + std::to_string(e.byte) + ")");
+    return result;
+  }
+  if (!doc.is_object()) {
+    result.errors.push_back("must be a JSON object");
+    return result;
+  }
+  auto settings = std::make_shared<BuildSettings>();
+  std::string* fields[] = {&settings->scriptPassword,  &settings->rsaSendKey,       &settings->rsaReceiveKey,
+                           &settings->umengAndroidKey, &settings->talkingDataAppId, &settings->customAnalyticsUrl};
+  bool complete = true;
+  for (std::size_t i = 0; i < KeyNames().size(); ++i) {
+    const std::string key(KeyNames()[i]);
+    const auto it = doc.find(key);
+    if (it == doc.end()) {
+      result.errors.push_back(problem(key, "missing"));
+      complete = false;
+    } else if (!it->is_string()) {
+      result.errors.push_back(problem(key, "must be a string"));
+      complete = false;
+    } else {
+      *fields[i] = it->get<std::string>();
+    }
+  }
+  for (const auto& [key, value] : doc.items()) {
+    if (key == kComment) continue;
+    if (std::find(KeyNames().begin(), KeyNames().end(), key) == KeyNames().end())
+      result.warnings.push_back(problem(key, "unknown key, ignored"));
+  }
+  // Present values are checked even when others are missing, so one run lists every problem.
+  auto invalid = Validate(*settings);
+  for (auto& e : invalid) {
+    const std::string key = e.substr(0, e.find(':'));
+    const auto it = doc.find(key);
+    if (it != doc.end() && it->is_string()) result.errors.push_back(std::move(e));
+  }
+  if (!settings->rsaSendKey.empty()) {
+    std::vector<std::string> ignored;
+    checkRsaKey(kRsaSendKey, settings->rsaSendKey, false, ignored, &result.warnings);
+  }
+  if (complete && result.errors.empty()) result.settings = std::move(settings);
+  return result;
+}
+
+BuildSettings::LoadResult BuildSettings::ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    LoadResult result;
+    result.errors.push_back("cannot be read (" + std::string(std::filesystem::exists(path) ? "not readable" : "no such file") + ")");
+    return result;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return Parse(text.str());
+}
+
+BuildSettings::LoadResult BuildSettings::Load(const std::filesystem::path& path) {
+  auto result = ReadFile(path);
+  const std::string where = "[BuildSettings] " + path.string() + ": ";
+  for (const auto& w : result.warnings) engine::logWarning(where + w);
+  for (const auto& e : result.errors) engine::logError(where + e);
+  if (result.ok()) {
+    Install(result.settings);
+    engine::logInfo("[BuildSettings] loaded " + path.string());
+  }
+  return result;
+}
+
+std::shared_ptr<const BuildSettings> BuildSettings::Current() {
+  std::lock_guard lock(g_currentMutex);
+  if (!g_current) throw engine::InvalidOperationError("the build settings are not loaded (start with --settings FILE)");
+  return g_current;
+}
+
+bool BuildSettings::IsLoaded() {
+  std::lock_guard lock(g_currentMutex);
+  return g_current != nullptr;
+}
+
+std::shared_ptr<const BuildSettings> BuildSettings::Install(std::shared_ptr<const BuildSettings> settings) {
+  std::lock_guard lock(g_currentMutex);
+  std::swap(g_current, settings);
+  return settings;
+}
+
+}  // namespace shell

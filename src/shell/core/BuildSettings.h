@@ -1,0 +1,64 @@
+#pragma once
+// The build settings: static data that belongs to a build rather than to the code (the script
+// password, the RSA keys, the analytics ids), read from one JSON file. Problems are reported by
+// key name only; no value ever reaches a message, so secrets stay out of logs.
+//
+// The player loads the file once at start (Load) and the rest of the shell reads Current().
+// Tests install their own object with Install.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+class BuildSettings {
+ public:
+  // Key of the script cipher: 63 printable ASCII characters. Secret.
+  std::string scriptPassword;
+  // Public key of the server's pair (<RSAKeyValue> XML, 1024 bits, exponent 65537): texts
+  // sent to the server are enciphered with it.
+  std::string rsaSendKey;
+  // Private key of the client's pair (<RSAKeyValue> XML with every private element, 1024
+  // bits): what the server enciphers for the client is deciphered with it. Secret.
+  std::string rsaReceiveKey;
+  // Umeng application key: 24 lower-case hex digits. Not logged.
+  std::string umengAndroidKey;
+  // TalkingData application id: 32 upper-case hex digits. Not logged.
+  std::string talkingDataAppId;
+  // Endpoint of the custom analytics events: "" (none) or an http:// or https:// URL.
+  std::string customAnalyticsUrl;
+
+  struct LoadResult {
+    std::shared_ptr<const BuildSettings> settings;  // null unless every value is present and well formed
+    std::vector<std::string> errors;                // one line per problem, naming the key, never its value
+    std::vector<std::string> warnings;              // keys that are not known, and the like
+    bool ok() const { return settings != nullptr; }
+  };
+
+  // The names of the keys above, in file order, and which of them are secrets.
+  static const std::vector<std::string_view>& KeyNames();
+  static bool IsSecret(std::string_view key);
+
+  // Every problem of a settings object, by key name.
+  static std::vector<std::string> Validate(const BuildSettings& settings);
+
+  // Reads settings from JSON text or a file; errors name the key (or the file and byte offset
+  // for a syntax error) and never quote the content.
+  static LoadResult Parse(std::string_view jsonText);
+  static LoadResult ReadFile(const std::filesystem::path& path);
+
+  // ReadFile, log every problem ("[BuildSettings] " + path + ": " + problem) and, when the
+  // file is good, install the settings as the process-wide ones.
+  static LoadResult Load(const std::filesystem::path& path);
+
+  // The installed settings; throws engine::InvalidOperationError when none are installed.
+  static std::shared_ptr<const BuildSettings> Current();
+  static bool IsLoaded();
+  // Replaces the process-wide settings (null uninstalls) and returns the previous ones.
+  static std::shared_ptr<const BuildSettings> Install(std::shared_ptr<const BuildSettings> settings);
+};
+
+}  // namespace shell

@@ -1,0 +1,28 @@
+#pragma once
+// SHA-1 digests as lower-case hexadecimal text.
+
+#include <cstdint>
+#include <filesystem>
+#include <istream>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+class HashUtil {
+ public:
+  // SHA-1 of the UTF-8 bytes of `s`.
+  static std::string Get(std::string_view s);
+  // SHA-1 of `data`.
+  static std::string Get(std::span<const std::uint8_t> data);
+  // SHA-1 of the rest of the stream, which is left at its end (the caller's object closes it).
+  // A read failure throws engine::IOError.
+  static std::string Get(std::istream& fs);
+  // SHA-1 of a whole file; throws engine::IOError naming the path when it cannot be read.
+  static std::string GetFile(const std::filesystem::path& path);
+  // Two lower-case hex digits per byte; "" for no bytes.
+  static std::string ToHexString(std::span<const std::uint8_t> bytes);
+};
+
+}  // namespace shell

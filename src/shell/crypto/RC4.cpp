@@ -1,0 +1,127 @@
+#include "shell/crypto/RC4.h"
+
+#include <bit>
+#include <cstring>
+
+#include "shell/crypto/ArgumentNullError.h"
+#include "shell/crypto/KeyBox.h"
+
+namespace Pellory::RcxCrypto {
+
+using detail::bytesOf;
+using detail::checkData;
+using detail::checkPass;
+using detail::makeKeyBox;
+
+RC4::RC4(std::string_view pass) : RC4(pass, Encoding::UTF8()) {}
+
+RC4::RC4(std::string_view pass, const Encoding& encoding) : encoding_(&encoding) {
+  checkPass(pass.size());
+  const Bytes p = encoding.GetBytes(pass);
+  keybox_ = makeKeyBox(p);
+}
+
+void RC4::Apply(const std::array<std::uint8_t, keyLen>& keybox, const std::uint8_t* data, std::uint8_t* out,
+                std::size_t n) {
+  // Word-sized state avoids byte-store stalls; indices stay in registers.
+  std::uint32_t s[256];
+  for (int k = 0; k < 256; ++k) s[k] = keybox[k];
+  std::uint32_t i = 0, j = 0;
+  std::size_t k = 0;
+  auto step = [&]() -> std::uint8_t {
+    i = (i + 1) & 0xFF;
+    const std::uint32_t si = s[i];
+    j = (j + si) & 0xFF;
+    const std::uint32_t sj = s[j];
+    s[i] = sj;
+    s[j] = si;
+    return std::uint8_t(s[(si + sj) & 0xFF]);
+  };
+  for (; k + 8 <= n; k += 8) {
+    std::uint64_t ks = 0;
+    for (int b = 0; b < 8; ++b) {
+      const int shift = std::endian::native == std::endian::little ? 8 * b : 56 - 8 * b;
+      ks |= std::uint64_t(step()) << shift;
+    }
+    std::uint64_t d;
+    std::memcpy(&d, data + k, 8);
+    d ^= ks;
+    std::memcpy(out + k, &d, 8);
+  }
+  for (; k < n; ++k) out[k] = data[k] ^ step();
+}
+
+Bytes RC4::Encrypt(std::string_view data) const { return Encrypt(data, *encoding_); }
+
+Bytes RC4::Encrypt(std::string_view data, const Encoding& encoding) const {
+  checkData(data.size());
+  Bytes b = encoding.GetBytes(data);
+  Apply(keybox_, b.data(), b.data(), b.size());
+  return b;
+}
+
+Bytes RC4::Encrypt(std::span<const std::uint8_t> data) const {
+  checkData(data.size());
+  Bytes out(data.size());
+  Apply(keybox_, data.data(), out.data(), data.size());
+  return out;
+}
+
+Bytes RC4::Encrypt(std::string_view data, std::string_view pass) { return Encrypt(data, pass, Encoding::UTF8()); }
+
+Bytes RC4::Encrypt(std::string_view data, std::string_view pass, const Encoding& encoding) {
+  checkData(data.size());
+  checkPass(pass.size());
+  return RC4(pass, encoding).Encrypt(data);
+}
+
+Bytes RC4::Encrypt(std::span<const std::uint8_t> data, std::string_view pass) {
+  return Encrypt(data, pass, Encoding::UTF8());
+}
+
+Bytes RC4::Encrypt(std::span<const std::uint8_t> data, std::string_view pass, const Encoding& encoding) {
+  checkData(data.size());
+  checkPass(pass.size());
+  return RC4(pass, encoding).Encrypt(data);
+}
+
+Bytes RC4::Encrypt(std::string_view data, std::span<const std::uint8_t> pass) {
+  return Encrypt(data, pass, Encoding::UTF8());
+}
+
+Bytes RC4::Encrypt(std::string_view data, std::span<const std::uint8_t> pass, const Encoding& encoding) {
+  checkData(data.size());
+  checkPass(pass.size());
+  const auto box = makeKeyBox(pass);
+  Bytes b = encoding.GetBytes(data);
+  Apply(box, b.data(), b.data(), b.size());
+  return b;
+}
+
+Bytes RC4::Encrypt(std::span<const std::uint8_t> data, std::span<const std::uint8_t> pass) {
+  checkData(data.size());
+  checkPass(pass.size());
+  const auto box = makeKeyBox(pass);
+  Bytes out(data.size());
+  Apply(box, data.data(), out.data(), data.size());
+  return out;
+}
+
+Bytes RC4::GetKey(std::span<const std::uint8_t> pass, int kLen) {
+  if (kLen < 1 || kLen > keyLen) throw engine::ArgumentError("kLen must be between 1 and 256");
+  checkPass(pass.size());
+  if (kLen == keyLen) {
+    const auto box = makeKeyBox(pass);
+    return Bytes(box.begin(), box.end());
+  }
+  Bytes s(kLen);
+  for (int i = 0; i < kLen; ++i) s[i] = std::uint8_t(i);
+  int j = 0;
+  for (int i = 0; i < kLen; ++i) {
+    j = (j + s[i] + pass[std::size_t(i) % pass.size()]) % kLen;
+    std::swap(s[i], s[j]);
+  }
+  return s;
+}
+
+}  // namespace Pellory::RcxCrypto
