@@ -1,0 +1,40 @@
+#pragma once
+// The player's command line. It is a contract: options are added, never changed or removed.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/FrameLoop.h"
+
+namespace player {
+
+struct PlayerOptions {
+  std::string package;   // directory or zip archive holding assets/ and resources/
+  std::string data;      // persistent data directory
+  std::string prefs;     // settings store file
+  std::string settings;  // build settings (JSON)
+  engine::PlatformKind platform = engine::PlatformKind::Device;
+  engine::ClockKind clock = engine::ClockKind::Real;
+  std::optional<std::string> exitOnLog;
+  std::optional<double> exitAfter;
+  std::string logFile;
+  bool openUrls = false;
+};
+
+struct ParseOutcome {
+  std::optional<PlayerOptions> options;  // set when the player should run
+  int exitCode = 0;                      // otherwise: 0 after --help, 2 for bad arguments
+  std::string output;                    // what to print (help text or the one-line error)
+};
+
+// Parses argv; defaults that depend on the machine (data directory, demo package) are filled in.
+ParseOutcome parsePlayerOptions(int argc, const char* const* argv);
+
+// Where the player keeps its data when --data is not given.
+std::string defaultDataDirectory();
+
+constexpr const char* kAppName = "game-shell";
+
+}  // namespace player

@@ -1,0 +1,180 @@
+#pragma once
+// The engine: one scene of objects and components, the clocks, timers, routines, the log,
+// application services and the frame step that drives them all. One engine is current at a
+// time (the newest one constructed); engine::Engine::current() reaches it.
+//
+// A frame, in order: queued log messages and posted tasks; the clocks advance; onStart of
+// new components; as many fixed-rate steps as game time requires; onUpdate; timers;
+// routines and repeating calls; destruction of everything destroyed during the frame.
+
+#include <any>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Application.h"
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+#include "engine/core/Timer.h"
+
+namespace engine {
+
+class Engine {
+ public:
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The current engine; throws InvalidOperationError when none exists.
+  static Engine& current();
+  static Engine* tryCurrent();
+
+  // Distinct for every engine made in this process; per-type statics use it to notice a new engine.
+  std::uint64_t serial() const { return serial_; }
+
+  Log& log() { return log_; }
+  Time& time() { return time_; }
+  Application& app() { return app_; }
+  TimerService& timers() { return timers_; }
+  ComponentRegistry& componentTypes() { return componentTypes_; }
+  TemplateStore& templates() { return templates_; }
+
+  // Services of other engine rooms (settings store, UI root, ...), one per type.
+  template <class T>
+  T* service() {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : std::any_cast<std::shared_ptr<T>&>(it->second).get();
+  }
+  template <class T>
+  void setService(std::shared_ptr<T> service) {
+    services_[typeid(T)] = std::move(service);
+  }
+
+  // Scene.
+  SceneObject* createObject(std::string name);
+  const std::vector<std::shared_ptr<SceneObject>>& roots() const { return roots_; }
+  SceneObject* find(std::string_view name) const;  // an active root object by name
+  // Destroys the object (and its components and children) at the end of the frame.
+  void destroy(Object* object);
+  // Components of type T on objects active in the hierarchy, in scene order.
+  template <class T>
+  std::vector<T*> findComponents() const {
+    std::vector<T*> out;
+    for (auto& root : roots_) collectComponents<T>(root.get(), out);
+    return out;
+  }
+  // A new root object built from a template; throws ArgumentError for an unknown component type.
+  SceneObject* instantiate(const Template& description, SceneObject* parent = nullptr);
+  // Replaces the scene: every root object not kept across loads is destroyed at the end of the
+  // frame, then `build` runs to create the new scene's objects.
+  void loadScene(std::function<void()> build);
+
+  // Runs `task` on the main thread at the start of the next frame; any thread may call it.
+  void post(std::function<void()> task);
+
+  // One frame: `delta` seconds of unscaled game time and `realDelta` seconds of wall time.
+  void step(double delta, double realDelta);
+  void setApplicationPaused(bool paused);
+  bool applicationPaused() const { return paused_; }
+  // Destroys every object now, running their callbacks (the application ends).
+  void shutdown();
+
+  // Used by Component and SceneObject.
+  void registerComponent(Component* component);
+  void activateComponent(Component* component);    // onCreate if due, then onEnable if enabled
+  void deactivateComponent(Component* component);  // onDisable if enabled; routines end
+  RoutineId startRoutine(Component* owner, Routine routine);
+  void stopRoutine(Component* owner, RoutineId id);
+  void stopRoutines(Component* owner);
+  void addInvoke(Component* owner, std::function<void()> call, double delay, double interval);
+  void cancelInvokes(Component* owner);
+  void removeRoot(SceneObject* object);
+  void addRoot(std::shared_ptr<SceneObject> object);
+
+  // Runs a callback of a component, logging what escapes it.
+  template <class F>
+  static void guardedCall(const char* what, Component* component, F&& call) {
+    try {
+      call();
+    } catch (const std::exception& e) {
+      reportCallbackError(what, component, e.what());
+    } catch (...) {
+      reportCallbackError(what, component, "unknown error");
+    }
+  }
+
+ private:
+  template <class T>
+  static void collectComponents(SceneObject* object, std::vector<T*>& out) {
+    if (!object->activeSelf() || object->isDestroyed()) return;
+    for (auto& c : object->components())
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
+    for (auto& child : object->children()) collectComponents<T>(child.get(), out);
+  }
+  static void reportCallbackError(const char* what, Component* component, const char* message);
+
+  struct RoutineEntry {
+    Component* owner;
+    RoutineId id;
+    Routine routine;
+    std::int64_t waitFrame = 0;  // the frame in which the current wait began
+    bool stopped = false;
+  };
+  struct InvokeEntry {
+    Component* owner;
+    std::function<void()> call;
+    double due;
+    double interval;  // 0: once
+    bool cancelled = false;
+  };
+
+  void runPosted();
+  void startPending();
+  void resumeRoutines();
+  void runInvokes();
+  bool advanceRoutine(RoutineEntry& entry);  // false when the routine has ended
+  void flushDestroyed();
+  void destroyNow(Object* object);
+  void destroyComponentCallbacks(Component* c);
+
+  std::uint64_t serial_;
+  Engine* previous_;
+  Log log_;
+  Time time_;
+  Application app_;
+  TimerService timers_;
+  ComponentRegistry componentTypes_;
+  TemplateStore templates_;
+  std::unordered_map<std::type_index, std::any> services_;
+
+  std::vector<std::shared_ptr<SceneObject>> roots_;
+  std::vector<Component*> behaviours_;        // every live component, in creation order
+  std::vector<Component*> newBehaviours_;     // created since the last frame began
+  std::vector<std::shared_ptr<Object>> destroyQueue_;
+  std::vector<std::function<void()>> sceneBuilds_;
+  // Entries stay at one address while their code runs, even when that code starts more.
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::vector<std::unique_ptr<InvokeEntry>> invokes_;
+  RoutineId nextRoutineId_ = 1;
+  double fixedAccumulator_ = 0;
+  bool paused_ = false;
+
+  std::mutex postedMutex_;  // guards posted_
+  std::vector<std::function<void()>> posted_;
+};
+
+// Shortcuts for the current engine.
+inline Time& time() { return Engine::current().time(); }
+inline Application& app() { return Engine::current().app(); }
+inline void destroy(Object* object) { Engine::current().destroy(object); }
+
+}  // namespace engine

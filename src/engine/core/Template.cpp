@@ -1,0 +1,27 @@
+#include "engine/core/Template.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+std::shared_ptr<Component> ComponentRegistry::create(const std::string& typeName) const {
+  auto it = factories_.find(typeName);
+  if (it == factories_.end()) return nullptr;
+  return it->second();
+}
+
+std::optional<Template> TemplateStore::load(const std::string& name) const {
+  if (auto it = templates_.find(name); it != templates_.end()) return it->second;
+  if (!reader_) return std::nullopt;
+  auto text = reader_(name + ".template.json");
+  if (!text) return std::nullopt;
+  auto parsed = nlohmann::json::parse(*text, nullptr, false);
+  if (parsed.is_discarded() || !parsed.is_object()) {
+    logError("template '" + name + "' is not a JSON object");
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+}  // namespace engine
