@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
 
 namespace testsupport {
@@ -15,6 +16,8 @@ TestEngine::TestEngine() : dir_("engine") {
   engine_->app().setPaths({persistent().string(), streaming().string(), package().string()});
   settings_ = std::make_shared<engine::SettingsStore>((dir_.path() / "settings.sqlite3").string());
   engine_->setService(settings_);
+  // The package as a directory: built-in resources under resources/, streaming assets under assets/.
+  if (auto opened = engine::ArchiveReader::open(package()); opened.archive) engine_->setService(opened.archive);
   engine_->log().addSink([this](engine::LogType type, std::string_view message, std::string_view trace) {
     lines_.push_back({type, std::string(message), std::string(trace)});
   });
