@@ -83,12 +83,12 @@ void checkRsaKey(std::string_view key, std::string_view xml, bool isPrivate, std
   static const std::vector<std::string_view> privateParts = {"P", "Q", "DP", "DQ", "InverseQ", "D"};
   std::vector<std::string_view> parts = publicParts;
   if (isPrivate) parts.insert(parts.end(), privateParts.begin(), privateParts.end());
+  std::string missing;
   for (auto part : parts) {
     std::string_view text;
     std::vector<unsigned char> value;
     if (!elementText(body, part, text)) {
-      errors.push_back(problem(key, "has no <" + std::string(part) + "> element" +
-                                        (isPrivate ? " (a private key with every private element is needed)" : "")));
+      missing += (missing.empty() ? "<" : ", <") + std::string(part) + ">";
       continue;
     }
     if (!decodeBase64(text, value)) {
@@ -102,6 +102,9 @@ void checkRsaKey(std::string_view key, std::string_view xml, bool isPrivate, std
       errors.push_back(problem(key, "the public exponent must be 65537"));
     OPENSSL_cleanse(value.data(), value.size());
   }
+  if (!missing.empty())
+    errors.push_back(problem(key, "has no " + missing + " element" +
+                                      (isPrivate ? " (a private key with every private element is needed)" : "")));
   std::string_view ignored;
   if (!isPrivate && warnings && elementText(body, "D", ignored))
     warnings->push_back(problem(key, "holds a private key; only its public half is needed, and the private half "

@@ -1,0 +1,23 @@
+#pragma once
+// The commands of shell-pack. Each command registers itself on the application in its own
+// file (add<Name>Command); main() lists them once. A command reports failure by throwing
+// PackError (or any std::exception); main() prints it and exits with status 1.
+
+#include <CLI/CLI.hpp>
+
+#include <stdexcept>
+
+namespace pack {
+
+class PackError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+void addEncipherCommand(CLI::App& app);
+void addDecipherCommand(CLI::App& app);
+void addEncipherTreeCommand(CLI::App& app);
+void addKeygenCommand(CLI::App& app);
+void addDigestCommand(CLI::App& app);
+
+}  // namespace pack

@@ -1,0 +1,172 @@
+// The build settings file: what it accepts, what it reports, and that values stay out of text.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <mutex>
+
+#include "TestSettings.h"
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "shell/core/BuildSettings.h"
+#include "shell/crypto/RSAHelper.h"
+#include "support/TempDir.h"
+
+using shell::BuildSettings;
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  return s;
+}
+
+// Every line logged while it lives.
+class LogCapture {
+ public:
+  LogCapture() {
+    id_ = engine::log().addSink([this](engine::LogType, std::string_view m, std::string_view) {
+      std::lock_guard lock(mutex_);
+      text_ += std::string(m) + "\n";
+    });
+  }
+  ~LogCapture() { engine::log().removeSink(id_); }
+  std::string text() {
+    std::lock_guard lock(mutex_);
+    return text_;
+  }
+
+ private:
+  engine::Log::SubscriptionId id_;
+  std::mutex mutex_;
+  std::string text_;
+};
+
+std::filesystem::path sourceDir() {
+  const char* dir = std::getenv("SHELL_SOURCE_DIR");
+  return dir ? dir : SHELL_TEST_SOURCE_DIR;
+}
+
+}  // namespace
+
+TEST(BuildSettingsTest, DemoSettingsAreCompleteAndTheirKeysMatchTheServerHalves) {
+  const auto demo = sourceDir() / "demo";
+  const auto result = BuildSettings::ReadFile(demo / "build-settings.json");
+  ASSERT_TRUE(result.ok()) << joined(result.errors);
+  EXPECT_TRUE(result.warnings.empty()) << joined(result.warnings);
+  const auto& s = *result.settings;
+  // The server side of the demo holds the other halves.
+  const std::string serverPrivate = testsupport::readFile(demo / "rsa" / "server-send.private.xml");
+  const std::string clientPublic = testsupport::readFile(demo / "rsa" / "client-receive.public.xml");
+  EXPECT_EQ(shell::RSAHelper::DecryptWithKey(shell::RSAHelper::EncryptWithKey("hi", s.rsaSendKey), serverPrivate), "hi");
+  EXPECT_EQ(shell::RSAHelper::DecryptWithKey(shell::RSAHelper::EncryptWithKey("ho", clientPublic), s.rsaReceiveKey), "ho");
+}
+
+TEST(BuildSettingsTest, EveryProblemIsListedByNameWithoutItsValue) {
+  const auto& keys = cryptotest::testKeys();
+  nlohmann::json json = cryptotest::validSettingsJson();
+  json["scriptPassword"] = "SECRET-short";
+  json.erase("rsaSendKey");
+  json["rsaReceiveKey"] = keys.client.publicKeyXml;  // the public half where the private one belongs
+  json["umengAndroidKey"] = "SECRET0123456789ABCDEF01";
+  json["talkingDataAppId"] = 42;
+  json["customAnalyticsUrl"] = "ftp://SECRET";
+  json["rsaSendKeyy"] = "typo";
+  const auto result = BuildSettings::Parse(json.dump());
+  EXPECT_FALSE(result.ok());
+  const std::string errors = joined(result.errors);
+  for (const char* key : {"scriptPassword", "rsaSendKey: missing", "rsaReceiveKey", "umengAndroidKey",
+                          "talkingDataAppId: must be a string", "customAnalyticsUrl"})
+    EXPECT_NE(errors.find(key), std::string::npos) << key << " in\n" << errors;
+  EXPECT_EQ(result.errors.size(), 6u) << errors;
+  EXPECT_EQ(errors.find("SECRET"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find(keys.client.publicKeyXml.substr(22, 30)), std::string::npos);
+  EXPECT_EQ(joined(result.warnings), "rsaSendKeyy: unknown key, ignored\n");
+}
+
+TEST(BuildSettingsTest, KeyShapesAreChecked) {
+  const auto& keys = cryptotest::testKeys();
+  const auto small = shell::RSAHelper::GenerateKeyPair(512);
+  struct Case {
+    const char* key;
+    std::string value;
+    const char* expected;  // part of the error, or "" for none
+  };
+  const Case cases[] = {
+      {"rsaSendKey", small.publicKeyXml, "1024 bits"},
+      {"rsaSendKey", "<RSAKeyValue><Modulus>@@@</Modulus><Exponent>AQAB</Exponent></RSAKeyValue>", "not Base64"},
+      {"rsaSendKey", "MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQ", "<RSAKeyValue>"},
+      {"rsaReceiveKey", keys.client.privateKeyXml, ""},
+      {"rsaReceiveKey", small.privateKeyXml, "1024 bits"},
+      {"scriptPassword", std::string(62, 'a') + "\t", "63 printable"},
+      {"scriptPassword", std::string(63, '~'), ""},
+      {"umengAndroidKey", "0123456789abcdef0123456", "24 lower-case"},
+      {"talkingDataAppId", "0123456789abcdef0123456789abcdef", "32 upper-case"},
+      {"customAnalyticsUrl", "", ""},
+      {"customAnalyticsUrl", "https://stats.example.org/e", ""},
+      {"customAnalyticsUrl", "http://a b", "URL"},
+  };
+  for (const auto& c : cases) {
+    nlohmann::json json = cryptotest::validSettingsJson();
+    json[c.key] = c.value;
+    const auto result = BuildSettings::Parse(json.dump());
+    const std::string errors = joined(result.errors);
+    if (*c.expected == 0) {
+      EXPECT_TRUE(result.ok()) << c.key << ": " << errors;
+    } else {
+      EXPECT_FALSE(result.ok()) << c.key;
+      EXPECT_NE(errors.find(std::string(c.key) + ":"), std::string::npos) << errors;
+      EXPECT_NE(errors.find(c.expected), std::string::npos) << errors;
+    }
+  }
+  // A private key given as the send key works but is flagged: it does not belong in a client.
+  nlohmann::json json = cryptotest::validSettingsJson();
+  json["rsaSendKey"] = keys.server.privateKeyXml;
+  const auto flagged = BuildSettings::Parse(json.dump());
+  EXPECT_TRUE(flagged.ok());
+  ASSERT_EQ(flagged.warnings.size(), 1u);
+  EXPECT_TRUE(flagged.warnings[0].starts_with("rsaSendKey: holds a private key"));
+}
+
+TEST(BuildSettingsTest, BrokenFilesNeverQuoteTheirContent) {
+  testsupport::TempDir dir;
+  const auto file = dir / "settings.json";
+  LogCapture log;
+  testsupport::writeFile(file, R"({"scriptPassword": "SECRET-PASSWORD-TEXT, "rsaSendKey": 1})");
+  auto result = BuildSettings::Load(file);
+  EXPECT_FALSE(result.ok());
+  ASSERT_EQ(result.errors.size(), 1u);
+  EXPECT_TRUE(result.errors[0].starts_with("not valid JSON (syntax error at byte ")) << result.errors[0];
+  testsupport::writeFile(file, R"([ "SECRET-PASSWORD-TEXT" ])");
+  EXPECT_EQ(joined(BuildSettings::Load(file).errors), "must be a JSON object\n");
+  EXPECT_FALSE(BuildSettings::Load(dir / "missing.json").ok());
+  nlohmann::json json = cryptotest::validSettingsJson();
+  json["scriptPassword"] = "SECRET-PASSWORD-TEXT";
+  testsupport::writeFile(file, json.dump());
+  EXPECT_FALSE(BuildSettings::Load(file).ok());
+
+  const std::string logged = log.text();
+  EXPECT_NE(logged.find("[BuildSettings] " + file.string() + ": scriptPassword: must be 63"), std::string::npos)
+      << logged;
+  EXPECT_NE(logged.find("missing.json: cannot be read (no such file)"), std::string::npos) << logged;
+  EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
+}
+
+TEST(BuildSettingsTest, LoadInstallsTheProcessWideSettings) {
+  auto previous = BuildSettings::Install(nullptr);
+  EXPECT_FALSE(BuildSettings::IsLoaded());
+  EXPECT_THROW(BuildSettings::Current(), engine::InvalidOperationError);
+
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir / "bad.json", "{}");
+  EXPECT_EQ(BuildSettings::Load(dir / "bad.json").errors.size(), BuildSettings::KeyNames().size());
+  EXPECT_FALSE(BuildSettings::IsLoaded());  // a bad file installs nothing
+
+  testsupport::writeFile(dir / "good.json", cryptotest::validSettingsJson().dump(2));
+  const auto result = BuildSettings::Load(dir / "good.json");
+  ASSERT_TRUE(result.ok()) << joined(result.errors);
+  EXPECT_EQ(BuildSettings::Current(), result.settings);
+  EXPECT_EQ(BuildSettings::Current()->talkingDataAppId, "0123456789ABCDEF0123456789ABCDEF");
+  EXPECT_EQ(BuildSettings::Install(previous), result.settings);
+}
