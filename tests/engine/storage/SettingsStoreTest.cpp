@@ -1,0 +1,60 @@
+#include "engine/storage/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/TempDir.h"
+#include "support/TestEngine.h"
+
+using engine::SettingsStore;
+using testsupport::TempDir;
+
+TEST(SettingsStore, StoresIntegersAndStringsByKindWithDefaultsForMissingKeys) {
+  TempDir dir;
+  SettingsStore store((dir / "s.sqlite3").string());
+  ASSERT_TRUE(store.isOpen());
+  EXPECT_EQ(store.getInt("missing", 42), 42);
+  EXPECT_EQ(store.getString("missing", "fallback"), "fallback");
+  store.setInt("count", -7);
+  store.setString("font", "4");
+  store.setString("quote", "it's \"quoted\"; DROP TABLE settings; --");
+  EXPECT_EQ(store.getInt("count", 0), -7);
+  EXPECT_EQ(store.getString("font"), "4");
+  EXPECT_EQ(store.getString("quote"), "it's \"quoted\"; DROP TABLE settings; --");
+  EXPECT_EQ(store.getInt("font", 9), 9);  // a string is not an integer
+  store.setInt("font", 1);                // a key changes kind when written again
+  EXPECT_EQ(store.getInt("font", 9), 1);
+  EXPECT_TRUE(store.hasKey("count"));
+  store.deleteKey("count");
+  EXPECT_FALSE(store.hasKey("count"));
+  store.deleteAll();
+  EXPECT_FALSE(store.hasKey("quote"));
+}
+
+TEST(SettingsStore, AValueSurvivesAKillRightAfterItWasSet) {
+  TempDir dir;
+  const std::string path = (dir / "s.sqlite3").string();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    auto* store = new SettingsStore(path);  // never closed: the process dies at once
+    store->setString("installed", "1.0.3");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  SettingsStore reopened(path);
+  EXPECT_EQ(reopened.getString("installed"), "1.0.3");
+}
+
+TEST(SettingsStore, AStoreThatCannotOpenLogsAndAnswersDefaults) {
+  testsupport::TestEngine t;  // captures the log
+  TempDir dir;
+  SettingsStore store((dir / "no" / "such" / "dir" / "s.sqlite3").string());
+  EXPECT_FALSE(store.isOpen());
+  EXPECT_EQ(store.getInt("k", 5), 5);
+  store.setInt("k", 1);
+  EXPECT_EQ(store.getString("k", "d"), "d");
+  EXPECT_TRUE(t.logged("settings store"));
+}
