@@ -1,0 +1,774 @@
+// The non-template half of the glue: boxes and their metatables, lists, classes, enums,
+// error plumbing and references. Functions here that may raise Lua errors keep no C++
+// object with a destructor alive at that point.
+
+#include "engine/lua/Glue.h"
+
+#include <atomic>
+
+#include "engine/lua/ClassBuilder.h"
+
+namespace engine::lua {
+
+namespace {
+std::atomic<std::size_t> g_nextSlot{0};
+thread_local std::string g_pendingError;
+char g_tracebackKey;
+char g_callableKey;
+
+template <class V>
+void putSlot(std::vector<V>& v, std::size_t slot, V value) {
+  if (v.size() <= slot) v.resize(slot + 1, nullptr);
+  v[slot] = value;
+}
+
+int raiseMemberError(lua_State* L, const char* className, int keyIdx) {
+  if (lua_type(L, keyIdx) == LUA_TSTRING) return luaL_error(L, "%s has no member '%s'", className, lua_tostring(L, keyIdx));
+  return luaL_error(L, "%s has no member [%s]", className, luaL_typename(L, keyIdx));
+}
+
+// --- objects ---------------------------------------------------------------------------
+
+int objIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  switch (lua_rawget(L, lua_upvalueindex(1))) {
+    case LUA_TFUNCTION:
+      return 1;
+    case LUA_TLIGHTUSERDATA: {
+      auto* f = static_cast<const FieldSlot*>(lua_touserdata(L, -1));
+      lua_pop(L, 1);
+      return f->get(L, f);
+    }
+    default:
+      break;
+  }
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  return raiseMemberError(L, cls->name.c_str(), 2);
+}
+
+int objNewIndex(lua_State* L) {
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  lua_pushvalue(L, 2);
+  switch (lua_rawget(L, lua_upvalueindex(1))) {
+    case LUA_TLIGHTUSERDATA: {
+      auto* f = static_cast<const FieldSlot*>(lua_touserdata(L, -1));
+      lua_pop(L, 1);
+      if (f->set) return f->set(L, f);
+      return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), f->name.c_str());
+    }
+    case LUA_TFUNCTION:
+      return luaL_error(L, "cannot assign to method %s:%s", cls->name.c_str(), lua_tostring(L, 2));
+    default:
+      break;
+  }
+  return raiseMemberError(L, cls->name.c_str(), 2);
+}
+
+int objGc(lua_State* L) {
+  if (Box* box = toBox(L, 1)) box->~Box();
+  return 0;
+}
+
+int objToString(lua_State* L) {
+  Box* box = toBox(L, 1);
+  if (!box) return luaL_error(L, "not an object");
+  if (box->gone()) {
+    lua_pushfstring(L, "%s (destroyed)", box->cls->name.c_str());
+  } else if (box->object) {
+    lua_pushfstring(L, "%s (%s)", box->object->name().c_str(), box->cls->name.c_str());
+  } else {
+    lua_pushfstring(L, "%s: %p", box->cls->name.c_str(), box->ptr);
+  }
+  return 1;
+}
+
+int objEq(lua_State* L) {
+  Box* a = toBox(L, 1);
+  Box* b = toBox(L, 2);
+  bool same = a && b && (a->object || b->object ? a->object == b->object : a->ptr == b->ptr);
+  lua_pushboolean(L, same);
+  return 1;
+}
+
+// --- lists -----------------------------------------------------------------------------
+
+int listAdd(lua_State* L);
+
+const ListOps* listOps(lua_State* L, Box** out) {
+  Box* box = toBox(L, 1);
+  if (!box || !box->cls->list) luaL_error(L, "not a list");
+  if (box->gone()) luaL_error(L, "List has been destroyed");
+  *out = box;
+  return box->cls->list;
+}
+
+int listIndex(lua_State* L) {
+  Box* box;
+  const ListOps* ops = listOps(L, &box);
+  if (lua_type(L, 2) == LUA_TNUMBER) {
+    int isInt = 0;
+    lua_Integer i = lua_tointegerx(L, 2, &isInt);
+    const auto n = static_cast<lua_Integer>(ops->size(box->ptr));
+    if (!isInt || i < 1 || i > n) {
+      lua_pushnil(L);
+      return 1;
+    }
+    return boundary(L, nullptr, [&]() { return ops->push(L, box->ptr, static_cast<std::size_t>(i - 1)); });
+  }
+  const char* key = lua_tostring(L, 2);
+  if (key && std::strcmp(key, "Count") == 0) {
+    lua_pushinteger(L, static_cast<lua_Integer>(ops->size(box->ptr)));
+    return 1;
+  }
+  if (key && std::strcmp(key, "Add") == 0) {
+    lua_pushcfunction(L, &listAdd);
+    return 1;
+  }
+  return raiseMemberError(L, "List", 2);
+}
+
+int listAssign(lua_State* L, Box* box, const ListOps* ops, lua_Integer i) {
+  return boundary(L, nullptr, [&]() {
+    try {
+      ops->assign(L, box->ptr, static_cast<std::size_t>(i - 1), 3);
+    } catch (const BadArgument& e) {
+      throw std::runtime_error("bad list element (" + e.expected + " expected, got " + detail::typeNameAt(L, 3) + ")");
+    }
+    return 0;
+  });
+}
+
+int listNewIndex(lua_State* L) {
+  Box* box;
+  const ListOps* ops = listOps(L, &box);
+  int isInt = 0;
+  lua_Integer i = lua_tointegerx(L, 2, &isInt);
+  const auto n = static_cast<lua_Integer>(ops->size(box->ptr));
+  if (lua_type(L, 2) != LUA_TNUMBER || !isInt) return luaL_error(L, "List index must be an integer");
+  if (i < 1 || i > n + 1) return luaL_error(L, "List index %d out of range (1..%d)", int(i), int(n + 1));
+  return listAssign(L, box, ops, i);
+}
+
+int listAdd(lua_State* L) {
+  Box* box;
+  const ListOps* ops = listOps(L, &box);
+  lua_settop(L, 2);
+  lua_pushnil(L);
+  lua_insert(L, 2);  // the value goes to 3, where assign reads it
+  int r = listAssign(L, box, ops, static_cast<lua_Integer>(ops->size(box->ptr)) + 1);
+  return r;
+}
+
+int listLen(lua_State* L) {
+  Box* box;
+  const ListOps* ops = listOps(L, &box);
+  lua_pushinteger(L, static_cast<lua_Integer>(ops->size(box->ptr)));
+  return 1;
+}
+
+// --- classes ---------------------------------------------------------------------------
+
+int classIndex(lua_State* L) {
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* f = static_cast<const FieldSlot*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return f->get(L, f);
+  }
+  if (lua_type(L, 2) == LUA_TSTRING)
+    return luaL_error(L, "%s has no static member '%s'", cls->name.c_str(), lua_tostring(L, 2));
+  return luaL_error(L, "%s has no static member [%s]", cls->name.c_str(), luaL_typename(L, 2));
+}
+
+int classNewIndex(lua_State* L) {
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+  lua_pushvalue(L, 2);
+  if (lua_rawget(L, lua_upvalueindex(1)) == LUA_TLIGHTUSERDATA) {
+    auto* f = static_cast<const FieldSlot*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (f->set) return f->set(L, f);
+    return luaL_error(L, "%s.%s is read-only", cls->name.c_str(), f->name.c_str());
+  }
+  if (lua_type(L, 2) == LUA_TSTRING)
+    return luaL_error(L, "%s has no static member '%s'", cls->name.c_str(), lua_tostring(L, 2));
+  return luaL_error(L, "%s has no static member [%s]", cls->name.c_str(), luaL_typename(L, 2));
+}
+
+// Class(...) is Class.New(...).
+int classCall(lua_State* L) {
+  auto* cls = static_cast<const ClassInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (lua_getfield(L, 1, "New") != LUA_TFUNCTION) return luaL_error(L, "%s has no constructor", cls->name.c_str());
+  lua_replace(L, 1);
+  lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+  return lua_gettop(L);
+}
+
+int overloadEntry(lua_State* L) {
+  auto* set = static_cast<const OverloadSlot*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const CallSlot* match = nullptr;
+  for (const CallSlot* c : set->candidates) {
+    if (c->matches(L, c)) {
+      match = c;
+      break;
+    }
+  }
+  if (match) return match->invoke(L, match);
+  return boundary(L, set, [&]() -> int {
+    std::string got;
+    const int first = set->kind == Slot::Kind::Method ? 2 : 1;
+    for (int i = first; i <= lua_gettop(L); ++i) got += (i > first ? ", " : "") + detail::typeNameAt(L, i);
+    std::string msg = "no overload of '" + detail::slotLabel(set) + "' matches (" + got + "); candidates: ";
+    for (std::size_t i = 0; i < set->candidates.size(); ++i)
+      msg += (i ? "; " : "") + set->candidates[i]->describe(L, set->candidates[i]);
+    throw std::runtime_error(msg);
+  });
+}
+
+// --- enums -----------------------------------------------------------------------------
+
+int enumFromNumber(lua_State* L) {
+  auto* e = static_cast<const EnumInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  int isInt = 0;
+  lua_Integer v = lua_tointegerx(L, 1, &isInt);
+  if (!isInt || lua_type(L, 1) != LUA_TNUMBER)
+    return luaL_error(L, "%s.FromNumber: integer expected, got %s", e->name.c_str(), luaL_typename(L, 1));
+  for (std::size_t i = 0; i < e->values.size(); ++i) {
+    if (e->values[i].second == v) {
+      lua_pushinteger(L, v);
+      return 1;
+    }
+  }
+  return luaL_error(L, "%s has no value %d", e->name.c_str(), int(v));
+}
+
+int enumGetName(lua_State* L) {
+  auto* e = static_cast<const EnumInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  int isInt = 0;
+  lua_Integer v = lua_tointegerx(L, 1, &isInt);
+  for (std::size_t i = 0; isInt && i < e->values.size(); ++i) {
+    if (e->values[i].second == v) {
+      lua_pushstring(L, e->values[i].first.c_str());
+      return 1;
+    }
+  }
+  lua_pushnil(L);
+  return 1;
+}
+
+int enumIndex(lua_State* L) {
+  auto* e = static_cast<const EnumInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return luaL_error(L, "%s has no value '%s'", e->name.c_str(), luaL_tolstring(L, 2, nullptr));
+}
+
+int enumNewIndex(lua_State* L) {
+  auto* e = static_cast<const EnumInfo*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return luaL_error(L, "%s is read-only", e->name.c_str());
+}
+
+// --- errors from Lua -------------------------------------------------------------------
+
+int messageHandler(lua_State* L) {
+  const char* msg = lua_tostring(L, 1);
+  if (!msg) {
+    if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+      msg = lua_tostring(L, -1);
+    else
+      msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  }
+  luaL_traceback(L, L, nullptr, 1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &g_tracebackKey);
+  lua_pushstring(L, msg);
+  return 1;
+}
+
+int rawGetFn(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_rawget(L, 1);
+  return 1;
+}
+int getFn(lua_State* L) {
+  lua_gettable(L, 1);
+  return 1;
+}
+int rawSetFn(lua_State* L) {
+  luaL_checktype(L, 1, LUA_TTABLE);
+  lua_rawset(L, 1);
+  return 0;
+}
+int setFn(lua_State* L) {
+  lua_settable(L, 1);
+  return 0;
+}
+
+int callableGc(lua_State* L) {
+  static_cast<Slot*>(lua_touserdata(L, 1))->~Slot();
+  return 0;
+}
+
+// The table at a dotted path under the globals, made where missing; value on top is set.
+void setPath(lua_State* L, std::string_view path) {
+  const int value = lua_absindex(L, -1);
+  std::string_view rest = path;
+  std::string last;
+  lua_pushglobaltable(L);
+  for (;;) {
+    const auto dot = rest.find('.');
+    if (dot == std::string_view::npos) {
+      last = std::string(rest);
+      break;
+    }
+    std::string segment(rest.substr(0, dot));
+    rest.remove_prefix(dot + 1);
+    if (lua_getfield(L, -1, segment.c_str()) != LUA_TTABLE) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushvalue(L, -1);
+      lua_setfield(L, -3, segment.c_str());
+    }
+    lua_remove(L, -2);
+  }
+  lua_pushvalue(L, value);
+  lua_setfield(L, -2, last.c_str());
+  lua_pop(L, 1);
+  if (path.find('.') != std::string_view::npos) {
+    lua_pushvalue(L, value);
+    lua_setglobal(L, last.c_str());
+  }
+  lua_pop(L, 1);  // the value
+}
+
+std::string lastSegment(std::string_view path) {
+  const auto dot = path.rfind('.');
+  return std::string(dot == std::string_view::npos ? path : path.substr(dot + 1));
+}
+
+}  // namespace
+
+std::size_t nextTypeSlot() { return g_nextSlot.fetch_add(1); }
+
+// --- references ------------------------------------------------------------------------
+
+void EnvCore::release(int ref) {
+  if (ref == LUA_NOREF || ref == LUA_REFNIL || !L) return;
+  if (std::this_thread::get_id() == mainThread) {
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    return;
+  }
+  std::lock_guard lock(pendingMutex);
+  pendingUnrefs.push_back(ref);
+}
+
+void EnvCore::drainPending() {
+  std::vector<int> batch;
+  {
+    std::lock_guard lock(pendingMutex);
+    if (pendingUnrefs.empty()) return;
+    batch.swap(pendingUnrefs);
+  }
+  if (!L) return;
+  for (int ref : batch) luaL_unref(L, LUA_REGISTRYINDEX, ref);
+}
+
+LuaRef::Cell::~Cell() {
+  if (core) core->release(ref);
+}
+
+LuaRef LuaRef::fromStack(lua_State* L, int idx) {
+  LuaRef r;
+  lua_pushvalue(L, idx);
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  r.cell_ = std::make_shared<Cell>(bridge(L).core, ref);
+  return r;
+}
+
+lua_State* LuaRef::state() const { return cell_ && cell_->core ? cell_->core->L : nullptr; }
+
+void LuaRef::push(lua_State* L) const {
+  if (!state())
+    lua_pushnil(L);
+  else
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
+}
+
+int LuaRef::type() const {
+  lua_State* L = state();
+  if (!L || cell_->ref == LUA_REFNIL) return LUA_TNIL;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
+  const int t = lua_type(L, -1);
+  lua_pop(L, 1);
+  return t;
+}
+
+bool LuaRef::isNil() const { return type() == LUA_TNIL; }
+bool LuaRef::isTable() const { return type() == LUA_TTABLE; }
+bool LuaRef::isFunction() const { return type() == LUA_TFUNCTION; }
+
+bool LuaRef::operator==(const LuaRef& other) const {
+  lua_State* L = state() ? state() : other.state();
+  if (!L) return true;  // both nil
+  push(L);
+  other.push(L);
+  const bool same = lua_rawequal(L, -1, -2);
+  lua_pop(L, 2);
+  return same;
+}
+
+void LuaTable::setMetatable(const LuaTable& metatable) const {
+  lua_State* L = detail::liveState(*this);
+  StackRestore restore(L);
+  push(L);
+  if (!lua_istable(L, -1)) throw engine::InvalidOperationError("setMetatable: the value is not a table");
+  metatable.push(L);
+  if (!lua_istable(L, -1) && !lua_isnil(L, -1)) throw engine::ArgumentError("setMetatable: metatable must be a table");
+  lua_setmetatable(L, -2);
+}
+
+LuaTable LuaTable::metatable() const {
+  lua_State* L = state();
+  if (!L) return {};
+  StackRestore restore(L);
+  push(L);
+  if (!lua_getmetatable(L, -1)) return {};
+  return LuaTable(LuaRef::fromStack(L, -1));
+}
+
+std::size_t LuaTable::length() const {
+  lua_State* L = state();
+  if (!L) return 0;
+  StackRestore restore(L);
+  push(L);
+  return lua_rawlen(L, -1);
+}
+
+// --- errors inside bindings ------------------------------------------------------------
+
+namespace detail {
+
+void storeError(std::string_view message) noexcept {
+  try {
+    g_pendingError.assign(message);
+  } catch (...) {
+    g_pendingError.clear();
+  }
+}
+
+std::string typeNameAt(lua_State* L, int idx) {
+  if (Box* box = toBox(L, idx)) return box->cls->name;
+  return luaL_typename(L, idx);
+}
+
+std::string slotLabel(const Slot* slot) {
+  if (!slot) return "?";
+  if (slot->kind == Slot::Kind::Callback || !slot->owner) return slot->name;
+  return slot->owner->name + (slot->kind == Slot::Kind::Method ? ":" : ".") + slot->name;
+}
+
+void storeBadArgument(lua_State* L, const Slot* slot, const BadArgument& e) noexcept {
+  try {
+    const std::string got = typeNameAt(L, e.index);
+    const std::string label = slotLabel(slot);
+    if (dynamic_cast<const FieldSlot*>(slot)) {
+      if (e.index == 1)
+        storeError("bad self for '" + label + "' (" + e.expected + " expected, got " + got + ")");
+      else
+        storeError("bad value for '" + label + "' (" + e.expected + " expected, got " + got + ")");
+      return;
+    }
+    const bool method = slot && slot->kind == Slot::Kind::Method;
+    const int shown = method ? e.index - 1 : e.index;
+    if (method && shown == 0)
+      storeError("calling '" + label + "' on bad self (" + e.expected + " expected, got " + got + ")");
+    else
+      storeError("bad argument #" + std::to_string(shown) + " to '" + label + "' (" + e.expected + " expected, got " +
+                 got + ")");
+  } catch (...) {
+    storeError("bad argument");
+  }
+}
+
+void raiseStored(lua_State* L) {
+  luaL_where(L, 1);
+  lua_pushlstring(L, g_pendingError.data(), g_pendingError.size());
+  lua_concat(L, 2);
+  lua_error(L);
+  std::abort();  // lua_error does not return
+}
+
+void throwUnpublished(const char* typeName) {
+  throw engine::InvalidOperationError(std::string("type is not published to Lua: ") + typeName);
+}
+
+lua_State* liveState(const LuaRef& ref) {
+  lua_State* L = ref.state();
+  if (!L) throw engine::InvalidOperationError("the Lua value is empty or its environment is gone");
+  bridge(L).core->drainPending();
+  if (ref.type() == LUA_TNIL) throw engine::InvalidOperationError("the Lua value is nil");
+  return L;
+}
+
+int pushMessageHandler(lua_State* L) {
+  lua_pushcfunction(L, &messageHandler);
+  return lua_gettop(L);
+}
+
+void throwLuaError(lua_State* L, int status) {
+  std::string message;
+  if (status == LUA_ERRMEM) {
+    message = "not enough memory";
+  } else if (const char* s = lua_tostring(L, -1)) {
+    message = s;
+  } else {
+    message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+  }
+  std::string traceback;
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &g_tracebackKey) == LUA_TSTRING) traceback = lua_tostring(L, -1);
+  lua_pop(L, 2);
+  lua_pushnil(L);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &g_tracebackKey);
+  throw LuaError(std::move(message), std::move(traceback));
+}
+
+void pcallOrThrow(lua_State* L, int nargs, int nresults, int handler) {
+  const int status = lua_pcall(L, nargs, nresults, handler);
+  if (status != LUA_OK) throwLuaError(L, status);
+}
+
+void protectedGet(lua_State* L, bool raw) {
+  const int handler = pushMessageHandler(L);
+  lua_insert(L, -3);
+  lua_pushcfunction(L, raw ? &rawGetFn : &getFn);
+  lua_insert(L, -3);
+  pcallOrThrow(L, 2, 1, handler - 2);
+}
+
+void protectedSet(lua_State* L, bool raw) {
+  const int handler = pushMessageHandler(L);
+  lua_insert(L, -4);
+  lua_pushcfunction(L, raw ? &rawSetFn : &setFn);
+  lua_insert(L, -4);
+  pcallOrThrow(L, 3, 0, handler - 3);
+}
+
+// --- publishing ------------------------------------------------------------------------
+
+void setMember(lua_State* L, ClassInfo* cls, const std::string& name, Slot* slot, bool isStatic) {
+  const bool isField = dynamic_cast<FieldSlot*>(slot) != nullptr;
+  const int value = lua_absindex(L, -1);
+  if (!isStatic) {
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->members);
+    lua_pushvalue(L, value);
+    lua_setfield(L, -2, name.c_str());
+    lua_pop(L, 1);
+    cls->memberSlots[name] = slot;
+  } else {
+    // Static methods sit in the class table itself; static properties behind its __index.
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->classTable);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->statics);
+    lua_pushstring(L, name.c_str());
+    lua_pushvalue(L, value);
+    lua_rawset(L, isField ? -3 : -4);
+    lua_pushstring(L, name.c_str());
+    lua_pushnil(L);
+    lua_rawset(L, isField ? -4 : -3);
+    lua_pop(L, 2);
+    cls->staticSlots[name] = slot;
+  }
+  lua_pop(L, 1);
+}
+
+void pushOverloadClosure(lua_State* L, const OverloadSlot* slot) {
+  lua_pushlightuserdata(L, const_cast<OverloadSlot*>(slot));
+  lua_pushcclosure(L, &overloadEntry, 1);
+}
+
+void setClassConstant(lua_State* L, ClassInfo* cls, const std::string& name) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->classTable);
+  lua_insert(L, -2);
+  lua_pushstring(L, name.c_str());
+  lua_insert(L, -2);
+  lua_rawset(L, -3);
+  lua_pop(L, 1);
+}
+
+void inheritMembers(lua_State* L, ClassInfo* cls, const ClassInfo* base) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->members);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, base->members);
+  lua_pushnil(L);
+  while (lua_next(L, -2)) {
+    lua_pushvalue(L, -2);
+    lua_insert(L, -2);
+    lua_rawset(L, -5);
+  }
+  lua_pop(L, 2);
+  for (auto& [name, slot] : base->memberSlots) cls->memberSlots.emplace(name, slot);
+}
+
+ClassInfo* createClass(lua_State* L, std::string_view path, std::size_t slot, std::type_index type) {
+  Bridge& b = bridge(L);
+  auto owned = std::make_unique<ClassInfo>();
+  ClassInfo* cls = owned.get();
+  cls->name = lastSegment(path);
+  cls->path = std::string(path);
+  b.classes.push_back(std::move(owned));
+
+  lua_newtable(L);
+  lua_pushvalue(L, -1);
+  cls->members = luaL_ref(L, LUA_REGISTRYINDEX);
+  const int members = lua_gettop(L);
+
+  lua_newtable(L);  // metatable of objects
+  lua_pushvalue(L, members);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, &objIndex, 2);
+  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, members);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, &objNewIndex, 2);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, &objGc);
+  lua_setfield(L, -2, "__gc");
+  lua_pushcfunction(L, &objToString);
+  lua_setfield(L, -2, "__tostring");
+  lua_pushcfunction(L, &objEq);
+  lua_setfield(L, -2, "__eq");
+  lua_pushstring(L, cls->name.c_str());
+  lua_setfield(L, -2, "__name");
+  cls->metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);  // statics
+  const int statics = lua_gettop(L);
+  lua_pushvalue(L, -1);
+  cls->statics = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  lua_newtable(L);  // class table
+  lua_newtable(L);  // its metatable
+  lua_pushvalue(L, statics);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, &classIndex, 2);
+  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, statics);
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, &classNewIndex, 2);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushlightuserdata(L, cls);
+  lua_pushcclosure(L, &classCall, 1);
+  lua_setfield(L, -2, "__call");
+  lua_setmetatable(L, -2);
+  lua_pushvalue(L, -1);
+  cls->classTable = luaL_ref(L, LUA_REGISTRYINDEX);
+  setPath(L, path);
+  lua_pop(L, 2);  // statics, members
+
+  putSlot(b.classesByType, slot, cls);
+  b.classesByTypeId[type] = cls;
+  return cls;
+}
+
+void createEnum(lua_State* L, std::string_view path, std::size_t slot,
+                std::vector<std::pair<std::string, lua_Integer>> values) {
+  Bridge& b = bridge(L);
+  auto owned = std::make_unique<EnumInfo>();
+  EnumInfo* e = owned.get();
+  e->name = lastSegment(path);
+  e->values = std::move(values);
+  b.enums.push_back(std::move(owned));
+
+  lua_newtable(L);
+  for (auto& [name, value] : e->values) {
+    lua_pushinteger(L, value);
+    lua_setfield(L, -2, name.c_str());
+  }
+  lua_pushlightuserdata(L, e);
+  lua_pushcclosure(L, &enumFromNumber, 1);
+  lua_setfield(L, -2, "FromNumber");
+  lua_pushlightuserdata(L, e);
+  lua_pushcclosure(L, &enumGetName, 1);
+  lua_setfield(L, -2, "GetName");
+  lua_newtable(L);
+  lua_pushlightuserdata(L, e);
+  lua_pushcclosure(L, &enumIndex, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pushlightuserdata(L, e);
+  lua_pushcclosure(L, &enumNewIndex, 1);
+  lua_setfield(L, -2, "__newindex");
+  lua_setmetatable(L, -2);
+  setPath(L, path);
+  putSlot(b.enumsByType, slot, static_cast<const EnumInfo*>(e));
+}
+
+void createInterface(lua_State* L, std::string_view name, std::size_t slot,
+                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable) {
+  Bridge& b = bridge(L);
+  auto owned = std::make_unique<Bridge::InterfaceInfo>();
+  owned->name = std::string(name);
+  owned->fromTable = std::move(fromTable);
+  putSlot(b.interfacesByType, slot, static_cast<const Bridge::InterfaceInfo*>(owned.get()));
+  b.interfaces.push_back(std::move(owned));
+}
+
+}  // namespace detail
+
+// --- boxes, lists, callables -----------------------------------------------------------
+
+void pushBox(lua_State* L, const ClassInfo* cls, void* ptr, std::shared_ptr<void> strong, std::weak_ptr<void> weak,
+             const engine::Object* object, bool weakOnly) {
+  void* mem = lua_newuserdatauv(L, sizeof(Box), 0);
+  auto* box = new (mem) Box();
+  box->cls = cls;
+  box->ptr = ptr;
+  box->strong = std::move(strong);
+  box->weak = std::move(weak);
+  box->object = object;
+  box->weakOnly = weakOnly;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatable);
+  lua_setmetatable(L, -2);
+}
+
+const ClassInfo* makeListClass(lua_State* L, std::size_t slot, std::string name, const ListOps* ops) {
+  Bridge& b = bridge(L);
+  auto owned = std::make_unique<ClassInfo>();
+  ClassInfo* cls = owned.get();
+  cls->name = name;
+  cls->path = std::move(name);
+  cls->list = ops;
+  b.classes.push_back(std::move(owned));
+  lua_newtable(L);
+  lua_pushcfunction(L, &listIndex);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, &listNewIndex);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, &listLen);
+  lua_setfield(L, -2, "__len");
+  lua_pushcfunction(L, &objGc);
+  lua_setfield(L, -2, "__gc");
+  lua_pushcfunction(L, &objToString);
+  lua_setfield(L, -2, "__tostring");
+  lua_pushcfunction(L, &objEq);
+  lua_setfield(L, -2, "__eq");
+  lua_pushstring(L, "List");
+  lua_setfield(L, -2, "__name");
+  cls->metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+  putSlot(b.classesByType, slot, cls);
+  return cls;
+}
+
+void pushCallableMetatable(lua_State* L) {
+  if (lua_rawgetp(L, LUA_REGISTRYINDEX, &g_callableKey) == LUA_TTABLE) return;
+  lua_pop(L, 1);
+  lua_newtable(L);
+  lua_pushcfunction(L, &callableGc);
+  lua_setfield(L, -2, "__gc");
+  lua_pushstring(L, "callback");
+  lua_setfield(L, -2, "__name");
+  lua_pushvalue(L, -1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &g_callableKey);
+}
+
+bool isNull(lua_State* L, int idx) {
+  if (lua_isnoneornil(L, idx)) return true;
+  Box* box = toBox(L, idx);
+  return box && (box->ptr == nullptr || box->gone());
+}
+
+}  // namespace engine::lua

@@ -1,0 +1,58 @@
+#include "BridgeFixture.h"
+
+namespace bridgetest {
+
+int Widget::counter = 0;
+
+using engine::lua::select;
+
+void publishTestWorld(engine::lua::LuaEnv& env) {
+  env.publishEnum<Channel>("Game.Channel", {{"CUSTOM", Channel::Custom}, {"QUICK", Channel::Quick}, {"GOOGLE", Channel::Google}});
+  env.publish<Point>("Point").constructor<>().field("x", &Point::x).field("y", &Point::y);
+  env.publish<Widget>("Game.UI.Widget")
+      .constructor<>()
+      .constructor<std::string, int>()
+      .field("name", &Widget::name)
+      .field("size", &Widget::size)
+      .field("origin", &Widget::origin)
+      .field("tags", &Widget::tags)
+      .field("points", &Widget::points)
+      .field("payload", &Widget::payload)
+      .field("channel", &Widget::channel)
+      .field("big", &Widget::big)
+      .field("onDone", &Widget::onDone)
+      .property("title", &Widget::getTitle, &Widget::setTitle)
+      .property("length", [](const Widget& w) { return int(w.name.size()); })
+      .method("Load", select<std::string(const std::string&, std::function<void(int)>, bool)>(&Widget::Load))
+      .method("Load", select<std::string(const std::string&, int, std::function<void(int)>, bool)>(&Widget::Load))
+      .method("Add", &Widget::Add)
+      .method("Fail", &Widget::Fail)
+      .method("Reverse", &Widget::Reverse)
+      .method("Store", &Widget::Store)
+      .method("Fire", &Widget::Fire)
+      .singleton(&Widget::Instance)
+      .staticField("counter", &Widget::counter)
+      .staticMethod("Twice", [](int v) { return v * 2; })
+      .constant("NAME", std::string("Widget"));
+  env.publish<Gadget>("Gadget")
+      .method("Ping", &Gadget::Ping)
+      .method("IsNull", [](engine::Handle<Gadget> self) { return !self; })
+      .property("pings", [](const Gadget& g) { return g.pings; });
+  env.publishInterface<INode>("INode", [](const engine::lua::LuaTable& t) { return std::make_shared<NodeTable>(t); });
+}
+
+LogCapture::LogCapture() {
+  id_ = engine::log().addSink([this](engine::LogType type, std::string_view m, std::string_view t) {
+    lines.push_back({type, std::string(m), std::string(t)});
+  });
+}
+
+LogCapture::~LogCapture() { engine::log().removeSink(id_); }
+
+bool LogCapture::contains(const std::string& part) const {
+  for (auto& l : lines)
+    if (l.message.find(part) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace bridgetest
