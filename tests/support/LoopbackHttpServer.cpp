@@ -29,7 +29,16 @@ bool RecordedRequest::hasHeader(std::string_view name) const {
   return std::any_of(headers.begin(), headers.end(), [&](const auto& h) { return sameNameNoCase(h.first, name); });
 }
 
-LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Server>()) {
+LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Server>()) { listen(); }
+
+LoopbackHttpServer::LoopbackHttpServer(const std::filesystem::path& certificateFile,
+                                       const std::filesystem::path& keyFile)
+    : server_(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())), tls_(true) {
+  if (!server_->is_valid()) throw std::runtime_error("loopback server: bad certificate or key");
+  listen();
+}
+
+void LoopbackHttpServer::listen() {
   // Enough workers for held requests plus the connections a client keeps alive.
   server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
   // One request per connection ("Connection: close"): an idle kept-alive connection would
@@ -46,7 +55,7 @@ LoopbackHttpServer::LoopbackHttpServer() : server_(std::make_unique<httplib::Ser
 LoopbackHttpServer::~LoopbackHttpServer() { stop(); }
 
 std::string LoopbackHttpServer::url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_) + std::string(path);
 }
 
 void LoopbackHttpServer::route(const std::string& method, const std::string& path, ScriptedResponse response) {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -60,12 +61,14 @@ class LoopbackHttpServer {
 
   // Listening when the constructor returns.
   LoopbackHttpServer();
+  // The same over TLS with a certificate and key in PEM files; url() then says https.
+  LoopbackHttpServer(const std::filesystem::path& certificateFile, const std::filesystem::path& keyFile);
   ~LoopbackHttpServer();
   LoopbackHttpServer(const LoopbackHttpServer&) = delete;
   LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
   int port() const { return port_; }
-  // "http://127.0.0.1:PORT" + path.
+  // "http://127.0.0.1:PORT" + path ("https://" for a TLS server).
   std::string url(std::string_view path = "/") const;
 
   // Routes by method ("GET", "PUT", ...) and exact path; a later route replaces an earlier one.
@@ -95,11 +98,13 @@ class LoopbackHttpServer {
   };
 
   void install();
+  void listen();
   bool waitOrStop(std::chrono::milliseconds delay);  // false when stopped while waiting
 
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
+  bool tls_ = false;
 
   mutable std::mutex mutex_;  // guards routes_, requests_, hanging_, stopping_
   std::condition_variable stopped_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string_view>
 
 #include "engine/core/Errors.h"
@@ -42,6 +43,8 @@ const char* webResultName(WebResult result) {
   }
   return "Unknown";
 }
+
+std::ostream& operator<<(std::ostream& out, WebResult result) { return out << webResultName(result); }
 
 std::shared_ptr<WebRequest> WebRequest::get(std::string url) {
   return std::make_shared<WebRequest>(Tag{}, std::move(url), "GET", std::string());

@@ -1,6 +1,8 @@
 #pragma once
 // The outcome kind of a web request.
 
+#include <iosfwd>
+
 namespace engine {
 
 enum class WebResult {
@@ -13,5 +15,6 @@ enum class WebResult {
 
 // "InProgress", "Success", ... for messages.
 const char* webResultName(WebResult result);
+std::ostream& operator<<(std::ostream& out, WebResult result);
 
 }  // namespace engine

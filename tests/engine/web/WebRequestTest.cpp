@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "engine/core/Errors.h"
@@ -361,6 +363,26 @@ TEST_F(WebRequestLocal, DisposeOfAQueuedLocalReadIsQuiet) {
   EXPECT_THROW(request->isDone(), engine::ObjectDisposedError);
   // The worker skips or discards it; a following read still works.
   EXPECT_EQ(fetch((dir_ / "file.bin").string())->text(), binary_);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WebRequestTls, UntrustedCertificateIsRefused) {
+  testsupport::TempDir dir;
+  const auto cert = dir / "cert.pem", key = dir / "key.pem";
+  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                              "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
+                              cert.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate here";
+  testsupport::LoopbackHttpServer server(cert, key);
+  server.route("GET", "/secret", testsupport::ScriptedResponse(200, "secret"));
+  auto request = fetch(server.url("/secret"));
+  EXPECT_EQ(request->result(), WebResult::ConnectionError);
+  EXPECT_NE(request->error().find("certificate"), std::string::npos) << request->error();
+  EXPECT_EQ(request->text(), "");
+  EXPECT_EQ(server.requestCount(), 0u);  // the handshake failed before any request
 }
 
 }  // namespace
