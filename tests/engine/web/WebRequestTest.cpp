@@ -83,6 +83,14 @@ TEST_F(WebRequestHttp, StatusCodesGiveResultKindsAndKeepTheBody) {
   }
 }
 
+TEST_F(WebRequestHttp, UndecodableBodyIsADataProcessingError) {
+  server_.route("GET", "/bad-gzip", ScriptedResponse(200, "this is not gzip").withHeader("Content-Encoding", "gzip"));
+  auto request = fetch(server_.url("/bad-gzip"));
+  EXPECT_EQ(request->result(), WebResult::DataProcessingError) << request->error();
+  EXPECT_FALSE(request->error().empty());
+  EXPECT_FALSE(isSuccess(*request));
+}
+
 TEST_F(WebRequestHttp, NothingIsReportedBeforeDone) {
   server_.route("GET", "/slow", ScriptedResponse(200, "late").withDelay(300ms));
   auto request = WebRequest::get(server_.url("/slow"));
