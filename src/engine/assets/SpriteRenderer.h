@@ -1,0 +1,33 @@
+#pragma once
+// Shows a sprite at its scene object. Headless: nothing is drawn; the renderer knows the
+// sprite and the box it covers in the world.
+
+#include <memory>
+
+#include "engine/assets/Sprite.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/TypeName.h"
+
+namespace engine {
+
+class SpriteRenderer : public Component {
+  ENGINE_TYPE_NAME("SpriteRenderer")
+
+ public:
+  const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
+  void setSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+
+  Color color() const { return color_; }
+  void setColor(Color color) { color_ = color; }
+
+  // World-space box: the sprite's world size times the object's local scale, placed at the
+  // object's position according to the pivot. Zero size without a sprite.
+  Bounds bounds() const;
+
+ private:
+  std::shared_ptr<Sprite> sprite_;
+  Color color_;
+};
+
+}  // namespace engine

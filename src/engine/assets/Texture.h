@@ -1,0 +1,43 @@
+#pragma once
+// A picture in memory: its size in pixels and, when it was decoded from an image file,
+// its RGBA pixels. Loaded from the built-in resources by Resources::loadTexture.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/TypeName.h"
+
+namespace engine {
+
+class Texture : public Object {
+  ENGINE_TYPE_NAME("Texture")
+
+ public:
+  // An empty picture of the given size (no pixels kept).
+  Texture(int width, int height, std::string name = {});
+
+  // Decodes a PNG or JPEG file; null with the reason in `error` when the bytes are no image.
+  static std::shared_ptr<Texture> decode(const std::vector<std::uint8_t>& bytes, std::string name,
+                                         std::string* error = nullptr);
+
+  // The texture at a built-in resource path without extension (".png", then ".jpg"); null when missing.
+  static std::shared_ptr<Texture> loadResource(const std::string& path);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // Four bytes per pixel, rows from the top; empty for textures that were not decoded.
+  const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::uint8_t> pixels_;
+
+ protected:
+  void setPixels(std::vector<std::uint8_t> pixels) { pixels_ = std::move(pixels); }
+};
+
+}  // namespace engine

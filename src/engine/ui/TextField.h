@@ -1,0 +1,48 @@
+#pragma once
+// A text on the UI. Its text can follow the selected page of a controller: one text per
+// page (pages without one show the field's own text), so each tip page shows its message.
+// setText replaces the text until the page changes again. Changes are traced as "text".
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/ui/Element.h"
+
+namespace engine::ui {
+
+class Controller;
+
+class TextField : public Element {
+  ENGINE_TYPE_NAME("ui.TextField")
+
+ public:
+  using Element::Element;
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text);
+
+  // The font of this field; empty means the toolkit's default font.
+  const std::string& font() const { return font_; }
+  void setFont(std::string font) { font_ = std::move(font); }
+  std::string effectiveFont() const;
+
+  // From now on the text follows `controller`: pageTexts[page], else `baseText`. Applied at
+  // once, without tracing.
+  void followPages(const std::shared_ptr<Controller>& controller, std::map<int, std::string> pageTexts,
+                   std::string baseText);
+  const std::map<int, std::string>& pageTexts() const { return pageTexts_; }
+  // The text the field shows on a page (what followPages would set).
+  std::string textForPage(int page) const;
+
+ private:
+  void applyPage(int page, bool traced);
+
+  std::string text_;
+  std::string font_;
+  std::string baseText_;
+  std::map<int, std::string> pageTexts_;
+  bool following_ = false;
+};
+
+}  // namespace engine::ui

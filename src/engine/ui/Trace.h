@@ -1,0 +1,27 @@
+#pragma once
+// The UI change trace: one process-wide observer told whenever a shown property changes
+// (a controller's page, a progress bar's value and maximum, a text, a visibility). The path
+// is the element's names from the root of its tree ("Main/tips_window/title"); the player
+// prints "ui <path> <property>=<value>".
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace engine::ui {
+
+using TraceListener =
+    std::function<void(const std::string& path, const std::string& property, const std::string& value)>;
+
+// Replaces the observer; an empty function stops tracing.
+void setTraceListener(TraceListener listener);
+
+class Trace {
+ public:
+  static bool enabled();
+  static void emit(const std::string& path, std::string_view property, const std::string& value);
+  // Whole numbers without a fraction ("512"), others with up to six significant digits.
+  static std::string formatNumber(double value);
+};
+
+}  // namespace engine::ui
