@@ -335,7 +335,7 @@ template <class T>
 struct Stack;
 
 template <class T>
-using StackOf = Stack<std::remove_cv_t<std::remove_reference_t<T>>>;
+using StackOf = Stack<std::decay_t<T>>;
 
 template <class T>
 concept ObjectLike = requires { requires StackOf<T>::kind == StackKind::Object; };
@@ -599,6 +599,9 @@ struct Stack<const char*> {
     return 1;
   }
 };
+
+template <>
+struct Stack<char*> : Stack<const char*> {};
 
 // Byte arrays are Lua strings (any bytes, embedded zeros included).
 template <class B>
