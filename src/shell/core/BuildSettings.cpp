@@ -190,6 +190,13 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
     std::vector<std::string> ignored;
     checkRsaKey(kRsaSendKey, settings->rsaSendKey, false, ignored, &result.warnings);
   }
+  // One line per key, in file order.
+  auto rank = [](const std::string& e) {
+    const auto key = std::string_view(e).substr(0, e.find(':'));
+    return std::find(KeyNames().begin(), KeyNames().end(), key) - KeyNames().begin();
+  };
+  std::stable_sort(result.errors.begin(), result.errors.end(),
+                   [&](const std::string& a, const std::string& b) { return rank(a) < rank(b); });
   if (complete && result.errors.empty()) result.settings = std::move(settings);
   return result;
 }

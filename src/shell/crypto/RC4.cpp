@@ -23,32 +23,38 @@ RC4::RC4(std::string_view pass, const Encoding& encoding) : encoding_(&encoding)
 
 void RC4::Apply(const std::array<std::uint8_t, keyLen>& keybox, const std::uint8_t* data, std::uint8_t* out,
                 std::size_t n) {
-  // Word-sized state avoids byte-store stalls; indices stay in registers.
-  std::uint32_t s[256];
+  // Word-sized state entries and eight steps per block, in which i is the block base plus a
+  // constant, so only j is carried from step to step; the key stream of a block is gathered
+  // into one word and XORed with eight data bytes at once.
+  std::uint64_t s[256];
   for (int k = 0; k < 256; ++k) s[k] = keybox[k];
-  std::uint32_t i = 0, j = 0;
+  std::uint64_t j = 0;
   std::size_t k = 0;
-  auto step = [&]() -> std::uint8_t {
-    i = (i + 1) & 0xFF;
-    const std::uint32_t si = s[i];
+  auto step = [&](std::uint64_t& si_ref) -> std::uint64_t {
+    const std::uint64_t si = si_ref;
     j = (j + si) & 0xFF;
-    const std::uint32_t sj = s[j];
-    s[i] = sj;
+    const std::uint64_t sj = s[j];
+    si_ref = sj;
     s[j] = si;
-    return std::uint8_t(s[(si + sj) & 0xFF]);
+    return s[(si + sj) & 0xFF];
   };
+  constexpr bool little = std::endian::native == std::endian::little;
   for (; k + 8 <= n; k += 8) {
+    // i runs over base+1 … base+8; only the last can wrap to 0.
+    std::uint64_t* p = s + (k & 0xFF);
     std::uint64_t ks = 0;
-    for (int b = 0; b < 8; ++b) {
-      const int shift = std::endian::native == std::endian::little ? 8 * b : 56 - 8 * b;
-      ks |= std::uint64_t(step()) << shift;
-    }
+    for (int b = 0; b < 7; ++b) ks |= step(p[b + 1]) << (little ? 8 * b : 56 - 8 * b);
+    ks |= step(s[(k + 8) & 0xFF]) << (little ? 56 : 0);
     std::uint64_t d;
     std::memcpy(&d, data + k, 8);
     d ^= ks;
     std::memcpy(out + k, &d, 8);
   }
-  for (; k < n; ++k) out[k] = data[k] ^ step();
+  std::uint64_t i = k & 0xFF;
+  for (; k < n; ++k) {
+    i = (i + 1) & 0xFF;
+    out[k] = data[k] ^ std::uint8_t(step(s[i]));
+  }
 }
 
 Bytes RC4::Encrypt(std::string_view data) const { return Encrypt(data, *encoding_); }

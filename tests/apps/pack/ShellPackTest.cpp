@@ -1,0 +1,233 @@
+// shell-pack through its command line, its output checked against a reference decipherer
+// written here from the algorithm alone.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "shell/core/BuildSettings.h"
+#include "shell/crypto/RSAHelper.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+// --- Reference: URL-safe Base64 reader and RCX (order Asc), kept deliberately plain. ---
+
+std::vector<int> referenceBase64(const std::string& text) {
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::vector<int> sextets;
+  for (char c : text) {
+    const auto at = alphabet.find(c);
+    if (at != std::string::npos) sextets.push_back(int(at));
+  }
+  std::vector<int> bytes;
+  long bits = 0;
+  int count = 0;
+  for (int s : sextets) {
+    bits = bits * 64 + s;
+    count += 6;
+    if (count >= 8) {
+      count -= 8;
+      bytes.push_back(int((bits >> count) % 256));
+      bits %= (1L << count);
+    }
+  }
+  return bytes;
+}
+
+std::string referenceRcx(const std::vector<int>& data, const std::string& password) {
+  std::vector<int> box(256);
+  for (int i = 0; i < 256; ++i) box[i] = i;
+  int j = 0;
+  for (int i = 0; i < 256; ++i) {
+    j = (j + box[i] + (unsigned char)password[i % password.size()]) % 256;
+    std::swap(box[i], box[j]);
+  }
+  std::string out;
+  j = 0;
+  for (std::size_t t = 0; t < data.size(); ++t) {
+    const int a = box[(t + 1) % 256];
+    const int x = data[t];
+    const int y = x ^ box[(a + box[(a + j) % 256]) % 256];
+    out += char(y);
+    std::swap(box[x], box[y]);
+    j = (j + a + x + y) % 256;
+  }
+  return out;
+}
+
+// --- Running the tool. ---
+
+struct PackRun {
+  int status;
+  std::string output;  // stdout and stderr
+};
+
+std::string binary() {
+  const char* build = std::getenv("SHELL_BUILD_DIR");
+  if (build && fs::exists(fs::path(build) / "apps/pack/shell-pack")) return (fs::path(build) / "apps/pack/shell-pack").string();
+  return SHELL_PACK_BINARY;
+}
+
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+PackRun pack(const std::vector<std::string>& args) {
+  std::string cmd = quoted(binary());
+  for (const auto& a : args) cmd += " " + quoted(a);
+  cmd += " 2>&1";
+  PackRun run{-1, ""};
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return run;
+  std::array<char, 4096> buf;
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) run.output.append(buf.data(), n);
+  const int raw = ::pclose(p);
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return run;
+}
+
+fs::path demoSettings() {
+  const char* src = std::getenv("SHELL_SOURCE_DIR");
+  return fs::path(src ? src : SHELL_TEST_SOURCE_DIR) / "demo" / "build-settings.json";
+}
+
+std::string demoPassword() {
+  return nlohmann::json::parse(readFile(demoSettings()))["scriptPassword"].get<std::string>();
+}
+
+}  // namespace
+
+TEST(ShellPackTest, EncipheredTreeDeciphersWithTheReference) {
+  testsupport::TempDir dir;
+  const auto src = dir / "lua";
+  const std::string main = "require('ui.login.LoginView')\nprint('start')\n";
+  const std::string view = "-- 登录界面\nlocal LoginView = { title = 'Connexion ✓' }\nreturn LoginView\n";
+  std::string big;
+  for (int i = 0; i < 2000; ++i) big += "local v" + std::to_string(i) + " = " + std::to_string(i * 31) + "\n";
+  fs::create_directories(src / "ui/login");
+  writeFile(src / "Main.lua", main);
+  writeFile(src / "ui/login/LoginView.lua", view);
+  writeFile(src / "ui/Big.lua", big);
+  writeFile(src / "ui/readme.txt", "not a script");
+
+  const auto out = dir / "out";
+  const PackRun r = pack({"encipher-tree", "--settings", demoSettings().string(), src.string(), out.string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("enciphered 3 scripts"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(out / "ui/readme.txt.txt"));
+  EXPECT_FALSE(fs::exists(out / "ui/readme.txt"));
+
+  const std::string password = demoPassword();
+  for (const auto& [name, source] : {std::pair{"Main.lua.txt", main}, {"ui/login/LoginView.lua.txt", view},
+                                     {"ui/Big.lua.txt", big}}) {
+    const std::string text = readFile(out / name);
+    EXPECT_EQ(text.find_first_of("+/=\n"), std::string::npos) << name;
+    EXPECT_EQ(referenceRcx(referenceBase64(text), password), source) << name;
+  }
+}
+
+TEST(ShellPackTest, EncipherAndDecipherOneFile) {
+  testsupport::TempDir dir;
+  const std::string source = "print('héllo')\r\n";
+  writeFile(dir / "a.lua", source);
+  const std::string settings = demoSettings().string();
+  ASSERT_EQ(pack({"encipher", "--settings", settings, (dir / "a.lua").string(), (dir / "a.lua.txt").string()}).status, 0);
+  EXPECT_EQ(referenceRcx(referenceBase64(readFile(dir / "a.lua.txt")), demoPassword()), source);
+  const PackRun r = pack({"decipher", "--settings", settings, (dir / "a.lua.txt").string(), (dir / "back/a.lua").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(readFile(dir / "back/a.lua"), source);
+}
+
+TEST(ShellPackTest, FailuresAreClearAndNonZero) {
+  testsupport::TempDir dir;
+  const std::string settings = demoSettings().string();
+  writeFile(dir / "empty.lua", "");
+  writeFile(dir / "junk.txt", "abcde");
+  auto settingsJson = nlohmann::json::parse(readFile(demoSettings()));
+  settingsJson["scriptPassword"] = "TOO-SHORT-SECRET";
+  writeFile(dir / "bad.json", settingsJson.dump());
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{}, "A subcommand is required"},
+      {{"encipher", (dir / "empty.lua").string(), (dir / "o").string()}, "--settings is required"},
+      {{"encipher", "--settings", (dir / "bad.json").string(), (dir / "empty.lua").string(), (dir / "o").string()},
+       "scriptPassword: must be 63 printable ASCII characters"},
+      {{"encipher", "--settings", settings, (dir / "empty.lua").string(), (dir / "o").string()}, "is empty"},
+      {{"encipher", "--settings", settings, (dir / "nothing.lua").string(), (dir / "o").string()}, "nothing.lua"},
+      {{"decipher", "--settings", settings, (dir / "junk.txt").string(), (dir / "o").string()},
+       "is not an enciphered script"},
+      {{"encipher-tree", "--settings", settings, (dir / "no-such-dir").string(), (dir / "o").string()}, "no-such-dir"},
+  };
+  for (const auto& c : cases) {
+    const PackRun r = pack(c.args);
+    EXPECT_NE(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("TOO-SHORT-SECRET"), std::string::npos) << r.output;
+  }
+  EXPECT_FALSE(fs::exists(dir / "o"));
+}
+
+TEST(ShellPackTest, TreeWithABadScriptStillWritesTheOthers) {
+  testsupport::TempDir dir;
+  fs::create_directories(dir / "src");
+  writeFile(dir / "src/empty.lua", "");
+  writeFile(dir / "src/good.lua", "return 1\n");
+  const PackRun r = pack({"encipher-tree", "--settings", demoSettings().string(), (dir / "src").string(),
+                      (dir / "out").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find("empty.lua"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("1 of 2 scripts failed"), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(dir / "out/good.lua.txt"));
+}
+
+TEST(ShellPackTest, KeygenWritesAUsablePairAndKeepsExistingFiles) {
+  testsupport::TempDir dir;
+  const std::string prefix = (dir / "server").string();
+  const PackRun r = pack({"keygen", prefix});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string pub = readFile(prefix + ".public.xml");
+  const std::string priv = readFile(prefix + ".private.xml");
+  EXPECT_EQ(shell::RSAHelper::DecryptWithKey(shell::RSAHelper::EncryptWithKey("pair", pub), priv), "pair");
+  EXPECT_EQ(shell::RSAHelper::EncryptWithKey("x", pub).size(), 128u);
+  struct stat st{};
+  ASSERT_EQ(::stat((prefix + ".private.xml").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+  const PackRun again = pack({"keygen", prefix});
+  EXPECT_NE(again.status, 0);
+  EXPECT_NE(again.output.find("--force"), std::string::npos) << again.output;
+  EXPECT_EQ(readFile(prefix + ".private.xml"), priv);
+  EXPECT_EQ(pack({"keygen", "--force", prefix}).status, 0);
+  EXPECT_NE(readFile(prefix + ".private.xml"), priv);
+}
+
+TEST(ShellPackTest, HelpAndDigest) {
+  for (const char* command : {"encipher", "decipher", "encipher-tree", "keygen", "digest"}) {
+    const PackRun r = pack({command, "--help"});
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_NE(r.output.find(std::string("Usage: shell-pack ") + command), std::string::npos) << r.output;
+  }
+  testsupport::TempDir dir;
+  writeFile(dir / "f", "abc");
+  const PackRun md5 = pack({"digest", (dir / "f").string()});
+  EXPECT_EQ(md5.output, "900150983cd24fb0d6963f7d28e17f72  " + (dir / "f").string() + "\n");
+  const PackRun sha1 = pack({"digest", "-a", "sha1", (dir / "f").string()});
+  EXPECT_EQ(sha1.output.substr(0, 40), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
