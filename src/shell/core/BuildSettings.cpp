@@ -21,7 +21,6 @@ constexpr std::string_view kRsaReceiveKey = "rsaReceiveKey";
 constexpr std::string_view kUmengAndroidKey = "umengAndroidKey";
 constexpr std::string_view kTalkingDataAppId = "talkingDataAppId";
 constexpr std::string_view kCustomAnalyticsUrl = "customAnalyticsUrl";
-constexpr std::string_view kComment = "_comment";
 
 constexpr std::size_t kScriptPasswordLength = 63;
 constexpr std::size_t kModulusBytes = 128;  // 1024 bits
@@ -175,7 +174,7 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
     }
   }
   for (const auto& [key, value] : doc.items()) {
-    if (key == kComment) continue;
+    if (key.starts_with("_")) continue;  // free text such as "_comment"
     if (std::find(KeyNames().begin(), KeyNames().end(), key) == KeyNames().end())
       result.warnings.push_back(problem(key, "unknown key, ignored"));
   }
