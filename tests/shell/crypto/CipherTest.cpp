@@ -91,6 +91,11 @@ TEST(RCXTest, OrdersDifferFromTwoBytesOn) {
     const Bytes d = pattern(n);
     EXPECT_NE(rcx.Encrypt(d, OrderType::Asc), rcx.Encrypt(d, OrderType::Desc)) << n;
   }
+  // Desc walks the data backwards while the key index counts steps: it is Asc over the
+  // reversed data, reversed.
+  Bytes d = pattern(600), reversed(d.rbegin(), d.rend());
+  Bytes asc = rcx.Encrypt(reversed, OrderType::Asc);
+  EXPECT_EQ(rcx.Encrypt(d, OrderType::Desc), Bytes(asc.rbegin(), asc.rend()));
 }
 
 TEST(CipherTest, FormsOfOneCallAgree) {
