@@ -33,6 +33,9 @@ class Package {
   std::shared_ptr<Container> createComponent(const std::string& componentName, const std::string& branch) const;
 
  private:
+  void fill(Container& container, const nlohmann::json& def, const std::string& branch, int depth,
+            std::vector<std::pair<std::shared_ptr<Element>, const nlohmann::json*>>& gears) const;
+  void applyFields(Element& element, const nlohmann::json& node, const std::string& branch) const;
   std::shared_ptr<Element> build(const nlohmann::json& node, const std::string& branch, int depth,
                                  std::vector<std::pair<std::shared_ptr<Element>, const nlohmann::json*>>& gears) const;
   std::shared_ptr<Container> buildComponent(const std::string& componentName, const nlohmann::json& node,

@@ -22,6 +22,15 @@ class Trace {
   static void emit(const std::string& path, std::string_view property, const std::string& value);
   // Whole numbers without a fraction ("512"), others with up to six significant digits.
   static std::string formatNumber(double value);
+
+  // While one exists, nothing is traced (a tree being built is not a change on screen).
+  class Quiet {
+   public:
+    Quiet();
+    ~Quiet();
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+  };
 };
 
 }  // namespace engine::ui

@@ -1,0 +1,32 @@
+#include "engine/media/VideoClip.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/Resources.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+std::shared_ptr<VideoClip> VideoClip::loadResource(const std::string& path) {
+  std::string file = path + ".video.json";
+  auto bytes = Resources::readBytes(file);
+  if (!bytes) return nullptr;
+  auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  auto number = [&](const char* key) -> double {
+    if (!doc.is_object()) return NAN;
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_number() ? it->get<double>() : NAN;
+  };
+  double length = number("length");
+  double width = number("width");
+  double height = number("height");
+  if (!(length >= 0) || !(width >= 0) || !(height >= 0) || !std::isfinite(length) || width > 1e6 || height > 1e6) {
+    logError("video clip " + file + " is not valid: expected {\"length\": seconds, \"width\": px, \"height\": px}");
+    return nullptr;
+  }
+  return std::make_shared<VideoClip>(path, length, static_cast<int>(width), static_cast<int>(height));
+}
+
+}  // namespace engine

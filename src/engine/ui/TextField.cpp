@@ -1,0 +1,39 @@
+#include "engine/ui/TextField.h"
+
+#include "engine/ui/Config.h"
+#include "engine/ui/Controller.h"
+
+namespace engine::ui {
+
+void TextField::setText(std::string text) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  trace("text", text_);
+}
+
+std::string TextField::effectiveFont() const { return font_.empty() ? Config::defaultFont() : font_; }
+
+void TextField::followPages(const std::shared_ptr<Controller>& controller, std::map<int, std::string> pageTexts,
+                            std::string baseText) {
+  if (!controller) return;
+  pageTexts_ = std::move(pageTexts);
+  baseText_ = std::move(baseText);
+  following_ = true;
+  auto id = controller->addChangedHandler([this](Controller& c) { applyPage(c.selectedIndex(), true); });
+  watch(controller, id);
+  applyPage(controller->selectedIndex(), false);
+}
+
+std::string TextField::textForPage(int page) const {
+  auto it = pageTexts_.find(page);
+  return it != pageTexts_.end() ? it->second : baseText_;
+}
+
+void TextField::applyPage(int page, bool traced) {
+  if (traced)
+    setText(textForPage(page));
+  else
+    text_ = textForPage(page);
+}
+
+}  // namespace engine::ui
