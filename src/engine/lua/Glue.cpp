@@ -268,20 +268,6 @@ int enumNewIndex(lua_State* L) {
 
 // --- errors from Lua -------------------------------------------------------------------
 
-int messageHandler(lua_State* L) {
-  const char* msg = lua_tostring(L, 1);
-  if (!msg) {
-    if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
-      msg = lua_tostring(L, -1);
-    else
-      msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
-  }
-  luaL_traceback(L, L, nullptr, 1);
-  lua_rawsetp(L, LUA_REGISTRYINDEX, &g_tracebackKey);
-  lua_pushstring(L, msg);
-  return 1;
-}
-
 int rawGetFn(lua_State* L) {
   luaL_checktype(L, 1, LUA_TTABLE);
   lua_rawget(L, 1);
@@ -357,13 +343,14 @@ void EnvCore::release(int ref) {
   }
   std::lock_guard lock(pendingMutex);
   pendingUnrefs.push_back(ref);
+  hasPending.store(true, std::memory_order_release);
 }
 
-void EnvCore::drainPending() {
+void EnvCore::drainSlow() {
   std::vector<int> batch;
   {
     std::lock_guard lock(pendingMutex);
-    if (pendingUnrefs.empty()) return;
+    hasPending.store(false, std::memory_order_relaxed);
     batch.swap(pendingUnrefs);
   }
   if (!L) return;
@@ -382,14 +369,6 @@ LuaRef LuaRef::fromStack(lua_State* L, int idx) {
   return r;
 }
 
-lua_State* LuaRef::state() const { return cell_ && cell_->core ? cell_->core->L : nullptr; }
-
-void LuaRef::push(lua_State* L) const {
-  if (!state())
-    lua_pushnil(L);
-  else
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
-}
 
 int LuaRef::type() const {
   lua_State* L = state();
@@ -499,12 +478,24 @@ void throwUnpublished(const char* typeName) {
   throw engine::InvalidOperationError(std::string("type is not published to Lua: ") + typeName);
 }
 
-lua_State* liveState(const LuaRef& ref) {
-  lua_State* L = ref.state();
-  if (!L) throw engine::InvalidOperationError("the Lua value is empty or its environment is gone");
-  bridge(L).core->drainPending();
-  if (ref.type() == LUA_TNIL) throw engine::InvalidOperationError("the Lua value is nil");
-  return L;
+void throwGone() { throw engine::InvalidOperationError("the Lua value is empty or its environment is gone"); }
+
+void checkCallable(lua_State* L) {
+  if (lua_type(L, -1) == LUA_TNIL) throw engine::InvalidOperationError("attempt to call a nil Lua value");
+}
+
+int messageHandler(lua_State* L) {
+  const char* msg = lua_tostring(L, 1);
+  if (!msg) {
+    if (luaL_callmeta(L, 1, "__tostring") && lua_type(L, -1) == LUA_TSTRING)
+      msg = lua_tostring(L, -1);
+    else
+      msg = lua_pushfstring(L, "(error object is a %s value)", luaL_typename(L, 1));
+  }
+  luaL_traceback(L, L, nullptr, 1);
+  lua_rawsetp(L, LUA_REGISTRYINDEX, &g_tracebackKey);
+  lua_pushstring(L, msg);
+  return 1;
 }
 
 int pushMessageHandler(lua_State* L) {

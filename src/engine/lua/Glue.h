@@ -971,8 +971,17 @@ const ClassInfo* listClass(lua_State* L) {
 // Calls from C++ into Lua.
 
 namespace detail {
-lua_State* liveState(const LuaRef& ref);  // throws InvalidOperationError for nil/disposed
+[[noreturn]] void throwGone();
+// The reference's state; throws InvalidOperationError when it is empty or disposed.
+inline lua_State* liveState(const LuaRef& ref) {
+  lua_State* L = ref.state();
+  if (!L) throwGone();
+  bridge(L).core->drainPending();
+  return L;
+}
+void checkCallable(lua_State* L);         // the value on top is not nil
 int pushMessageHandler(lua_State* L);     // returns its stack index
+int messageHandler(lua_State* L);         // adds the traceback of a failed call
 [[noreturn]] void throwLuaError(lua_State* L, int status);
 void pcallOrThrow(lua_State* L, int nargs, int nresults, int handler);
 void protectedGet(lua_State* L, bool raw);  // [t, k] -> [v]
@@ -987,6 +996,13 @@ T fromStack(lua_State* L, int idx) {
   }
 }
 }  // namespace detail
+
+inline void LuaRef::push(lua_State* L) const {
+  if (!state())
+    lua_pushnil(L);
+  else
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
+}
 
 template <class T>
 T LuaRef::as() const {
@@ -1040,20 +1056,30 @@ void LuaTable::rawSet(const K& key, const V& value) const {
   detail::protectedSet(L, true);
 }
 
-template <class R, class... A>
-R LuaFunction::call(A&&... args) const {
-  lua_State* L = detail::liveState(*this);
+namespace detail {
+// The call path of LuaFunction and of callbacks (which know their value is a function).
+template <class R, bool kCheckNil, class... A>
+R callRef(const LuaRef& fn, A&&... args) {
+  lua_State* L = liveState(fn);
   StackRestore restore(L);
   if (!lua_checkstack(L, int(sizeof...(A)) + 3)) throw std::runtime_error("Lua stack overflow");
-  const int handler = detail::pushMessageHandler(L);
-  push(L);
+  lua_pushcfunction(L, &messageHandler);
+  const int handler = restore.top() + 1;
+  fn.push(L);
+  if constexpr (kCheckNil) checkCallable(L);
   (StackOf<A>::push(L, std::forward<A>(args)), ...);
   if constexpr (std::is_void_v<R>) {
-    detail::pcallOrThrow(L, int(sizeof...(A)), 0, handler);
+    pcallOrThrow(L, int(sizeof...(A)), 0, handler);
   } else {
-    detail::pcallOrThrow(L, int(sizeof...(A)), 1, handler);
-    return detail::fromStack<R>(L, -1);
+    pcallOrThrow(L, int(sizeof...(A)), 1, handler);
+    return fromStack<R>(L, -1);
   }
+}
+}  // namespace detail
+
+template <class R, class... A>
+R LuaFunction::call(A&&... args) const {
+  return detail::callRef<R, true>(*this, std::forward<A>(args)...);
 }
 
 template <class... A>
@@ -1063,6 +1089,7 @@ std::vector<LuaRef> LuaFunction::callMulti(A&&... args) const {
   if (!lua_checkstack(L, int(sizeof...(A)) + 3)) throw std::runtime_error("Lua stack overflow");
   const int handler = detail::pushMessageHandler(L);
   push(L);
+  detail::checkCallable(L);
   (StackOf<A>::push(L, std::forward<A>(args)), ...);
   detail::pcallOrThrow(L, int(sizeof...(A)), LUA_MULTRET, handler);
   std::vector<LuaRef> out;
@@ -1073,7 +1100,7 @@ std::vector<LuaRef> LuaFunction::callMulti(A&&... args) const {
 template <class R, class... A>
 R LuaFunction::callLogged(A&&... args) const noexcept {
   try {
-    if (state() && !isNil()) return call<R>(std::forward<A>(args)...);
+    if (state()) return detail::callRef<R, false>(*this, std::forward<A>(args)...);
   } catch (const LuaError& e) {
     engine::logException(e.message(), e.traceback());
   } catch (const std::exception& e) {

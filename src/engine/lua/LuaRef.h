@@ -7,6 +7,7 @@
 // meant for the main thread; one dropped on another thread is freed at the next call
 // into the environment.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -24,9 +25,13 @@ struct EnvCore {
   std::thread::id mainThread;
   std::mutex pendingMutex;  // guards pendingUnrefs
   std::vector<int> pendingUnrefs;
+  std::atomic<bool> hasPending{false};
 
   void release(int ref);
-  void drainPending();
+  void drainPending() {
+    if (hasPending.load(std::memory_order_acquire)) drainSlow();
+  }
+  void drainSlow();
 };
 
 class LuaRef {
@@ -106,6 +111,8 @@ class LuaFunction : public LuaRef {
   template <class R = void, class... A>
   R callLogged(A&&... args) const noexcept;
 };
+
+inline lua_State* LuaRef::state() const { return cell_ && cell_->core ? cell_->core->L : nullptr; }
 
 }  // namespace engine::lua
 

@@ -1,0 +1,261 @@
+// Bound calls against hand-written lua_CFunctions doing the same work, side by side.
+// Each Lua loop runs kLoop calls; the table at the end prints bridge time / hand time.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/lua/LuaEnv.h"
+
+namespace {
+
+constexpr int kLoop = 1000;
+
+struct Counter {
+  int n = 0;
+  int x = 0;
+  void Tick() { ++n; }
+  int Sum3(int a, int b, int c) { return a + b + c + n; }
+  std::size_t Take(const std::string& s) { return s.size() + static_cast<std::size_t>(n); }
+};
+
+// --- the hand-written binding ------------------------------------------------------------
+
+Counter* check(lua_State* L) { return *static_cast<Counter**>(luaL_checkudata(L, 1, "HandCounter")); }
+int handTick(lua_State* L) {
+  check(L)->Tick();
+  return 0;
+}
+int handSum3(lua_State* L) {
+  Counter* c = check(L);
+  lua_pushinteger(L, c->Sum3(int(luaL_checkinteger(L, 2)), int(luaL_checkinteger(L, 3)), int(luaL_checkinteger(L, 4))));
+  return 1;
+}
+int handTake(lua_State* L) {
+  Counter* c = check(L);
+  size_t len;
+  const char* s = luaL_checklstring(L, 2, &len);
+  lua_pushinteger(L, lua_Integer(c->Take(std::string(s, len))));
+  return 1;
+}
+int handIndex(lua_State* L) {
+  Counter* c = check(L);
+  const char* k = lua_tostring(L, 2);
+  if (k && std::strcmp(k, "x") == 0) {
+    lua_pushinteger(L, c->x);
+    return 1;
+  }
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  return 1;
+}
+int handNewIndex(lua_State* L) {
+  Counter* c = check(L);
+  const char* k = lua_tostring(L, 2);
+  if (k && std::strcmp(k, "x") == 0) {
+    c->x = int(luaL_checkinteger(L, 3));
+    return 0;
+  }
+  return luaL_error(L, "no field %s", k);
+}
+
+// The leanest hand-written form, for reference: methods only, __index is the methods table.
+int plainTick(lua_State* L) {
+  (*static_cast<Counter**>(luaL_checkudata(L, 1, "PlainCounter")))->Tick();
+  return 0;
+}
+void publishPlain(lua_State* L, Counter* c) {
+  luaL_newmetatable(L, "PlainCounter");
+  lua_newtable(L);
+  lua_pushcfunction(L, plainTick);
+  lua_setfield(L, -2, "Tick");
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+  *static_cast<Counter**>(lua_newuserdatauv(L, sizeof(Counter*), 0)) = c;
+  luaL_setmetatable(L, "PlainCounter");
+  lua_setglobal(L, "plain");
+}
+
+void publishHand(lua_State* L, Counter* c) {
+  luaL_newmetatable(L, "HandCounter");
+  lua_newtable(L);
+  const luaL_Reg methods[] = {{"Tick", handTick}, {"Sum3", handSum3}, {"Take", handTake}, {nullptr, nullptr}};
+  luaL_setfuncs(L, methods, 0);
+  lua_pushcclosure(L, handIndex, 1);
+  lua_setfield(L, -2, "__index");
+  lua_pushcfunction(L, handNewIndex);
+  lua_setfield(L, -2, "__newindex");
+  lua_pop(L, 1);
+  *static_cast<Counter**>(lua_newuserdatauv(L, sizeof(Counter*), 0)) = c;
+  luaL_setmetatable(L, "HandCounter");
+  lua_setglobal(L, "hand");
+}
+
+// --- the fixture ---------------------------------------------------------------------------
+
+struct World {
+  engine::lua::LuaEnv env;
+  Counter handObject, bridgeObject;
+  World() {
+    env.publish<Counter>("Counter")
+        .method("Tick", &Counter::Tick)
+        .method("Sum3", &Counter::Sum3)
+        .method("Take", &Counter::Take)
+        .field("x", &Counter::x);
+    publishHand(env.state(), &handObject);
+    publishPlain(env.state(), &handObject);
+    env.setGlobal("bridge", &bridgeObject);
+    env.doString(R"(
+      local N = 1000  -- kLoop
+      function loops(o)
+        return {
+          tick = function() for i = 1, N do o:Tick() end end,
+          sum3 = function() for i = 1, N do o:Sum3(i, 2, 3) end end,
+          take = function() for i = 1, N do o:Take('hello') end end,
+          read = function() local s = 0 for i = 1, N do s = s + o.x end return s end,
+          write = function() for i = 1, N do o.x = i end end,
+        }
+      end
+      handLoops, bridgeLoops = loops(hand), loops(bridge)
+      plainLoops = { tick = function() local o = plain for i = 1, N do o:Tick() end end }
+      function callback(v) return v + 1 end
+    )", "bench");
+  }
+};
+
+World& world() {
+  static World* w = new World();  // lives for the process
+  return *w;
+}
+
+void runLoop(benchmark::State& state, const char* set, const char* name) {
+  lua_State* L = world().env.state();
+  lua_getglobal(L, set);
+  lua_getfield(L, -1, name);
+  const int fn = lua_gettop(L);
+  for (auto _ : state) {
+    lua_pushvalue(L, fn);
+    if (lua_pcall(L, 0, 0, 0) != LUA_OK) {
+      state.SkipWithError(lua_tostring(L, -1));
+      break;
+    }
+  }
+  lua_settop(L, 0);
+  state.SetItemsProcessed(state.iterations() * kLoop);
+}
+
+}  // namespace
+
+#define PAIR(NAME, KEY)                                                                      \
+  static void BM_Hand_##NAME(benchmark::State& s) { runLoop(s, "handLoops", KEY); }        \
+  static void BM_Bridge_##NAME(benchmark::State& s) { runLoop(s, "bridgeLoops", KEY); }    \
+  BENCHMARK(BM_Hand_##NAME);                                                                \
+  BENCHMARK(BM_Bridge_##NAME);
+
+PAIR(MethodNoArgs, "tick")
+PAIR(MethodThreeInts, "sum3")
+PAIR(MethodString, "take")
+PAIR(FieldRead, "read")
+PAIR(FieldWrite, "write")
+
+// Against the methods-only form (no fields possible): for reference.
+static void BM_Hand_MethodNoArgsTableIndex(benchmark::State& s) { runLoop(s, "plainLoops", "tick"); }
+static void BM_Bridge_MethodNoArgsTableIndex(benchmark::State& s) { runLoop(s, "bridgeLoops", "tick"); }
+BENCHMARK(BM_Hand_MethodNoArgsTableIndex);
+BENCHMARK(BM_Bridge_MethodNoArgsTableIndex);
+
+// C++ calling a Lua function kLoop times: raw API against a bridged std::function. Both
+// do what a callback must: a traceback handler for the error log, a checked status and a
+// checked result.
+int traceback(lua_State* L) {
+  luaL_traceback(L, L, lua_tostring(L, 1), 1);
+  return 1;
+}
+static void BM_Hand_Callback(benchmark::State& state) {
+  lua_State* L = world().env.state();
+  lua_getglobal(L, "callback");
+  const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+  long sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kLoop; ++i) {
+      lua_pushcfunction(L, traceback);
+      lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+      lua_pushinteger(L, i);
+      if (lua_pcall(L, 1, 1, -3) != LUA_OK) std::abort();
+      if (!lua_isinteger(L, -1)) std::abort();
+      sum += long(lua_tointeger(L, -1));
+      lua_pop(L, 2);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+  luaL_unref(L, LUA_REGISTRYINDEX, ref);
+  state.SetItemsProcessed(state.iterations() * kLoop);
+}
+static void BM_Bridge_Callback(benchmark::State& state) {
+  auto fn = world().env.getGlobal<std::function<int(int)>>("callback");
+  long sum = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < kLoop; ++i) sum += fn(i);
+  }
+  benchmark::DoNotOptimize(sum);
+  state.SetItemsProcessed(state.iterations() * kLoop);
+}
+BENCHMARK(BM_Hand_Callback);
+BENCHMARK(BM_Bridge_Callback);
+
+namespace {
+// Prints the usual table, then bridge / hand for every pair.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    // The median of the repetitions when there are several, else the one run.
+    for (const auto& r : runs) {
+      const std::string name = r.run_name.function_name;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
+        times_[name] = r.GetAdjustedRealTime();
+      else if (r.run_type == Run::RT_Iteration && r.repetitions <= 1)
+        times_[name] = r.GetAdjustedRealTime();
+    }
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::printf("\n%-24s %12s %14s %8s\n", "pair", "hand ns/call", "bridge ns/call", "ratio");
+    for (const auto& [name, handTime] : times_) {
+      if (name.rfind("BM_Hand_", 0) != 0) continue;
+      const std::string pair = name.substr(8);
+      auto it = times_.find("BM_Bridge_" + pair);
+      if (it == times_.end()) continue;
+      std::printf("%-24s %12.2f %14.2f %8.2f\n", pair.c_str(), handTime / kLoop, it->second / kLoop,
+                  it->second / handTime);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Pairs run interleaved and repeated by default: the machine may be busy, and a ratio
+  // of medians taken side by side is what we want to read.
+  std::vector<char*> args(argv, argv + argc);
+  std::string reps = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
+  bool given = false;
+  for (int i = 1; i < argc; ++i) given |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+  if (!given) {
+    args.push_back(reps.data());
+    args.push_back(interleave.data());
+  }
+  int n = int(args.size());
+  benchmark::Initialize(&n, args.data());
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
