@@ -1,0 +1,201 @@
+#pragma once
+// The boot scene's component. It sets up the screen, shows the boot screen (UI package
+// "Patch", component "Main") and walks the boot flow one stage after the other: packaged
+// version, language and boot screen, installed or not, first-run install, script hotfix
+// check, persistent version and version server, ... Every stage ends by calling the next,
+// from a web request's completion, a timer or the confirm button; the tip page (controller
+// "tips_controller") tells the player what is happening.
+//
+// Stages that are not built yet end the flow with one log line naming the stage.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/assets/SpriteRenderer.h"
+#include "engine/core/Object.h"
+#include "engine/core/Timer.h"
+#include "engine/core/TypeName.h"
+#include "engine/ui/Controller.h"
+#include "engine/ui/Panel.h"
+#include "engine/ui/ProgressBar.h"
+#include "engine/ui/TextField.h"
+#include "engine/web/WebRequest.h"
+#include "shell/boot/GameHotfixConfig.h"
+#include "shell/boot/VersionConfig.h"
+
+namespace engine {
+class SceneObject;
+namespace lua {
+class LuaEnv;
+}
+}  // namespace engine
+
+namespace Quenrix::ABSystem {
+class AssetBundleManager;
+}
+
+namespace shell {
+
+class AssetsDownloader;
+
+class PatchScene : public engine::Component {
+  ENGINE_TYPE_NAME("PatchScene")
+
+ public:
+  static constexpr int MAX_DOWN_LOAD_NUM = 3;
+  // Tip pages.
+  static constexpr int UMCOMPRES = 1;
+  static constexpr int CHECK_VERSION = 2;
+  static constexpr int GET_VERSION = 3;
+  static constexpr int DOWN_LOAD_TIP = 4;
+  static constexpr int NEW_PAKCAGE = 5;
+  static constexpr int CHECK_VERSION_ERROR = 6;
+  static constexpr int DOWN_LOAD_FAILED = 7;
+  static constexpr int CHECK_MANIFEST_ERROR = 8;
+  static constexpr int CLEAR_OLD_RESOURCE = 9;
+  static constexpr int DOWNLOAD_DEP_FILES = 10;
+  static constexpr int DOWNLOAD_DEP_FILES_FAILED = 11;
+  // A packaged file could not be read or an archive could not be extracted; confirm installs again.
+  static constexpr int INSTALL_FAILED = 12;
+  // Version comparison.
+  static constexpr int VERSION_BIGGER = 1;
+  static constexpr int VERSION_EQUAL = 2;
+  static constexpr int VERSION_SMAILL = 3;
+  static constexpr const char* HOTFIX_VERSION_KEY = "hotfix_version_key";
+  static constexpr const char* HOTFIX_LOGIN_DOWNLOAD_ID = "login_hotfix_download_id";
+  static constexpr const char* DEP_DOWNLOAD_ID = "dep_download_id";
+
+  // Instance fields, in declaration order.
+  Quenrix::ABSystem::AssetBundleManager* abManager = nullptr;  // set once the bundle manager exists
+  engine::Handle<engine::ui::Panel> uiPanel;
+  std::string remoteVersionValue = "";
+  std::string remoteManifestStr = "";
+  std::optional<VersionConfig> cacheVersionConfig;  // unset until a version file was read
+  std::string serverListUrl = "";
+  std::shared_ptr<engine::ui::Controller> tipController;
+  std::function<void()> confirmAction;
+  bool isHexie = false;
+  bool abMode = false;
+  std::string serverGroup = "";
+  AssetsDownloader* assetsDownloader = nullptr;
+  AssetsDownloader* depDownloader = nullptr;
+  std::shared_ptr<engine::lua::LuaEnv> luaEnv;
+  std::optional<GameHotfixConfig> hotfixConfig;
+  engine::ui::FitMode fitScreen = engine::ui::FitMode::None;
+  int designWidth = 0;
+  int designHeight = 640;
+  std::shared_ptr<engine::Timer> galleryTimer;
+  std::string downloadUrl = "";
+  engine::Handle<engine::SpriteRenderer> LoadingSprite;
+  int currentDownloadFailedNum = 0;
+  double totalSize = 0;
+  bool isFirstTimeRun = false;
+  std::string hotfixCacheStr = "";
+  bool hasStartedGameFlow = false;
+  bool hasLoadedObjects = false;
+  std::vector<std::string> dependFiles{"AssetBundles/dep.all", "AssetBundles/AssetBundles",
+                                       "AssetBundles/AssetBundles.manifest"};
+  std::vector<std::string> copyFileList{"version", "manifest", "LuaPath.zip"};
+  std::vector<std::string> extractList{"LuaPath.zip"};
+  std::vector<std::string> extractFolders{"LuaPath"};
+  std::vector<std::pair<std::string, std::string>> loadTasks;
+  int loadedNum = 0;
+  std::string originalVersionStr = "";
+  std::string platformId = "";
+
+  // Class-wide, shared with the extraction workers.
+  static std::string extractFile;
+  static std::string persisUrl;
+  static std::atomic<bool> showExtractProgress;
+  static std::atomic<float> totalExtractNum;
+  static std::atomic<float> curExtractNum;
+  static std::atomic<int> beenExtractZipNum;
+  static std::atomic<int> needStartThread;
+  static std::atomic<int> beenStartThread;
+  static float extractTime;
+  static engine::Handle<engine::ui::ProgressBar> extractBar;
+  static engine::Handle<engine::ui::TextField> extractTipsText;
+
+  // --- the driver ---
+  // Starts a request; false (logged, onSendFailed called) when the engine refuses to start it.
+  bool TrySendWebRequest(const std::shared_ptr<engine::WebRequest>& webRequest, const std::string& requestName,
+                         const std::function<void()>& onSendFailed);
+  // A finished request succeeded: no connection, protocol or data-processing error, and
+  // response code 0 (a local read) or 200.
+  static bool IsSuccess(const engine::WebRequest& request);
+  void OnConfirmClick();
+  void StartPatch();
+  void InitGame();
+  void OnPatch();
+  void CheckGame();
+
+  // --- versions ---
+  void LoadLocalVersion();
+  std::string GetCacheVersion();
+  void OnCheckLocalVersion();
+  void OnCheckVersion();
+  // How the left dotted version stands to the right one: VERSION_BIGGER, _EQUAL or _SMAILL.
+  static int CompareVersion(std::string_view leftStr, std::string_view rightStr);
+
+  // --- first-run install ---
+  void ClearAndCopyAssets();
+  void ClearPersistentPath();
+  void StartLoadLocalFile();
+  void CopyByWebRequest(int taskIndex);
+  void ExtractFile();
+  // The worker's extraction; true when every safe file entry was written.
+  static bool ExtractZipFile(const std::string& archiveFilenameIn, const std::string& outFolder);
+  void OnAssetCopyOver();
+
+  // --- stages that later work fills in ---
+  void OnCheckHotfix();
+  void OnCheckRemoteVersion(const VersionConfig& versionConfig);
+
+  // --- boot screen ---
+  void SwitchLanguage(int lanCode);
+  void LoadLanguageXML(const std::string& lanStr);
+  void SetPatchUIHexie(bool isHexie);
+  void AdJustLoadingImg();
+  // The branch and default font of a language code.
+  static std::pair<std::string, std::string> LanguageBranch(int lanCode);
+
+  // The boot screen's tree (null before StartPatch or when the package is missing).
+  engine::ui::Container* ui() const;
+  // Selects a tip page (logged when the boot screen has no such page).
+  void SetTipPage(int page);
+
+  ~PatchScene() override;
+
+ protected:
+  void onCreate() override;
+  void onStart() override;
+  void onUpdate() override;
+  void onDestroy() override;
+
+ private:
+  void ReadPackagedVersion(std::function<void()> next);
+  void ContinueWithLanguage();
+  void StepExtractProgress();
+  void OnInstallFailed(const std::string& what);
+  void FinishCopyTask(int taskIndex, bool ok);
+  static void ResetExtractState();
+  static void JoinExtractWorkers();
+
+  bool installRunning_ = false;  // guards a second confirm while an install runs
+  int failedCopies_ = 0;
+
+  // Workers of the running install, and what they report besides the counters.
+  static std::vector<std::thread> extractWorkers_;
+  static std::atomic<int> finishedWorkers_;
+  static std::atomic<int> failedWorkers_;
+  static std::atomic<bool> cancelExtract_;
+};
+
+}  // namespace shell
