@@ -47,6 +47,8 @@ void VideoPlayer::setTime(double seconds) {
   time_ = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, clip_ ? end : std::max(seconds, 0.0));
 }
 
+Camera* VideoPlayer::targetCamera() const { return targetCamera_.get(); }
+
 void VideoPlayer::setTargetCamera(Camera* camera) { targetCamera_ = Handle<Camera>(camera); }
 
 AudioSource* VideoPlayer::targetAudioSource() const { return dynamic_cast<AudioSource*>(audioSource_.get()); }

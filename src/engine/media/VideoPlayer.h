@@ -56,7 +56,7 @@ class VideoPlayer : public Component {
   void setRenderMode(RenderMode mode) { renderMode_ = mode; }
   const std::shared_ptr<RenderTexture>& targetTexture() const { return targetTexture_; }
   void setTargetTexture(std::shared_ptr<RenderTexture> texture) { targetTexture_ = std::move(texture); }
-  Camera* targetCamera() const { return targetCamera_.get(); }
+  Camera* targetCamera() const;
   void setTargetCamera(Camera* camera);
 
   // The sound of the clip goes to an audio source when one is set, at this volume (0..1).

@@ -1,5 +1,7 @@
 #include "engine/ui/Package.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ElementFactory.h"
@@ -173,7 +175,15 @@ std::shared_ptr<Container> Package::createComponent(const std::string& component
   root->setName(componentName);
 
   // Page-driven texts and visibility, and loader URLs, once the whole tree stands: their
-  // controllers may belong to any enclosing component.
+  // controllers may belong to any enclosing component. Outer elements first, so that a page
+  // change reports a container before what it holds.
+  auto depthOf = [](const Element* e) {
+    int d = 0;
+    for (; e->parent(); e = e->parent()) ++d;
+    return d;
+  };
+  std::stable_sort(gears.begin(), gears.end(),
+                   [&](auto& a, auto& b) { return depthOf(a.first.get()) < depthOf(b.first.get()); });
   for (auto& [element, node] : gears) {
     Reader read(path_, *node, branch);
     Container* context = dynamic_cast<Container*>(element.get());
