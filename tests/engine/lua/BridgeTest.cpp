@@ -213,3 +213,57 @@ TEST_F(BridgeTest, DestroyedEngineObjectsAreNullAndRefuseAccess) {
 }
 
 }  // namespace
+
+namespace {
+
+class Shape {
+ public:
+  virtual ~Shape() = default;
+  virtual int Area() const { return 0; }
+  std::string label = "shape";
+};
+class Square : public Shape {
+ public:
+  int side = 3;
+  int Area() const override { return side * side; }
+};
+Shape* asShape(Square* s) { return s; }
+
+TEST(BridgeInheritanceTest, DerivedObjectsHaveBaseMembersAndArriveAsTheirOwnClass) {
+  LuaEnv env;
+  env.publish<Shape>("Shape").method("Area", &Shape::Area).field("label", &Shape::label);
+  env.publish<Square>("Square").base<Shape>().constructor<>().field("side", &Square::side);
+  env.publish<Point>("Point").staticMethod("Describe", [](Shape* s) { return s ? s->label : std::string("nil"); });
+  Square sq;
+  env.setGlobal("s", asShape(&sq));  // pushed as Shape*, seen as the Square it is
+  auto r = env.doString(R"(
+    s.side = 4
+    s.label = 'sq'
+    local made = Square()
+    return s:Area(), s.label, tostring(s):match('^Square') ~= nil, made:Area(), Point.Describe(made)
+  )", "t");
+  EXPECT_EQ(r.at(0).as<int>(), 16);
+  EXPECT_EQ(sq.label, "sq");
+  EXPECT_TRUE(r.at(2).as<bool>());
+  EXPECT_EQ(r.at(3).as<int>(), 9);
+  EXPECT_EQ(r.at(4).as<std::string>(), "shape");
+}
+
+TEST(BridgeInheritanceTest, BoundCallsWorkInsideCoroutines) {
+  LuaEnv env;
+  publishTestWorld(env);
+  auto r = env.doString(R"(
+    local w = Widget.New('co', 1)
+    local co = coroutine.wrap(function()
+      local a = w:Add(1, 2, 3)
+      coroutine.yield(a)
+      local ok, err = pcall(w.Fail, w, 'in coroutine')
+      coroutine.yield(err)
+    end)
+    return co(), co()
+  )", "t");
+  EXPECT_EQ(r.at(0).as<int>(), 6);
+  EXPECT_NE(r.at(1).as<std::string>().find("in coroutine"), std::string::npos);
+}
+
+}  // namespace
