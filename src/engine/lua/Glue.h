@@ -766,7 +766,8 @@ int pushResult(lua_State* L, R&& r, const Box* owner) {
     pushBox(L, cls, const_cast<D*>(&r), nullptr, {}, nullptr, false);
     return 1;
   } else if constexpr (std::is_lvalue_reference_v<R> && ObjectLike<D>) {
-    if (owner) return pushAlias(L, *owner, &r, classOf<D>(L));
+    // An engine object is its own thing with its own destroyed state, never a view.
+    if (owner && !kIsEngineObject<D>) return pushAlias(L, *owner, &r, classOf<D>(L));
     return pushPointer(L, &r);
   } else {
     return StackOf<R>::push(L, std::forward<R>(r));
