@@ -122,7 +122,9 @@ std::vector<LuaRef> LuaEnv::doString(std::string_view chunk, std::string_view ch
   core_->drainPending();
   StackRestore restore(L);
   const int handler = detail::pushMessageHandler(L);
-  const std::string name = "@" + std::string(chunkName);
+  std::string name;
+  name.reserve(chunkName.size() + 1);
+  name.append("@").append(chunkName);
   // Text only: a precompiled chunk from outside could break the VM.
   int status = luaL_loadbufferx(L, chunk.data(), chunk.size(), name.c_str(), "t");
   if (status != LUA_OK) {
