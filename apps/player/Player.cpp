@@ -1,17 +1,26 @@
 #include "player/Player.h"
 
+#include <poll.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 
+#include "engine/assets/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
+#include "engine/ui/Trace.h"
+#include "shell/boot/PatchScene.h"
+#include "shell/core/BuildSettings.h"
+#include "shell/presentation/GameCamera.h"
+#include "shell/presentation/SkipQueltLogo.h"
 
 extern char** environ;
 
@@ -54,15 +63,32 @@ void Player::requestStop() { g_stopRequested.store(true); }
 Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 
 Player::~Player() {
+  engine::ui::setTraceListener({});
   engine_.reset();
   if (logFile_) std::fclose(logFile_);
+}
+
+void Player::writeOutput(const std::string& text) {
+  std::lock_guard lock(outputMutex_);
+  if (!statusText_.empty()) std::fputs("\r\x1b[K", stdout);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (!statusText_.empty()) std::fwrite(statusText_.data(), 1, statusText_.size(), stdout);
+  std::fflush(stdout);
+}
+
+void Player::drawStatus(const std::string& text) {
+  std::lock_guard lock(outputMutex_);
+  if (text == statusText_) return;
+  std::fputs("\r\x1b[K", stdout);
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+  statusText_ = text;
 }
 
 void Player::installLogSinks() {
   engine_->log().addSink([this](engine::LogType type, std::string_view message, std::string_view) {
     const std::string line = formatLogLine(engine::logTypeName(type), message);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
+    writeOutput(line);
     if (logFile_) {
       std::fwrite(line.data(), 1, line.size(), logFile_);
       std::fflush(logFile_);
@@ -101,7 +127,12 @@ bool Player::setUp(std::string& error) {
 
   engine_ = std::make_unique<engine::Engine>();
   installLogSinks();
+  if (options_.traceUi)
+    engine::ui::setTraceListener([this](const std::string& path, const std::string& property, const std::string& value) {
+      writeOutput("ui " + path + " " + property + "=" + value + "\n");
+    });
   auto& app = engine_->app();
+  app.setScreenSize(options_.screenWidth, options_.screenHeight);
   const std::string streaming = package_->isZip() ? "jar:file://" + packagePath.string() + "!/assets"
                                                   : (packagePath / "assets").string();
   app.setPaths({fs::absolute(options_.data).lexically_normal().string(), streaming, packagePath.string()});
@@ -110,6 +141,9 @@ bool Player::setUp(std::string& error) {
 
   settings_ = std::make_shared<engine::SettingsStore>(options_.prefs);
   engine_->setService(settings_);
+  if (options_.lang) settings_->setString("font", *options_.lang);
+  // Problems are logged by key name; the player goes on without the settings.
+  shell::BuildSettings::Load(options_.settings);
   engine_->setService(package_);
   // Built-in resources live under resources/ in the package.
   engine_->templates().setReader([package = package_](const std::string& relative) -> std::optional<std::string> {
@@ -121,8 +155,56 @@ bool Player::setUp(std::string& error) {
 }
 
 void Player::buildFirstScene() {
-  // Until the boot scene exists the player runs an empty scene.
+  shell::SkipQueltLogo::CancelSplashScreen();
   engine_->log().info("player started: package " + options_.package + ", data " + engine_->app().persistentDataPath());
+  // The boot scene: the camera first, so its fit is known when the loading picture is scaled.
+  auto* cameraObject = engine_->createObject("Main Camera");
+  cameraObject->transform().localPosition = {0, 0, -10};
+  cameraObject->addComponent<engine::Camera>()->setOrthographicSize(3.2f);
+  cameraObject->addComponent<shell::GameCamera>();
+  engine_->createObject("PatchScene")->addComponent<shell::PatchScene>();
+
+  bootScreen_ = std::make_unique<BootScreen>(*engine_);
+  statusEnabled_ = isatty(STDOUT_FILENO) == 1;
+  keyboardEnabled_ = isatty(STDIN_FILENO) == 1;
+}
+
+void Player::readKeyboard() {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  if (poll(&in, 1, 0) <= 0 || !(in.revents & (POLLIN | POLLHUP))) return;
+  char buffer[256];
+  const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n <= 0) {
+    keyboardEnabled_ = false;  // end of input
+    return;
+  }
+  for (ssize_t i = 0; i < n; ++i)
+    if (buffer[i] == '\n') bootScreen_->confirm();
+}
+
+void Player::beforeFrame() {
+  if (keyboardEnabled_) readKeyboard();
+  if (confirmPending_) {
+    confirmPending_ = false;
+    if (bootScreen_->read().canConfirm) {
+      engine_->log().info("[player] auto-confirm on tip page " + std::to_string(lastPage_));
+      bootScreen_->confirm();
+    }
+  }
+}
+
+void Player::afterFrame() {
+  if (!options_.autoConfirm && !statusEnabled_) return;
+  const BootScreen::State state = bootScreen_->read();
+  if (state.page != lastPage_) {
+    lastPage_ = state.page;
+    if (options_.autoConfirm) confirmPending_ = true;
+  }
+  if (statusEnabled_) {
+    winsize size{};
+    int columns = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+    drawStatus(formatStatusLine(state, columns - 1));
+  }
 }
 
 int Player::run() {
@@ -150,9 +232,17 @@ int Player::run() {
       if (options_.exitOnLog) engine_->log().error("exit-after reached without the log line \"" + *options_.exitOnLog + "\"");
       break;
     }
+    beforeFrame();
     loop.runFrame();
+    afterFrame();
   }
   engine_->shutdown();
+  if (statusEnabled_) {
+    std::lock_guard lock(outputMutex_);
+    if (!statusText_.empty()) std::fputs("\n", stdout);
+    statusText_.clear();
+    std::fflush(stdout);
+  }
   return status;
 }
 

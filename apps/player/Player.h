@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
+#include "player/BootScreen.h"
 #include "player/PlayerOptions.h"
 
 namespace engine {
@@ -32,6 +34,14 @@ class Player {
   bool setUp(std::string& error);
   void installLogSinks();
   void buildFirstScene();
+  // Between frames: Enter presses, the pending automatic confirm; after a frame: the status
+  // line and the detection of a new tip page.
+  void beforeFrame();
+  void afterFrame();
+  void readKeyboard();
+  // Writes console output, keeping the status line below it.
+  void writeOutput(const std::string& text);
+  void drawStatus(const std::string& text);
 
   PlayerOptions options_;
   std::unique_ptr<engine::Engine> engine_;
@@ -39,6 +49,14 @@ class Player {
   std::shared_ptr<engine::SettingsStore> settings_;
   std::FILE* logFile_ = nullptr;
   std::atomic<bool> exitLogSeen_{false};
+
+  std::unique_ptr<BootScreen> bootScreen_;
+  std::mutex outputMutex_;  // guards stdout and statusText_ (the log sink runs on any thread)
+  std::string statusText_;  // the status line now drawn, empty when none
+  bool statusEnabled_ = false;  // stdout is a terminal
+  bool keyboardEnabled_ = false;  // stdin is a terminal
+  int lastPage_ = -1;
+  bool confirmPending_ = false;
 };
 
 // Writes one log line the way the console shows it: the level word, a space, the message;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -29,6 +30,20 @@ std::string defaultPackage() {
 
 }  // namespace
 
+bool parseScreenSize(const std::string& text, int& width, int& height) {
+  const auto x = text.find_first_of("xX");
+  if (x == std::string::npos) return false;
+  auto number = [](std::string_view part, int& out) {
+    auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), out);
+    return ec == std::errc() && end == part.data() + part.size() && out >= 1 && out <= 100000;
+  };
+  int w = 0, h = 0;
+  if (!number(std::string_view(text).substr(0, x), w) || !number(std::string_view(text).substr(x + 1), h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
   PlayerOptions o;
   CLI::App app("shell-player: hosts the game shell and runs its frame loop", "shell-player");
@@ -50,6 +65,18 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
       ->check(CLI::NonNegativeNumber);
   app.add_option("--log-file", o.logFile, "also write the log to FILE");
   app.add_flag("--open-urls", o.openUrls, "hand URLs that the game opens to the desktop's opener");
+  app.add_flag("--trace-ui", o.traceUi, "print a line 'ui <path> <property>=<value>' whenever the shown UI changes");
+  app.add_flag("--auto-confirm", o.autoConfirm,
+               "click the boot screen's confirm button once, on the next frame, whenever a page that shows it appears");
+  std::string screen = "1920x1080";
+  app.add_option("--screen", screen, "the screen size in pixels, WIDTHxHEIGHT (default: 1920x1080)")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            int w = 0, h = 0;
+            return parseScreenSize(text, w, h) ? std::string() : "expected WIDTHxHEIGHT, for example 1136x640";
+          },
+          "WIDTHxHEIGHT"));
+  app.add_option("--lang", o.lang, "preset the language code (the settings string \"font\"), for example 3 for English");
 
   ParseOutcome outcome;
   try {
@@ -64,6 +91,7 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
     outcome.exitCode = 2;
     return outcome;
   }
+  parseScreenSize(screen, o.screenWidth, o.screenHeight);
   if (o.package.empty()) o.package = defaultPackage();
   if (o.data.empty()) o.data = defaultDataDirectory();
   if (o.prefs.empty()) o.prefs = (fs::path(o.data) / "settings.sqlite3").string();

@@ -21,7 +21,15 @@ struct PlayerOptions {
   std::optional<double> exitAfter;
   std::string logFile;
   bool openUrls = false;
+  bool traceUi = false;      // a line "ui <path> <property>=<value>" whenever the shown UI changes
+  bool autoConfirm = false;  // click the boot screen's confirm button on every page that shows it
+  int screenWidth = 1920;    // the screen in pixels
+  int screenHeight = 1080;
+  std::optional<std::string> lang;  // preset of the settings string "font"
 };
+
+// "1136x640" -> 1136, 640; false unless both are whole numbers from 1 to 100000.
+bool parseScreenSize(const std::string& text, int& width, int& height);
 
 struct ParseOutcome {
   std::optional<PlayerOptions> options;  // set when the player should run
