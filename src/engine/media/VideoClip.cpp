@@ -14,14 +14,16 @@ std::shared_ptr<VideoClip> VideoClip::loadResource(const std::string& path) {
   auto bytes = Resources::readBytes(file);
   if (!bytes) return nullptr;
   auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-  auto number = [&](const char* key) -> double {
+  // The length is required; a missing width or height is 0 (unknown).
+  auto number = [&](const char* key, double missing) -> double {
     if (!doc.is_object()) return NAN;
     auto it = doc.find(key);
-    return it != doc.end() && it->is_number() ? it->get<double>() : NAN;
+    if (it == doc.end()) return missing;
+    return it->is_number() ? it->get<double>() : NAN;
   };
-  double length = number("length");
-  double width = number("width");
-  double height = number("height");
+  double length = number("length", NAN);
+  double width = number("width", 0);
+  double height = number("height", 0);
   if (!(length >= 0) || !(width >= 0) || !(height >= 0) || !std::isfinite(length) || width > 1e6 || height > 1e6) {
     logError("video clip " + file + " is not valid: expected {\"length\": seconds, \"width\": px, \"height\": px}");
     return nullptr;

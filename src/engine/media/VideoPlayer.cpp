@@ -43,8 +43,8 @@ void VideoPlayer::stop() {
 double VideoPlayer::length() const { return clip_ ? clip_->length() : 0; }
 
 void VideoPlayer::setTime(double seconds) {
-  double end = length();
-  time_ = std::clamp(std::isfinite(seconds) ? seconds : 0.0, 0.0, clip_ ? end : std::max(seconds, 0.0));
+  double t = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+  time_ = clip_ ? std::min(t, length()) : t;
 }
 
 Camera* VideoPlayer::targetCamera() const { return targetCamera_.get(); }

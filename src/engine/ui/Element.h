@@ -53,6 +53,10 @@ class Element : public engine::Object {
   T* as() {
     return dynamic_cast<T*>(this);
   }
+  template <class T>
+  const T* as() const {
+    return dynamic_cast<const T*>(this);
+  }
 
   // Detaches the element's handlers and those of its subtree; the tree stays readable.
   virtual void dispose();

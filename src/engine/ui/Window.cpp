@@ -1,5 +1,6 @@
 #include "engine/ui/Window.h"
 
+#include "engine/core/Log.h"
 #include "engine/ui/Root.h"
 
 namespace engine::ui {
@@ -19,7 +20,11 @@ void Window::init() {
 void Window::show() {
   if (showing_ || isDisposed()) return;
   showing_ = true;
-  Root::instance().showWindow(std::static_pointer_cast<Window>(shared_from_this()));
+  // The root keeps showing windows alive; one not owned by a shared pointer is shown unkept.
+  if (auto self = std::static_pointer_cast<Window>(weak_from_this().lock()))
+    Root::instance().showWindow(std::move(self));
+  else
+    logWarning("UI window " + name() + " is not shared-owned; the root cannot keep it while it shows");
   setVisible(true);
   init();
   doShowAnimation();
