@@ -17,12 +17,12 @@ constexpr const char* kSchema =
     " int_value INTEGER,"
     " text_value TEXT)";
 
-struct Statement {
+}  // namespace
+
+struct SettingsStore::Statement {
   sqlite3_stmt* stmt = nullptr;
   ~Statement() { sqlite3_finalize(stmt); }
 };
-
-}  // namespace
 
 SettingsStore::SettingsStore(const std::string& path) : path_(path) {
   if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
@@ -62,90 +62,88 @@ bool SettingsStore::exec(const char* sql) {
   return true;
 }
 
-std::int64_t SettingsStore::getInt(const std::string& key, std::int64_t defaultValue) {
-  std::lock_guard lock(mutex_);
-  if (!db_) return defaultValue;
-  Statement s;
-  if (sqlite3_prepare_v2(db_, "SELECT int_value FROM settings WHERE key = ?1 AND kind = 0", -1, &s.stmt, nullptr) !=
-      SQLITE_OK) {
-    reportError("cannot read '" + key + "'");
-    return defaultValue;
+bool SettingsStore::prepare(Statement& s, const char* sql, const std::string& key, const char* what) {
+  if (!db_) {
+    reportError(std::string(what) + " '" + key + "'");
+    return false;
+  }
+  if (sqlite3_prepare_v2(db_, sql, -1, &s.stmt, nullptr) != SQLITE_OK) {
+    reportError(std::string(what) + " '" + key + "'");
+    return false;
   }
   sqlite3_bind_text(s.stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+  return true;
+}
+
+// One row or none; false (after logging) when the step failed.
+bool SettingsStore::stepRead(Statement& s, const std::string& key, bool& hasRow) {
   int rc = sqlite3_step(s.stmt);
-  if (rc == SQLITE_ROW) return sqlite3_column_int64(s.stmt, 0);
-  if (rc != SQLITE_DONE) reportError("cannot read '" + key + "'");
-  return defaultValue;
+  hasRow = rc == SQLITE_ROW;
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
+  reportError("cannot read '" + key + "'");
+  return false;
+}
+
+void SettingsStore::stepWrite(Statement& s, const std::string& key) {
+  if (sqlite3_step(s.stmt) != SQLITE_DONE) reportError("cannot write '" + key + "'");
+}
+
+std::int64_t SettingsStore::getInt(const std::string& key, std::int64_t defaultValue) {
+  std::lock_guard lock(mutex_);
+  Statement s;
+  bool row = false;
+  if (!prepare(s, "SELECT int_value FROM settings WHERE key = ?1 AND kind = 0", key, "cannot read") ||
+      !stepRead(s, key, row) || !row)
+    return defaultValue;
+  return sqlite3_column_int64(s.stmt, 0);
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& defaultValue) {
   std::lock_guard lock(mutex_);
-  if (!db_) return defaultValue;
   Statement s;
-  if (sqlite3_prepare_v2(db_, "SELECT text_value FROM settings WHERE key = ?1 AND kind = 1", -1, &s.stmt,
-                         nullptr) != SQLITE_OK) {
-    reportError("cannot read '" + key + "'");
+  bool row = false;
+  if (!prepare(s, "SELECT text_value FROM settings WHERE key = ?1 AND kind = 1", key, "cannot read") ||
+      !stepRead(s, key, row) || !row)
     return defaultValue;
-  }
-  sqlite3_bind_text(s.stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-  int rc = sqlite3_step(s.stmt);
-  if (rc == SQLITE_ROW) {
-    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-    return text ? std::string(text, std::size_t(sqlite3_column_bytes(s.stmt, 0))) : std::string();
-  }
-  if (rc != SQLITE_DONE) reportError("cannot read '" + key + "'");
-  return defaultValue;
+  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
+  return text ? std::string(text, std::size_t(sqlite3_column_bytes(s.stmt, 0))) : std::string();
 }
 
 void SettingsStore::setInt(const std::string& key, std::int64_t value) {
   std::lock_guard lock(mutex_);
-  if (!db_) return reportError("cannot write '" + key + "'");
   Statement s;
-  if (sqlite3_prepare_v2(db_,
-                         "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, 0, ?2, NULL) "
-                         "ON CONFLICT(key) DO UPDATE SET kind = 0, int_value = ?2, text_value = NULL",
-                         -1, &s.stmt, nullptr) != SQLITE_OK) {
-    return reportError("cannot write '" + key + "'");
-  }
-  sqlite3_bind_text(s.stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+  if (!prepare(s,
+               "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, 0, ?2, NULL) "
+               "ON CONFLICT(key) DO UPDATE SET kind = 0, int_value = ?2, text_value = NULL",
+               key, "cannot write"))
+    return;
   sqlite3_bind_int64(s.stmt, 2, value);
-  if (sqlite3_step(s.stmt) != SQLITE_DONE) reportError("cannot write '" + key + "'");
+  stepWrite(s, key);
 }
 
 void SettingsStore::setString(const std::string& key, const std::string& value) {
   std::lock_guard lock(mutex_);
-  if (!db_) return reportError("cannot write '" + key + "'");
   Statement s;
-  if (sqlite3_prepare_v2(db_,
-                         "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, 1, NULL, ?2) "
-                         "ON CONFLICT(key) DO UPDATE SET kind = 1, int_value = NULL, text_value = ?2",
-                         -1, &s.stmt, nullptr) != SQLITE_OK) {
-    return reportError("cannot write '" + key + "'");
-  }
-  sqlite3_bind_text(s.stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+  if (!prepare(s,
+               "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, 1, NULL, ?2) "
+               "ON CONFLICT(key) DO UPDATE SET kind = 1, int_value = NULL, text_value = ?2",
+               key, "cannot write"))
+    return;
   sqlite3_bind_text(s.stmt, 2, value.data(), int(value.size()), SQLITE_TRANSIENT);
-  if (sqlite3_step(s.stmt) != SQLITE_DONE) reportError("cannot write '" + key + "'");
+  stepWrite(s, key);
 }
 
 bool SettingsStore::hasKey(const std::string& key) {
   std::lock_guard lock(mutex_);
-  if (!db_) return false;
   Statement s;
-  if (sqlite3_prepare_v2(db_, "SELECT 1 FROM settings WHERE key = ?1", -1, &s.stmt, nullptr) != SQLITE_OK) {
-    reportError("cannot read '" + key + "'");
-    return false;
-  }
-  sqlite3_bind_text(s.stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-  return sqlite3_step(s.stmt) == SQLITE_ROW;
+  bool row = false;
+  return prepare(s, "SELECT 1 FROM settings WHERE key = ?1", key, "cannot read") && stepRead(s, key, row) && row;
 }
 
 void SettingsStore::deleteKey(const std::string& key) {
   std::lock_guard lock(mutex_);
-  if (!db_) return reportError("cannot delete '" + key + "'");
   Statement s;
-  if (sqlite3_prepare_v2(db_, "DELETE FROM settings WHERE key = ?1", -1, &s.stmt, nullptr) != SQLITE_OK)
-    return reportError("cannot delete '" + key + "'");
-  sqlite3_bind_text(s.stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+  if (!prepare(s, "DELETE FROM settings WHERE key = ?1", key, "cannot delete")) return;
   if (sqlite3_step(s.stmt) != SQLITE_DONE) reportError("cannot delete '" + key + "'");
 }
 

@@ -36,8 +36,13 @@ class SettingsStore {
   static SettingsStore* current();
 
  private:
+  struct Statement;
   bool exec(const char* sql);
   void reportError(const std::string& what);
+  // Prepares `sql` with the key bound as ?1; logs and returns false when it cannot.
+  bool prepare(Statement& s, const char* sql, const std::string& key, const char* what);
+  bool stepRead(Statement& s, const std::string& key, bool& hasRow);
+  void stepWrite(Statement& s, const std::string& key);
 
   std::string path_;
   sqlite3* db_ = nullptr;
