@@ -2,6 +2,7 @@
 
 #include <openssl/evp.h>
 
+#include <fstream>
 #include <vector>
 
 #include "engine/core/Errors.h"
@@ -43,6 +44,39 @@ Pellory::RcxCrypto::Bytes EvpDigest::Final() {
   unsigned int len = 0;
   EVP_DigestFinal_ex(ctxOf(ctx_), md, &len);
   return Pellory::RcxCrypto::Bytes(md, md + len);
+}
+
+std::string EvpDigest::Hex(Algorithm algorithm, std::span<const std::uint8_t> data) {
+  EvpDigest d(algorithm);
+  d.Update(data);
+  return ToHex(d.Final());
+}
+
+std::string EvpDigest::Hex(Algorithm algorithm, std::istream& in) {
+  EvpDigest d(algorithm);
+  d.Update(in);
+  return ToHex(d.Final());
+}
+
+std::string EvpDigest::HexOfFile(Algorithm algorithm, const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw engine::IOError("cannot open '" + path.string() + "' for reading");
+  try {
+    return Hex(algorithm, in);
+  } catch (const engine::IOError&) {
+    throw engine::IOError("cannot read '" + path.string() + "' to its end");
+  }
+}
+
+std::string EvpDigest::ToHex(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (auto b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
 }
 
 }  // namespace shell

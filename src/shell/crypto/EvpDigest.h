@@ -2,6 +2,8 @@
 // A message digest over OpenSSL's EVP interface, shared by HashUtil and Md5Util. Internal.
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <istream>
 #include <span>
 
@@ -22,6 +24,12 @@ class EvpDigest {
   // Reads the rest of the stream; a read failure throws engine::IOError.
   void Update(std::istream& in);
   Pellory::RcxCrypto::Bytes Final();
+
+  // Whole digests as lower-case hex; the file form throws engine::IOError naming the path.
+  static std::string Hex(Algorithm algorithm, std::span<const std::uint8_t> data);
+  static std::string Hex(Algorithm algorithm, std::istream& in);
+  static std::string HexOfFile(Algorithm algorithm, const std::filesystem::path& path);
+  static std::string ToHex(std::span<const std::uint8_t> bytes);
 
  private:
   void* ctx_;  // EVP_MD_CTX, kept out of this header
