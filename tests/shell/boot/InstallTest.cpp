@@ -1,0 +1,155 @@
+// The installed-or-not decision and the first-run install: copying, extraction with its
+// progress, unsafe archive names, the cleaning of old copies and the error page.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "shell/boot/BootFixture.h"
+
+namespace fs = std::filesystem;
+using boottest::Boot;
+using shell::PatchScene;
+using testsupport::readFile;
+using testsupport::TestEngine;
+using testsupport::writeFile;
+
+TEST(InstallDecision, Table) {
+  enum Action { Install, ReinstallAfterPage9, NoInstall };
+  struct Case {
+    std::optional<std::string> persistent;  // version of the persistent version file
+    std::string packaged;
+    int flag;  // the installed flag of the packaged version
+    Action expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, "1.0.0", 0, Install},  {std::nullopt, "1.0.0", 1, Install},
+      {"1.0.0", "1.0.0", 0, Install},       {"1.0.0", "1.0.0", 1, NoInstall},
+      {"1.2.0", "1.0.0", 1, NoInstall},     {"1.2.0", "1.0.0", 0, Install},
+      {"0.9.0", "1.0.0", 1, ReinstallAfterPage9},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE((c.persistent ? *c.persistent : std::string("none")) + " / " + c.packaged + " / flag " +
+                 std::to_string(c.flag));
+    TestEngine t;
+    Boot boot(t);
+    boottest::writePackage(t.streaming(), c.packaged, boottest::sampleScripts());
+    if (c.persistent) writeFile(t.persistent() / "version", boottest::versionJson(*c.persistent));
+    t.settings().setInt("10000_" + c.packaged, c.flag);
+    boot.start();
+    ASSERT_TRUE(boot.runUntilLogged("start check hotfix files"));
+    EXPECT_EQ(t.logged("first time in game, copy assets"), c.expected != NoInstall);
+    EXPECT_EQ(boot.traced("Main/tips_controller page=9"), c.expected == ReinstallAfterPage9);
+    EXPECT_EQ(boot.traced("Main/tips_controller page=1"), c.expected != NoInstall);
+    EXPECT_EQ(boot.page(), PatchScene::CHECK_VERSION);
+    EXPECT_EQ(t.settings().getInt("10000_" + c.packaged), 1);
+  }
+}
+
+TEST(FirstRunInstall, CopiesThePackagedFilesAndExtractsFoldersAndFilesWithProgressToNOfN) {
+  TestEngine t;
+  Boot boot(t);
+  boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
+  boot.start();
+  ASSERT_TRUE(boot.runUntilLogged("start check hotfix files"));
+
+  const fs::path d = t.persistent();
+  for (const char* name : {"version", "manifest", "AssetBundles/dep.all", "AssetBundles/AssetBundles",
+                           "AssetBundles/AssetBundles.manifest"})
+    EXPECT_EQ(readFile(d / name), readFile(t.streaming() / name)) << name;
+  EXPECT_EQ(readFile(d / "LuaPath" / "Main.lua.txt"), "main");
+  EXPECT_EQ(readFile(d / "LuaPath" / "game" / "Boot.lua.txt"), "boot");
+  EXPECT_EQ(readFile(d / "LuaPath" / "common" / "deep" / "util.lua.txt"), "util");
+  EXPECT_FALSE(fs::exists(d / "LuaPath.zip"));
+  // Directory entries count neither way: the bar ends at 3 of 3.
+  EXPECT_TRUE(boot.traced("Main/download_bar value=3 max=3"));
+  EXPECT_TRUE(boot.traced("Main/down_load_label text=100%"));
+  EXPECT_FALSE(boot.traced("Main/download_bar value=4 max=4"));
+  EXPECT_TRUE(t.logged("extract finished cost "));
+  EXPECT_TRUE(t.logged("[PatchScene] stage 6 (script hotfix check) is not built yet; the boot flow stops here"));
+}
+
+TEST(FirstRunInstall, UnsafeEntryNamesAreRefusedAndNothingIsWrittenOutsideTheFolder) {
+  TestEngine t;
+  Boot boot(t);
+  testsupport::ZipBuilder zip;
+  zip.add("../evil", "x").add("../../evil2", "x").add("/abs/evil3", "x").add("a\\..\\..\\evil4", "x")
+      .add("C:/evil5", "x").add("ok/./fine.lua.txt", "fine");
+  boottest::writePackage(t.streaming(), "1.0.0", zip);
+  boot.start();
+  ASSERT_TRUE(boot.runUntilLogged("start check hotfix files"));
+
+  EXPECT_FALSE(fs::exists(t.persistent() / "evil"));
+  EXPECT_FALSE(fs::exists(t.root() / "evil2"));
+  EXPECT_FALSE(fs::exists("/abs/evil3"));
+  EXPECT_EQ(readFile(t.persistent() / "LuaPath" / "ok" / "fine.lua.txt"), "fine");
+  int files = 0;
+  for (auto& e : fs::recursive_directory_iterator(t.persistent() / "LuaPath")) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(t.countLogged("refused the archive entry", engine::LogType::Error), 5);
+  EXPECT_TRUE(boot.traced("Main/download_bar value=1 max=1"));
+}
+
+TEST(FirstRunInstall, OldCopiesAreMatchedByTheirNameInsideTheDataDirectoryNotItsPath) {
+  TestEngine t;
+  // The data directory's own path holds "version", "manifest" and "LuaPath".
+  const fs::path d = t.root() / "manifest-version-LuaPath" / "data";
+  fs::create_directories(d / "LuaPath" / "old");
+  fs::create_directories(d / "AssetBundles");
+  for (const char* name : {"version", "manifest", "manifest_later", "LuaPath.zip", "AssetBundles/dep.all",
+                           "login_hotfix_download_iddonwload_cache.txt", "later_been_loaded_files", "settings.sqlite3"})
+    writeFile(d / name, "old");
+  t->app().setPaths({d.string(), t.streaming().string(), t.package().string()});
+  auto* scene = t->createObject("PatchScene")->addComponent<PatchScene>();
+  scene->ClearPersistentPath();
+
+  for (const char* gone : {"version", "manifest", "manifest_later", "LuaPath.zip", "LuaPath", "AssetBundles"})
+    EXPECT_FALSE(fs::exists(d / gone)) << gone;
+  for (const char* kept : {"login_hotfix_download_iddonwload_cache.txt", "later_been_loaded_files", "settings.sqlite3"})
+    EXPECT_TRUE(fs::exists(d / kept)) << kept;
+}
+
+TEST(FirstRunInstall, AMissingPackagedFileShowsTheErrorPageWhoseConfirmInstallsAgainFromZeroedCounters) {
+  {
+  TestEngine t;
+  Boot boot(t);
+  boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
+  fs::remove(t.streaming() / "manifest");
+  boot.start();
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  EXPECT_TRUE(t.logged("cannot read the packaged file " + (t.streaming() / "manifest").string()));
+  EXPECT_FALSE(t.logged("start check hotfix files"));
+
+  boot.confirm();
+  boot.confirm();  // a second press while the install runs starts nothing more
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED && t.countLogged("the install failed", engine::LogType::Error) == 2; }));
+  EXPECT_EQ(t.countLogged("an install is already running", engine::LogType::Warning), 1);
+
+  writeFile(t.streaming() / "manifest", R"({"assetsList":[]})");
+  boot.trace.clear();
+  boot.confirm();
+  ASSERT_TRUE(boot.runUntilLogged("start check hotfix files"));
+  EXPECT_TRUE(boot.traced("Main/download_bar value=3 max=3"));
+  EXPECT_EQ(readFile(t.persistent() / "LuaPath" / "Main.lua.txt"), "main");
+  }
+
+  // A second install in the same process (a new boot scene) counts from zero again.
+  TestEngine second;
+  Boot again(second);
+  boottest::writePackage(second.streaming(), "1.0.0", boottest::sampleScripts());
+  again.start();
+  ASSERT_TRUE(again.runUntilLogged("start check hotfix files"));
+  EXPECT_TRUE(again.traced("Main/download_bar value=3 max=3"));
+}
+
+TEST(FirstRunInstall, AnArchiveThatCannotBeExtractedShowsTheErrorPage) {
+  TestEngine t;
+  Boot boot(t);
+  boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
+  writeFile(t.streaming() / "LuaPath.zip", "this is no zip archive");
+  boot.start();
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  EXPECT_TRUE(t.logged("cannot open the archive " + (t.persistent() / "LuaPath.zip").string()));
+  EXPECT_FALSE(t.logged("start check hotfix files"));
+  EXPECT_EQ(t.settings().getInt("10000_1.0.0"), 0);
+}
