@@ -1,0 +1,162 @@
+// The two typical boot runs up to the script hotfix check: in process on the virtual clock,
+// and through the player's command line as a new user would run it.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+
+#include "shell/boot/BootFixture.h"
+
+namespace fs = std::filesystem;
+using boottest::Boot;
+using shell::PatchScene;
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::TestEngine;
+using testsupport::writeFile;
+
+TEST(BootFlow, FirstRunInstallsThenTheSecondRunGoesStraightToTheHotfixCheck) {
+  TempDir data("boot-data");
+  const auto useData = [&](TestEngine& t) {
+    t->app().setPaths({data.path().string(), t.streaming().string(), t.package().string()});
+  };
+  {
+    TestEngine t;
+    useData(t);
+    Boot boot(t);
+    boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
+    boot.start();
+    ASSERT_TRUE(boot.runUntilLogged("start check hotfix files"));
+    EXPECT_TRUE(boot.traced("Main/tips_controller page=1"));
+    EXPECT_TRUE(boot.traced("Main/download_bar value=3 max=3"));
+    EXPECT_TRUE(boot.traced("Main/tips_controller page=2"));
+    EXPECT_FALSE(fs::exists(data / "LuaPath.zip"));
+    EXPECT_TRUE(fs::exists(data / "LuaPath" / "game" / "Boot.lua.txt"));
+    EXPECT_EQ(t.settings().getInt("10000_1.0.0"), 1);
+    // Page 1 came up half a second before the copy began.
+    EXPECT_GE(t->time().time, 0.5);
+  }
+  {
+    TestEngine t;
+    useData(t);
+    Boot boot(t);
+    boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
+    t.settings().setInt("10000_1.0.0", 1);
+    boot.start();
+    ASSERT_TRUE(boot.runUntilLogged("local files check over ~"));
+    EXPECT_FALSE(t.logged("first time in game"));
+    EXPECT_FALSE(boot.traced("Main/tips_controller page=1"));
+    EXPECT_EQ(boot.page(), PatchScene::CHECK_VERSION);
+  }
+}
+
+namespace {
+
+struct PlayerRun {
+  int status = -1;
+  std::string output;
+};
+
+PlayerRun runPlayer(const std::string& args) {
+  const char* dir = std::getenv("SHELL_BUILD_DIR");
+  const std::string command = std::string(dir ? dir : "build/asan") + "/apps/player/shell-player " + args + " 2>&1";
+  PlayerRun run;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  char buffer[4096];
+  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+bool has(const PlayerRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+
+// A package as ./dev run prepares it: the demo's resources and a package of our own.
+struct PlayerPackage {
+  TempDir dir{"player-boot"};
+  fs::path package = dir / "package";
+  fs::path data = dir / "data with manifest and version in its path";
+  PlayerPackage(const std::string& version = "1.0.0") {
+    fs::create_directories(package / "resources");
+    fs::copy(boottest::sourceRoot() / "demo" / "resources", package / "resources", fs::copy_options::recursive);
+    boottest::writePackage(package / "assets", version, boottest::sampleScripts());
+  }
+  std::string args(const std::string& extra, const std::string& exitAfter = "30") const {
+    return "--package '" + package.string() + "' --data '" + data.string() + "' --clock virtual --exit-after " +
+           exitAfter + " " + extra;
+  }
+};
+
+}  // namespace
+
+TEST(PlayerBoot, TypicalRunsNewerPackageErrorPageAndScreenOptions) {
+  PlayerPackage p;
+  const std::string untilHotfix = "--trace-ui --exit-on-log 'start check hotfix files'";
+  // Download records of an earlier version survive the install.
+  fs::create_directories(p.data);
+  writeFile(p.data / "login_hotfix_download_iddonwload_cache.txt", ",a,b");
+
+  PlayerRun first = runPlayer(p.args(untilHotfix));
+  EXPECT_EQ(first.status, 0) << first.output;
+  EXPECT_TRUE(has(first, "ui Main/tips_controller page=1\n")) << first.output;
+  EXPECT_TRUE(has(first, "ui Main/download_bar value=3 max=3\n")) << first.output;
+  EXPECT_TRUE(has(first, "ui Main/tips_controller page=2\n"));
+  EXPECT_TRUE(has(first, "info local files check over ~\n"));
+  EXPECT_FALSE(fs::exists(p.data / "LuaPath.zip"));
+  EXPECT_TRUE(fs::exists(p.data / "LuaPath" / "Main.lua.txt"));
+  EXPECT_EQ(readFile(p.data / "login_hotfix_download_iddonwload_cache.txt"), ",a,b");
+
+  PlayerRun second = runPlayer(p.args(untilHotfix));
+  EXPECT_EQ(second.status, 0) << second.output;
+  EXPECT_TRUE(has(second, "info local files check over ~\n"));
+  EXPECT_FALSE(has(second, "first time in game"));
+  EXPECT_FALSE(has(second, "ui Main/tips_controller page=1\n"));
+
+  boottest::writePackage(p.package / "assets", "1.1.0", boottest::sampleScripts());
+  PlayerRun newer = runPlayer(p.args(untilHotfix));
+  EXPECT_EQ(newer.status, 0) << newer.output;
+  const auto page9 = newer.output.find("ui Main/tips_controller page=9\n");
+  const auto install = newer.output.find("first time in game, copy assets");
+  ASSERT_NE(page9, std::string::npos) << newer.output;
+  EXPECT_GT(install, page9);
+
+  fs::remove(p.package / "assets" / "manifest");
+  fs::remove_all(p.data);
+  PlayerRun missing = runPlayer(p.args("--trace-ui --exit-on-log 'the install failed'"));
+  EXPECT_EQ(missing.status, 0) << missing.output;
+  EXPECT_TRUE(has(missing, "ui Main/tips_controller page=12\n")) << missing.output;
+  EXPECT_TRUE(has(missing, (p.package / "assets" / "manifest").string()));
+
+  PlayerRun narrow = runPlayer(p.args("--screen 1136x640 --lang 4 --exit-on-log 'final design height'"));
+  EXPECT_EQ(narrow.status, 0) << narrow.output;
+  EXPECT_TRUE(has(narrow, "final design with 1136\n")) << narrow.output;
+  PlayerRun wide = runPlayer(p.args("--screen 2400x1080 --lang 4 --exit-on-log 'branch rus'"));
+  EXPECT_EQ(wide.status, 0) << wide.output;
+  EXPECT_TRUE(has(wide, "final design with 1422\n")) << wide.output;
+  EXPECT_TRUE(has(wide, "[PatchScene] language 4: branch rus, font RUS_KOR"));
+
+  PlayerRun bad = runPlayer("--screen wide");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_TRUE(has(bad, "--screen")) << bad.output;
+  EXPECT_EQ(std::count(bad.output.begin(), bad.output.end(), '\n'), 1) << bad.output;
+}
+
+TEST(PlayerBoot, AutoConfirmClicksOncePerPageThatShowsTheConfirmButton) {
+  PlayerPackage p;
+  fs::remove(p.package / "assets" / "manifest");
+  PlayerRun run = runPlayer(p.args("--auto-confirm", "2"));
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::size_t failures = 0, clicks = 0;
+  for (auto at = run.output.find("the install failed"); at != std::string::npos; at = run.output.find("the install failed", at + 1)) ++failures;
+  for (auto at = run.output.find("[player] auto-confirm on tip page 12"); at != std::string::npos;
+       at = run.output.find("[player] auto-confirm on tip page 12", at + 1))
+    ++clicks;
+  EXPECT_GE(failures, 2u) << run.output;
+  // Every error page but possibly the last one, still showing at the exit, was confirmed once.
+  EXPECT_GE(clicks + 1, failures);
+  EXPECT_LE(clicks, failures);
+  EXPECT_FALSE(has(run, "auto-confirm on tip page 1\n"));
+}
