@@ -60,8 +60,9 @@ struct PlayerRun {
 };
 
 PlayerRun runPlayer(const std::string& args) {
+  // CTest's environment may lack SHELL_BUILD_DIR; the build directory is also compiled in.
   const char* dir = std::getenv("SHELL_BUILD_DIR");
-  const std::string command = std::string(dir ? dir : "build/asan") + "/apps/player/shell-player " + args + " 2>&1";
+  const std::string command = std::string(dir && *dir ? dir : SHELL_BUILD_ROOT) + "/apps/player/shell-player " + args + " 2>&1";
   PlayerRun run;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
