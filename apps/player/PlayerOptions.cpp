@@ -47,36 +47,46 @@ bool parseScreenSize(const std::string& text, int& width, int& height) {
 ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
   PlayerOptions o;
   CLI::App app("shell-player: hosts the game shell and runs its frame loop", "shell-player");
-  app.option_defaults()->always_capture_default();
-  app.add_option("--package", o.package, "the application package: a directory or zip archive with assets/ and resources/ (default: the demo package)");
-  app.add_option("--data", o.data, "the persistent data directory, created when missing (default: $XDG_DATA_HOME/" + std::string(kAppName) + ")");
-  app.add_option("--prefs", o.prefs, "the settings store file (default: settings.sqlite3 in the data directory)");
-  app.add_option("--settings", o.settings, "the build settings JSON (default: build-settings.json in the package)");
+  app.add_option("--package", o.package, "the application package: a directory or zip archive with assets/ and resources/ (default: the demo package)")
+      ->option_text("PATH");
+  app.add_option("--data", o.data, "the persistent data directory, created when missing (default: $XDG_DATA_HOME/" + std::string(kAppName) + ")")
+      ->option_text("DIR");
+  app.add_option("--prefs", o.prefs, "the settings store file (default: settings.sqlite3 in the data directory)")
+      ->option_text("FILE");
+  app.add_option("--settings", o.settings, "the build settings JSON (default: build-settings.json in the package)")
+      ->option_text("FILE");
   std::map<std::string, engine::PlatformKind> platforms{{"device", engine::PlatformKind::Device},
                                                         {"editor", engine::PlatformKind::Editor}};
   app.add_option("--platform", o.platform, "device or editor (default: device)")
+      ->option_text("device|editor")
       ->transform(CLI::CheckedTransformer(platforms, CLI::ignore_case));
   std::map<std::string, engine::ClockKind> clocks{{"real", engine::ClockKind::Real},
                                                   {"virtual", engine::ClockKind::Virtual}};
   app.add_option("--clock", o.clock, "real, or virtual: frames of 1/60 s of game time without sleeping (default: real)")
+      ->option_text("real|virtual")
       ->transform(CLI::CheckedTransformer(clocks, CLI::ignore_case));
-  app.add_option("--exit-on-log", o.exitOnLog, "exit with status 0 as soon as a log line containing TEXT is written");
+  app.add_option("--exit-on-log", o.exitOnLog, "exit with status 0 as soon as a log line containing TEXT is written")
+      ->option_text("TEXT");
   app.add_option("--exit-after", o.exitAfter, "exit after SECONDS of game time: status 0, or 1 when --exit-on-log was not met")
+      ->option_text("SECONDS")
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--log-file", o.logFile, "also write the log to FILE");
+  app.add_option("--log-file", o.logFile, "also write the log to FILE")
+      ->option_text("FILE");
   app.add_flag("--open-urls", o.openUrls, "hand URLs that the game opens to the desktop's opener");
   app.add_flag("--trace-ui", o.traceUi, "print a line 'ui <path> <property>=<value>' whenever the shown UI changes");
   app.add_flag("--auto-confirm", o.autoConfirm,
                "click the boot screen's confirm button once, on the next frame, whenever a page that shows it appears");
   std::string screen = "1920x1080";
   app.add_option("--screen", screen, "the screen size in pixels, WIDTHxHEIGHT (default: 1920x1080)")
+      ->option_text("WIDTHxHEIGHT")
       ->check(CLI::Validator(
           [](std::string& text) {
             int w = 0, h = 0;
             return parseScreenSize(text, w, h) ? std::string() : "expected WIDTHxHEIGHT, for example 1136x640";
           },
           "WIDTHxHEIGHT"));
-  app.add_option("--lang", o.lang, "preset the language code (the settings string \"font\"), for example 3 for English");
+  app.add_option("--lang", o.lang, "preset the language code (the settings string \"font\"), for example 3 for English")
+      ->option_text("CODE");
 
   ParseOutcome outcome;
   try {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include "shell/boot/BootFixture.h"
+#include "support/Paths.h"
+#include "support/Process.h"
 
 namespace fs = std::filesystem;
 using boottest::Boot;
@@ -54,23 +56,11 @@ TEST(BootFlow, FirstRunInstallsThenTheSecondRunGoesStraightToTheHotfixCheck) {
 
 namespace {
 
-struct PlayerRun {
-  int status = -1;
-  std::string output;
-};
+using PlayerRun = testsupport::ProcessResult;
 
 PlayerRun runPlayer(const std::string& args) {
-  // CTest's environment may lack SHELL_BUILD_DIR; the build directory is also compiled in.
-  const char* dir = std::getenv("SHELL_BUILD_DIR");
-  const std::string command = std::string(dir && *dir ? dir : SHELL_BUILD_ROOT) + "/apps/player/shell-player " + args + " 2>&1";
-  PlayerRun run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testsupport::runShell(
+      testsupport::shellQuoted(testsupport::builtProgram("apps/player/shell-player").string()) + " " + args);
 }
 
 bool has(const PlayerRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
@@ -85,8 +75,9 @@ struct PlayerPackage {
     fs::copy(boottest::sourceRoot() / "demo" / "resources", package / "resources", fs::copy_options::recursive);
     boottest::writePackage(package / "assets", version, boottest::sampleScripts());
   }
-  std::string args(const std::string& extra, const std::string& exitAfter = "30") const {
-    return "--package '" + package.string() + "' --data '" + data.string() + "' --clock virtual --exit-after " +
+  std::string args(const std::string& extra, const std::string& exitAfter = "30",
+                   const std::string& clock = "virtual") const {
+    return "--package '" + package.string() + "' --data '" + data.string() + "' --clock " + clock + " --exit-after " +
            exitAfter + " " + extra;
   }
 };
@@ -148,7 +139,8 @@ TEST(PlayerBoot, TypicalRunsNewerPackageErrorPageAndScreenOptions) {
 TEST(PlayerBoot, AutoConfirmClicksOncePerPageThatShowsTheConfirmButton) {
   PlayerPackage p;
   fs::remove(p.package / "assets" / "manifest");
-  PlayerRun run = runPlayer(p.args("--auto-confirm", "2"));
+  // Real time: each retry waits for real file reads, which virtual frames would outrun.
+  PlayerRun run = runPlayer(p.args("--auto-confirm", "2", "real"));
   EXPECT_EQ(run.status, 0) << run.output;
   std::size_t failures = 0, clicks = 0;
   for (auto at = run.output.find("the install failed"); at != std::string::npos; at = run.output.find("the install failed", at + 1)) ++failures;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Camera.h"
 #include "engine/assets/RenderTexture.h"
 #include "engine/core/Component.h"
 #include "engine/core/TypeName.h"

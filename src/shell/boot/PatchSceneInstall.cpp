@@ -306,6 +306,10 @@ void PatchScene::StepExtractProgress() {
     extractTipsText = screen->childAs<engine::ui::TextField>("down_load_label");
     if (auto* bar = extractBar.get()) bar->setValue(0);
   }
+  // Finished archives first: once they are all done, the counts read after them are final, so
+  // the frame that hands over shows the bar at N of N.
+  const int workers = needStartThread.load();
+  const int finishedArchives = beenExtractZipNum.load();
   const float total = totalExtractNum.load(), current = curExtractNum.load();
   auto* bar = extractBar.get();
   if (bar && bar->max() != total) bar->setMax(total);
@@ -313,7 +317,6 @@ void PatchScene::StepExtractProgress() {
   if (auto* label = extractTipsText.get()) label->setText(std::to_string(percent) + "%");
   if (bar) bar->setValue(std::min(current, total));
 
-  const int workers = needStartThread.load();
   if (failedWorkers_.load() > 0) {
     if (finishedWorkers_.load() < workers) return;
     showExtractProgress = false;
@@ -321,7 +324,7 @@ void PatchScene::StepExtractProgress() {
     OnInstallFailed("the script archive could not be extracted");
     return;
   }
-  if (current == total || beenExtractZipNum.load() == workers) {
+  if (current == total || finishedArchives == workers) {
     showExtractProgress = false;
     // The last worker may still be closing or deleting its archive.
     JoinExtractWorkers();

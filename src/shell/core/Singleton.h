@@ -89,7 +89,10 @@ class Singleton : public engine::Component {
     static State s;
     auto* engine = engine::Engine::tryCurrent();
     const std::uint64_t serial = engine ? engine->serial() : 0;
-    if (s.engineSerial != serial) s = State{serial};
+    if (s.engineSerial != serial) {
+      s = State();
+      s.engineSerial = serial;
+    }
     return s;
   }
 

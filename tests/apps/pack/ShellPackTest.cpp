@@ -13,6 +13,8 @@
 
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/RSAHelper.h"
+#include "support/Paths.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -68,41 +70,13 @@ std::string referenceRcx(const std::vector<int>& data, const std::string& passwo
 
 // --- Running the tool. ---
 
-struct PackRun {
-  int status;
-  std::string output;  // stdout and stderr
-};
-
-std::string binary() {
-  const char* build = std::getenv("SHELL_BUILD_DIR");
-  if (build && fs::exists(fs::path(build) / "apps/pack/shell-pack")) return (fs::path(build) / "apps/pack/shell-pack").string();
-  return SHELL_PACK_BINARY;
-}
-
-std::string quoted(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+using PackRun = testsupport::ProcessResult;
 
 PackRun pack(const std::vector<std::string>& args) {
-  std::string cmd = quoted(binary());
-  for (const auto& a : args) cmd += " " + quoted(a);
-  cmd += " 2>&1";
-  PackRun run{-1, ""};
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return run;
-  std::array<char, 4096> buf;
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) run.output.append(buf.data(), n);
-  const int raw = ::pclose(p);
-  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return run;
+  return testsupport::runProcess(testsupport::builtProgram("apps/pack/shell-pack").string(), args);
 }
 
-fs::path demoSettings() {
-  const char* src = std::getenv("SHELL_SOURCE_DIR");
-  return fs::path(src ? src : SHELL_TEST_SOURCE_DIR) / "demo" / "build-settings.json";
-}
+fs::path demoSettings() { return testsupport::sourceDir() / "demo" / "build-settings.json"; }
 
 std::string demoPassword() {
   return nlohmann::json::parse(readFile(demoSettings()))["scriptPassword"].get<std::string>();

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include "player/Player.h"
+#include "support/Paths.h"
+#include "support/Process.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -18,26 +20,12 @@ using testsupport::TempDir;
 
 namespace {
 
-struct ProcessRun {
-  int status = -1;
-  std::string output;  // stdout and stderr together
-};
+using ProcessRun = testsupport::ProcessResult;
 
-std::string playerBinary() {
-  const char* dir = std::getenv("SHELL_BUILD_DIR");
-  return std::string(dir ? dir : "build/asan") + "/apps/player/shell-player";
-}
+std::string playerBinary() { return testsupport::builtProgram("apps/player/shell-player").string(); }
 
 ProcessRun runPlayer(const std::string& args) {
-  ProcessRun run;
-  std::string command = playerBinary() + " " + args + " 2>&1";
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.output.append(buffer, n);
-  int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testsupport::runShell(testsupport::shellQuoted(playerBinary()) + " " + args);
 }
 
 // An empty package: assets/ and resources/ only.

@@ -13,16 +13,14 @@
 #include "engine/ui/Packages.h"
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/TextField.h"
+#include "support/Paths.h"
 #include "support/TestEngine.h"
 
 namespace ui = engine::ui;
 
 namespace {
 
-std::filesystem::path sourceDir() {
-  const char* dir = std::getenv("SHELL_SOURCE_DIR");
-  return dir ? dir : SHELL_TEST_SOURCE_DIR;
-}
+using testsupport::sourceDir;
 
 class DemoPatchPackageTest : public ::testing::Test {
  protected:
@@ -74,7 +72,9 @@ TEST_F(DemoPatchPackageTest, EveryTipPageHasItsMessageInEveryBranch) {
     for (int page = 1; page <= 12; ++page) {
       auto text = title->textForPage(page);
       EXPECT_FALSE(text.empty()) << branch << " page " << page;
-      if (branch != "en" && branch != "主干") EXPECT_NE(text.find("[translate]"), std::string::npos) << branch;
+      if (branch != "en" && branch != "主干") {
+        EXPECT_NE(text.find("[translate]"), std::string::npos) << branch;
+      }
     }
     EXPECT_NE(title->textForPage(3).find("#num#"), std::string::npos) << branch;
     EXPECT_NE(title->textForPage(12).find("could not be installed"), std::string::npos) << branch;

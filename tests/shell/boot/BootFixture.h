@@ -17,6 +17,7 @@
 #include "engine/ui/Trace.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/presentation/GameCamera.h"
+#include "support/Paths.h"
 #include "support/TestEngine.h"
 #include "support/TempDir.h"
 #include "support/ZipBuilder.h"
@@ -25,14 +26,7 @@ namespace boottest {
 
 namespace fs = std::filesystem;
 
-inline fs::path sourceRoot() {
-  if (const char* dir = std::getenv("SHELL_SOURCE_DIR"); dir && *dir) return dir;
-#ifdef SHELL_SOURCE_ROOT
-  return SHELL_SOURCE_ROOT;
-#else
-  return ".";
-#endif
-}
+inline fs::path sourceRoot() { return testsupport::sourceDir(); }
 
 inline std::string versionJson(const std::string& version, const std::string& language = "3") {
   return R"({"channel":"test","platformId":"10000","version":")" + version +

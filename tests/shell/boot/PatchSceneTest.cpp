@@ -55,7 +55,7 @@ TEST(PatchScene, LanguageBranchComesFromTheFontSettingElseTheVersionFile) {
     writeFile(t.streaming() / "version", boottest::versionJson("1.0.0", c.language));
     t.settings().setString("font", c.font);
     boot.start();
-    ASSERT_TRUE(t.runUntil([&] { return boot.scene->tipController != nullptr; }));
+    ASSERT_TRUE(t.runUntilWall([&] { return boot.scene->tipController != nullptr; }));
     EXPECT_EQ(engine::ui::Packages::branch(), c.branch);
     EXPECT_EQ(engine::ui::Config::defaultFont(), c.defaultFont);
   }

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/RSAHelper.h"
+#include "support/Paths.h"
 #include "support/TempDir.h"
 
 using shell::BuildSettings;
@@ -43,10 +44,7 @@ class LogCapture {
   std::string text_;
 };
 
-std::filesystem::path sourceDir() {
-  const char* dir = std::getenv("SHELL_SOURCE_DIR");
-  return dir ? dir : SHELL_TEST_SOURCE_DIR;
-}
+using testsupport::sourceDir;
 
 }  // namespace
 
