@@ -21,7 +21,9 @@ TestEngine::TestEngine() : dir_("engine") {
   engine_->log().addSink([this](engine::LogType type, std::string_view message, std::string_view trace) {
     lines_.push_back({type, std::string(message), std::string(trace)});
   });
-  loop_ = std::make_unique<engine::FrameLoop>(*engine_, engine::ClockKind::Virtual);
+  // Tests drive waiting themselves (runUntilWall), so frames never wait for background work.
+  loop_ = std::make_unique<engine::FrameLoop>(*engine_, engine::ClockKind::Virtual, engine::FrameLoop::kVirtualDelta,
+                                              std::chrono::milliseconds(0));
 }
 
 TestEngine::~TestEngine() {

@@ -3,17 +3,19 @@
 #include <algorithm>
 #include <thread>
 
+#include "engine/core/BackgroundWork.h"
 #include "engine/core/Engine.h"
 
 namespace engine {
 
-FrameLoop::FrameLoop(Engine& engine, ClockKind clock, double virtualDelta)
-    : engine_(engine), clock_(clock), virtualDelta_(virtualDelta) {
+FrameLoop::FrameLoop(Engine& engine, ClockKind clock, double virtualDelta, std::chrono::milliseconds backgroundWait)
+    : engine_(engine), clock_(clock), virtualDelta_(virtualDelta), backgroundWait_(backgroundWait) {
   last_ = nextFrame_ = std::chrono::steady_clock::now();
 }
 
 void FrameLoop::runFrame() {
   if (clock_ == ClockKind::Virtual) {
+    if (backgroundWait_.count() > 0) BackgroundWork::waitIdle(backgroundWait_);
     engine_.step(virtualDelta_, virtualDelta_);
     return;
   }

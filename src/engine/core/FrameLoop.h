@@ -1,7 +1,9 @@
 #pragma once
 // Runs an engine's frames on one of two clocks:
 //   Real:    wall-clock deltas, paced to the target frame rate by sleeping between frames;
-//   Virtual: a fixed delta per frame and no sleeping, for tests and unattended runs.
+//   Virtual: a fixed delta per frame and no sleeping, for tests and unattended runs. Before a
+//            virtual frame the loop waits (up to a limit) for pending background work, so
+//            game time does not run ahead of web requests and extraction.
 
 #include <chrono>
 #include <functional>
@@ -17,7 +19,10 @@ class FrameLoop {
   static constexpr double kVirtualDelta = 1.0 / 60.0;
   static constexpr double kMaxDelta = 1.0 / 3.0;  // a long stall counts as one slow frame, not a burst
 
-  FrameLoop(Engine& engine, ClockKind clock, double virtualDelta = kVirtualDelta);
+  static constexpr std::chrono::milliseconds kBackgroundWait{50};
+
+  FrameLoop(Engine& engine, ClockKind clock, double virtualDelta = kVirtualDelta,
+            std::chrono::milliseconds backgroundWait = kBackgroundWait);
 
   // One frame (sleeping first on the real clock when the previous frame was short).
   void runFrame();
@@ -30,6 +35,7 @@ class FrameLoop {
   Engine& engine_;
   ClockKind clock_;
   double virtualDelta_;
+  std::chrono::milliseconds backgroundWait_;
   std::chrono::steady_clock::time_point last_;
   std::chrono::steady_clock::time_point nextFrame_;
 };

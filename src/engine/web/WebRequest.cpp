@@ -95,6 +95,7 @@ void WebRequest::start() {
   state->headers = headers_;
   state->body = body_;
   state->timeoutSeconds = timeoutSeconds_;
+  state->work = BackgroundWork::begin();
   state_ = state;
 
   WebAddress address = WebAddress::parse(url_);
@@ -138,6 +139,7 @@ void WebRequest::dispose() {
   disposed_ = true;
   if (state_ && !state_->done.load(std::memory_order_acquire)) {
     state_->cancelled.store(true);
+    state_->work.release();
     if (network_) WebTransport::cancel(state_);
   }
   state_.reset();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BackgroundWork.h"
 #include "engine/web/WebResult.h"
 
 namespace engine {
@@ -29,12 +30,14 @@ struct WebRequestState {
 
   std::atomic<bool> done{false};
   std::atomic<bool> cancelled{false};  // set by dispose; workers drop the transfer
+  BackgroundWork::Token work;          // pending for the virtual clock until done or disposed
 
   void finish(WebResult kind, long code, std::string errorText) {
     result = kind;
     responseCode = code;
     error = std::move(errorText);
     done.store(true, std::memory_order_release);
+    work.release();
   }
 };
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "engine/core/BackgroundWork.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/ArchiveReader.h"
@@ -183,12 +184,15 @@ void PatchScene::ExtractFile() {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) engine::logError("[PatchScene] cannot create " + folder + ": " + ec.message());
-    extractWorkers_.emplace_back([archive, folder] {
+    // The virtual clock waits for the worker, as real time would.
+    auto work = std::make_shared<engine::BackgroundWork::Token>(engine::BackgroundWork::begin());
+    extractWorkers_.emplace_back([archive, folder, work] {
       if (!ExtractZipFile(archive, folder)) failedWorkers_ += 1;
       std::error_code removeError;
       fs::remove(archive, removeError);
       if (removeError) engine::logError("[PatchScene] cannot delete " + archive + ": " + removeError.message());
       finishedWorkers_ += 1;
+      work->release();
     });
   }
 }
