@@ -10,6 +10,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "shell/core/XmlElementText.h"
 
 namespace shell {
 
@@ -38,17 +39,6 @@ std::string problem(std::string_view key, std::string_view what) {
   return std::string(key) + ": " + std::string(what);
 }
 
-// The text between <name> and </name> inside `xml`, or npos-marked absent.
-bool elementText(std::string_view xml, std::string_view name, std::string_view& text) {
-  const std::string open = "<" + std::string(name) + ">";
-  const std::string close = "</" + std::string(name) + ">";
-  const auto a = xml.find(open);
-  if (a == std::string_view::npos) return false;
-  const auto b = xml.find(close, a + open.size());
-  if (b == std::string_view::npos) return false;
-  text = xml.substr(a + open.size(), b - a - open.size());
-  return true;
-}
 
 // Strict standard Base64 (white space allowed); false when malformed.
 bool decodeBase64(std::string_view text, std::vector<unsigned char>& out) {
@@ -74,7 +64,7 @@ void stripLeadingZeros(std::vector<unsigned char>& v) {
 void checkRsaKey(std::string_view key, std::string_view xml, bool isPrivate, std::vector<std::string>& errors,
                  std::vector<std::string>* warnings) {
   std::string_view body;
-  if (!elementText(xml, "RSAKeyValue", body)) {
+  if (!XmlElementText(xml, "RSAKeyValue", body)) {
     errors.push_back(problem(key, "must be an RSA key in the <RSAKeyValue> XML form"));
     return;
   }
@@ -86,7 +76,7 @@ void checkRsaKey(std::string_view key, std::string_view xml, bool isPrivate, std
   for (auto part : parts) {
     std::string_view text;
     std::vector<unsigned char> value;
-    if (!elementText(body, part, text)) {
+    if (!XmlElementText(body, part, text)) {
       missing += (missing.empty() ? "<" : ", <") + std::string(part) + ">";
       continue;
     }
@@ -105,7 +95,7 @@ void checkRsaKey(std::string_view key, std::string_view xml, bool isPrivate, std
     errors.push_back(problem(key, "has no " + missing + " element" +
                                       (isPrivate ? " (a private key with every private element is needed)" : "")));
   std::string_view ignored;
-  if (!isPrivate && warnings && elementText(body, "D", ignored))
+  if (!isPrivate && warnings && XmlElementText(body, "D", ignored))
     warnings->push_back(problem(key, "holds a private key; only its public half is needed, and the private half "
                                      "does not belong in a client build"));
 }

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "shell/core/XmlElementText.h"
 #include "shell/crypto/Base64.h"
 #include "shell/crypto/CryptoError.h"
 
@@ -38,16 +39,6 @@ constexpr Part kParts[] = {
     {"InverseQ", OSSL_PKEY_PARAM_RSA_COEFFICIENT1, true}, {"D", OSSL_PKEY_PARAM_RSA_D, true},
 };
 
-bool elementText(std::string_view xml, std::string_view name, std::string_view& text) {
-  const std::string open = "<" + std::string(name) + ">";
-  const std::string close = "</" + std::string(name) + ">";
-  const auto a = xml.find(open);
-  if (a == std::string_view::npos) return false;
-  const auto b = xml.find(close, a + open.size());
-  if (b == std::string_view::npos) return false;
-  text = xml.substr(a + open.size(), b - a - open.size());
-  return true;
-}
 
 [[noreturn]] void fail(std::string_view what, const std::string& why) {
   throw CryptoError(std::string(what) + ": " + why);
@@ -87,9 +78,9 @@ void EvpPkeyFree::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
 EvpPkeyPtr RSAKeyXml::Read(std::string_view xml, bool needPrivate, std::string_view what) {
   std::string_view body;
-  if (!elementText(xml, "RSAKeyValue", body)) fail(what, "not an RSA key in the <RSAKeyValue> XML form");
+  if (!XmlElementText(xml, "RSAKeyValue", body)) fail(what, "not an RSA key in the <RSAKeyValue> XML form");
   std::string_view text;
-  const bool hasPrivate = elementText(body, "D", text);
+  const bool hasPrivate = XmlElementText(body, "D", text);
   if (needPrivate && !hasPrivate) fail(what, "a private key is needed, but the key has no <D> element");
   const bool usePrivate = needPrivate;
 
@@ -97,7 +88,7 @@ EvpPkeyPtr RSAKeyXml::Read(std::string_view xml, bool needPrivate, std::string_v
   std::vector<BnPtr> values;  // must outlive the built parameters
   for (const auto& part : kParts) {
     if (part.isPrivate && !usePrivate) continue;
-    if (!elementText(body, part.element, text)) fail(what, std::string("the key has no <") + part.element + "> element");
+    if (!XmlElementText(body, part.element, text)) fail(what, std::string("the key has no <") + part.element + "> element");
     Bytes raw;
     try {
       raw = Base64::FromBase64String(text);
