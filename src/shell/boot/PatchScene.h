@@ -28,6 +28,7 @@
 #include "engine/ui/TextField.h"
 #include "engine/web/WebRequest.h"
 #include "shell/boot/GameHotfixConfig.h"
+#include "shell/boot/ManifestConfig.h"
 #include "shell/boot/VersionConfig.h"
 
 namespace engine {
@@ -93,6 +94,9 @@ class PatchScene : public engine::Component {
   int designHeight = 640;
   std::shared_ptr<engine::Timer> galleryTimer;
   std::string downloadUrl = "";
+  std::vector<ManifestConfig> laterUpdateList;  // deferred to in-game download
+  std::vector<ManifestConfig> depUpdateList;    // changed dependency files
+  std::vector<ManifestConfig> finalUpdateList;  // to download before the game starts
   engine::Handle<engine::SpriteRenderer> LoadingSprite;
   int currentDownloadFailedNum = 0;
   double totalSize = 0;
@@ -109,6 +113,7 @@ class PatchScene : public engine::Component {
   int loadedNum = 0;
   std::string originalVersionStr = "";
   std::string platformId = "";
+  std::vector<ManifestConfig> needDeleteList;  // old local entries the remote manifest no longer lists
 
   // Class-wide, shared with the extraction workers.
   static std::string extractFile;

@@ -3,71 +3,20 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "shell/boot/JsonRecordReader.h"
 
 namespace shell {
 
 namespace {
-
 using Json = nlohmann::json;
-
-// Reads one key into a field when it is present and of the field's kind.
-class Reader {
- public:
-  Reader(const Json& object, std::string_view source) : object_(object), source_(source) {}
-
-  void text(const char* key, std::string& field) {
-    auto it = object_.find(key);
-    if (it == object_.end()) return;
-    if (it->is_string())
-      field = it->get<std::string>();
-    else if (it->is_null())
-      field = "";
-    else
-      wrongType(key, "a string");
-  }
-  void flag(const char* key, bool& field) {
-    auto it = object_.find(key);
-    if (it == object_.end()) return;
-    if (it->is_boolean())
-      field = it->get<bool>();
-    else
-      wrongType(key, "true or false");
-  }
-  template <class E>
-  void enumeration(const char* key, E& field) {
-    auto it = object_.find(key);
-    if (it == object_.end()) return;
-    if (it->is_number_integer() && it->get<std::int64_t>() >= INT32_MIN && it->get<std::int64_t>() <= INT32_MAX)
-      field = static_cast<E>(it->get<int>());
-    else
-      wrongType(key, "an integer");
-  }
-
- private:
-  void wrongType(const char* key, const char* expected) {
-    engine::logWarning("[VersionConfig] " + std::string(source_) + ": \"" + key + "\" is not " + expected +
-                       "; the default is kept");
-  }
-  const Json& object_;
-  std::string_view source_;
-};
-
-std::optional<Json> parseObject(std::string_view text, std::string* error, std::string_view source) {
-  Json json = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (json.is_discarded() || !json.is_object()) {
-    if (error) *error = std::string(source) + (json.is_discarded() ? " is not valid JSON" : " is not a JSON object");
-    return std::nullopt;
-  }
-  return json;
-}
-
+constexpr std::string_view kLogPrefix = "[VersionConfig] ";
 }  // namespace
 
 std::optional<VersionConfig> VersionConfig::Parse(std::string_view text, std::string* error, std::string_view source) {
-  auto json = parseObject(text, error, source);
+  auto json = JsonRecordReader::parseObject(text, error, source);
   if (!json) return std::nullopt;
   VersionConfig c;
-  Reader r(*json, source);
+  JsonRecordReader r(*json, source, kLogPrefix);
   r.text("channel", c.channel);
   r.text("platformId", c.platformId);
   r.text("version", c.version);
@@ -102,10 +51,10 @@ std::string VersionConfig::ToJson() const {
 
 std::optional<VersionConfigForServer> VersionConfigForServer::Parse(std::string_view text, std::string* error,
                                                                    std::string_view source) {
-  auto json = parseObject(text, error, source);
+  auto json = JsonRecordReader::parseObject(text, error, source);
   if (!json) return std::nullopt;
   VersionConfigForServer c;
-  Reader r(*json, source);
+  JsonRecordReader r(*json, source, kLogPrefix);
   r.text("VersionId", c.VersionId);
   r.text("ServerListUrl", c.ServerListUrl);
   r.text("ManifestUrl", c.ManifestUrl);

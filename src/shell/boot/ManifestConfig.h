@@ -1,0 +1,48 @@
+#pragma once
+// Manifest records: one downloadable file of a game version (path, size, md5, whether it must
+// be present before the game starts), and the list that is the root of every manifest file.
+//
+// Manifest files are UTF-8 JSON; reading matches keys by exact name, ignores unknown keys and
+// leaves missing ones at their defaults; writing is compact with keys in declaration order.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+class ManifestConfig {
+ public:
+  std::string path;            // relative to the resource base URL and the persistent data directory
+  std::int64_t size = 0;       // bytes
+  std::string md5;             // compared as text only
+  bool packToPackage = false;  // true: needed before the game starts
+
+  // Equal when path and md5 are; size and packToPackage do not count.
+  bool Equals(const ManifestConfig& other) const { return path == other.path && md5 == other.md5; }
+  bool operator==(const ManifestConfig& other) const { return Equals(other); }
+  // Alike for entries that are equal by Equals.
+  std::size_t GetHashCode() const;
+};
+
+class ManifestList {
+ public:
+  // Absent when the text had no "assetsList" array: readers report that as a parse failure.
+  std::optional<std::vector<ManifestConfig>> assetsList;
+
+  // A list from manifest text; nothing (with the reason in `error`) when the text is not a JSON
+  // object. Entries that are not objects are skipped with a warning.
+  static std::optional<ManifestList> Parse(std::string_view text, std::string* error = nullptr,
+                                           std::string_view source = "manifest");
+  std::string ToJson() const;
+};
+
+}  // namespace shell
+
+template <>
+struct std::hash<shell::ManifestConfig> {
+  std::size_t operator()(const shell::ManifestConfig& c) const { return c.GetHashCode(); }
+};
