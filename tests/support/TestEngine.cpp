@@ -19,6 +19,7 @@ TestEngine::TestEngine() : dir_("engine") {
   // The package as a directory: built-in resources under resources/, streaming assets under assets/.
   if (auto opened = engine::ArchiveReader::open(package()); opened.archive) engine_->setService(opened.archive);
   engine_->log().addSink([this](engine::LogType type, std::string_view message, std::string_view trace) {
+    std::lock_guard lock(linesMutex_);
     lines_.push_back({type, std::string(message), std::string(trace)});
   });
   // Tests drive waiting themselves (runUntilWall), so frames never wait for background work.
@@ -53,13 +54,25 @@ bool TestEngine::runUntilWall(const std::function<bool()>& condition, double sec
   return condition();
 }
 
+std::vector<LogLine> TestEngine::logLines() const {
+  std::lock_guard lock(linesMutex_);
+  return lines_;
+}
+
+void TestEngine::clearLog() {
+  std::lock_guard lock(linesMutex_);
+  lines_.clear();
+}
+
 bool TestEngine::logged(const std::string& fragment) const {
+  std::lock_guard lock(linesMutex_);
   for (auto& l : lines_)
     if (l.message.find(fragment) != std::string::npos) return true;
   return false;
 }
 
 int TestEngine::countLogged(const std::string& fragment, engine::LogType type) const {
+  std::lock_guard lock(linesMutex_);
   int n = 0;
   for (auto& l : lines_)
     if (l.type == type && l.message.find(fragment) != std::string::npos) ++n;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -46,16 +47,18 @@ class TestEngine {
   // on other threads (network, extraction); at most `seconds` of wall time.
   bool runUntilWall(const std::function<bool()>& condition, double seconds = 10);
 
-  const std::vector<LogLine>& logLines() const { return lines_; }
+  // Lines may arrive from other threads (workers log too), so reads take a snapshot.
+  std::vector<LogLine> logLines() const;
   bool logged(const std::string& fragment) const;
   int countLogged(const std::string& fragment, engine::LogType type) const;
-  void clearLog() { lines_.clear(); }
+  void clearLog();
 
  private:
   TempDir dir_;
   std::unique_ptr<engine::Engine> engine_;
   std::shared_ptr<engine::SettingsStore> settings_;
   std::unique_ptr<engine::FrameLoop> loop_;
+  mutable std::mutex linesMutex_;  // guards lines_
   std::vector<LogLine> lines_;
 };
 
