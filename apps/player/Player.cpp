@@ -123,7 +123,6 @@ bool Player::setUp(std::string& error) {
     error = "--data: cannot create " + options_.data + ": " + ec.message();
     return false;
   }
-  if (options_.settings.empty()) options_.settings = (packagePath / "build-settings.json").string();
 
   engine_ = std::make_unique<engine::Engine>();
   installLogSinks();
@@ -143,7 +142,19 @@ bool Player::setUp(std::string& error) {
   engine_->setService(settings_);
   if (options_.lang) settings_->setString("font", *options_.lang);
   // Problems are logged by key name; the player goes on without the settings.
-  shell::BuildSettings::Load(options_.settings);
+  if (!options_.settings.empty()) {
+    shell::BuildSettings::Load(options_.settings);
+  } else if (package_->isZip()) {
+    // The default lives in the package, which may be a zip archive.
+    auto read = package_->read("build-settings.json");
+    if (read.ok())
+      shell::BuildSettings::LoadText(std::string(read.data.begin(), read.data.end()),
+                                     packagePath.string() + "!/build-settings.json");
+    else
+      engine_->log().error("[BuildSettings] " + read.error);
+  } else {
+    shell::BuildSettings::Load(packagePath / "build-settings.json");
+  }
   engine_->setService(package_);
   // Built-in resources live under resources/ in the package.
   engine_->templates().setReader([package = package_](const std::string& relative) -> std::optional<std::string> {

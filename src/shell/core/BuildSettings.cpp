@@ -203,13 +203,20 @@ BuildSettings::LoadResult BuildSettings::ReadFile(const std::filesystem::path& p
 }
 
 BuildSettings::LoadResult BuildSettings::Load(const std::filesystem::path& path) {
-  auto result = ReadFile(path);
-  const std::string where = "[BuildSettings] " + path.string() + ": ";
+  return Report(ReadFile(path), path.string());
+}
+
+BuildSettings::LoadResult BuildSettings::LoadText(std::string_view jsonText, const std::string& source) {
+  return Report(Parse(jsonText), source);
+}
+
+BuildSettings::LoadResult BuildSettings::Report(LoadResult result, const std::string& source) {
+  const std::string where = "[BuildSettings] " + source + ": ";
   for (const auto& w : result.warnings) engine::logWarning(where + w);
   for (const auto& e : result.errors) engine::logError(where + e);
   if (result.ok()) {
     Install(result.settings);
-    engine::logInfo("[BuildSettings] loaded " + path.string());
+    engine::logInfo("[BuildSettings] loaded " + source);
   }
   return result;
 }

@@ -53,12 +53,17 @@ class BuildSettings {
   // ReadFile, log every problem ("[BuildSettings] " + path + ": " + problem) and, when the
   // file is good, install the settings as the process-wide ones.
   static LoadResult Load(const std::filesystem::path& path);
+  // The same for settings read from elsewhere (an entry of a zipped package); `source` names it.
+  static LoadResult LoadText(std::string_view jsonText, const std::string& source);
 
   // The installed settings; throws engine::InvalidOperationError when none are installed.
   static std::shared_ptr<const BuildSettings> Current();
   static bool IsLoaded();
   // Replaces the process-wide settings (null uninstalls) and returns the previous ones.
   static std::shared_ptr<const BuildSettings> Install(std::shared_ptr<const BuildSettings> settings);
+
+ private:
+  static LoadResult Report(LoadResult result, const std::string& source);
 };
 
 }  // namespace shell

@@ -13,6 +13,7 @@
 #include "support/Paths.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/ZipBuilder.h"
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
@@ -113,4 +114,19 @@ TEST(PlayerCommandLine, InterruptStopsTheRealClockLoopCleanly) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_NE(readFile(log).find("player stopped by interrupt"), std::string::npos);
+}
+
+TEST(PlayerCommandLine, AZippedPackageHoldsTheDefaultBuildSettings) {
+  TempDir dir("player-zip");
+  const auto zip = dir / "package.zip";
+  testsupport::ZipBuilder()
+      .addDirectory("assets")
+      .addDirectory("resources")
+      .add("build-settings.json", readFile(testsupport::sourceDir() / "demo" / "build-settings.json"))
+      .write(zip);
+  ProcessRun run = runPlayer("--package " + zip.string() + " --data " + (dir / "data").string() +
+                             " --clock virtual --exit-on-log 'player started' --exit-after 5");
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("info [BuildSettings] loaded " + zip.string() + "!/build-settings.json"), std::string::npos)
+      << run.output;
 }
