@@ -13,12 +13,14 @@ std::atomic<std::uint64_t> g_serial{1};
 }  // namespace
 
 Engine::Engine() : serial_(g_serial.fetch_add(1)), previous_(g_current) {
+  jobs_ = std::make_unique<JobService>(*this);
   g_current = this;
   setCurrentLog(&log_);
 }
 
 Engine::~Engine() {
   shutdown();
+  jobs_.reset();  // waits for running work; queued work is dropped
   services_.clear();
   g_current = previous_;
   setCurrentLog(previous_ ? &previous_->log_ : nullptr);

@@ -19,6 +19,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
+#include "engine/core/JobService.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
@@ -47,6 +48,8 @@ class Engine {
   TimerService& timers() { return timers_; }
   ComponentRegistry& componentTypes() { return componentTypes_; }
   TemplateStore& templates() { return templates_; }
+  // Blocking work off the main thread, results handed back at a later frame.
+  JobService& jobs() { return *jobs_; }
 
   // Services of other engine rooms (settings store, UI root, ...), one per type.
   template <class T>
@@ -154,6 +157,7 @@ class Engine {
   TimerService timers_;
   ComponentRegistry componentTypes_;
   TemplateStore templates_;
+  std::unique_ptr<JobService> jobs_;
   std::unordered_map<std::type_index, std::any> services_;
 
   std::vector<std::shared_ptr<SceneObject>> roots_;

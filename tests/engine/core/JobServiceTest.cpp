@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/core/BackgroundWork.h"
+#include "engine/core/JobService.h"
+#include "support/TestEngine.h"
+
+using namespace engine;
+using testsupport::TestEngine;
+
+namespace {
+
+TEST(JobService, DeliversTheResultOnTheMainThreadInALaterFrame) {
+  TestEngine t;
+  const auto mainThread = std::this_thread::get_id();
+  std::atomic<bool> ranOnWorker{false};
+  std::optional<int> delivered;
+  std::thread::id deliveredOn;
+  auto job = t->jobs().submit(
+      "sum",
+      [&] {
+        ranOnWorker = std::this_thread::get_id() != mainThread;
+        return 42;
+      },
+      [&](int v) {
+        delivered = v;
+        deliveredOn = std::this_thread::get_id();
+      });
+  EXPECT_FALSE(delivered);
+  ASSERT_TRUE(t.runUntilWall([&] { return delivered.has_value(); }));
+  EXPECT_EQ(*delivered, 42);
+  EXPECT_TRUE(ranOnWorker);
+  EXPECT_EQ(deliveredOn, mainThread);
+  EXPECT_TRUE(job.finished());
+  EXPECT_EQ(t->jobs().pending(), 0);
+}
+
+TEST(JobService, ACancelledJobIsNeverDeliveredAndItsWorkSeesTheFlag) {
+  TestEngine t;
+  std::atomic<bool> started{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> sawCancel{false};
+  bool delivered = false;
+  auto job = t->jobs().submit(
+      "wait",
+      [&](const JobState& s) {
+        started = true;
+        while (!release) std::this_thread::yield();
+        sawCancel = s.cancelled();
+      },
+      [&] { delivered = true; });
+  while (!started) std::this_thread::yield();
+  job.cancel();
+  release = true;
+  ASSERT_TRUE(t.runUntilWall([&] { return job.finished(); }));
+  t.frames(2);
+  EXPECT_TRUE(sawCancel);
+  EXPECT_FALSE(delivered);
+}
+
+TEST(JobService, HoldsBackgroundWorkUntilDelivery) {
+  TestEngine t;
+  const int before = BackgroundWork::pending();
+  std::atomic<bool> release{false};
+  bool delivered = false;
+  t->jobs().submit("hold", [&] { while (!release) std::this_thread::yield(); }, [&] { delivered = true; });
+  EXPECT_EQ(BackgroundWork::pending(), before + 1);
+  release = true;
+  ASSERT_TRUE(t.runUntilWall([&] { return delivered; }));
+  EXPECT_EQ(BackgroundWork::pending(), before);
+}
+
+TEST(JobService, AFailingJobIsLoggedByNameAndNotDelivered) {
+  TestEngine t;
+  bool delivered = false;
+  auto job = t->jobs().submit("broken", []() -> int { throw std::runtime_error("disk gone"); },
+                              [&](int) { delivered = true; });
+  ASSERT_TRUE(t.runUntilWall([&] { return job.finished(); }));
+  t.frames(2);
+  EXPECT_FALSE(delivered);
+  EXPECT_TRUE(t.logged("job \"broken\" failed: disk gone"));
+}
+
+TEST(JobService, TheInlineTwinRunsAtOnceAndDeliversNextFrame) {
+  TestEngine t;
+  t->jobs().setMode(JobService::Mode::Inline);
+  bool ran = false;
+  std::string delivered;
+  t->jobs().submit("inline", [&] { ran = true; return std::string("done"); },
+                   [&](std::string s) { delivered = std::move(s); });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(delivered, "");
+  t.frames(1);
+  EXPECT_EQ(delivered, "done");
+}
+
+TEST(JobService, AnEngineEndingWithQueuedWorkDropsItQuietly) {
+  std::atomic<int> ran{0};
+  {
+    TestEngine t;
+    for (int i = 0; i < 50; ++i) t->jobs().submit("many", [&] { ++ran; }, [] {});
+  }
+  EXPECT_LE(ran.load(), 50);
+  EXPECT_EQ(BackgroundWork::pending(), 0);
+}
+
+}  // namespace
