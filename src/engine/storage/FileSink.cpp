@@ -1,0 +1,125 @@
+#include "engine/storage/FileSink.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+FileSink::FileSink(FileSink&& other) noexcept { *this = std::move(other); }
+
+FileSink& FileSink::operator=(FileSink&& other) noexcept {
+  if (this != &other) {
+    abort();
+    fd_ = std::exchange(other.fd_, -1);
+    target_ = std::move(other.target_);
+    options_ = other.options_;
+    size_ = std::exchange(other.size_, 0);
+    error_ = std::move(other.error_);
+  }
+  return *this;
+}
+
+fs::path FileSink::partPath(const fs::path& target) {
+  fs::path p = target;
+  p += ".part";
+  return p;
+}
+
+void FileSink::syncDirectory(const fs::path& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // some file systems refuse to open folders; the rename is still done
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool FileSink::fail(const std::string& what, const fs::path& path, int err) {
+  error_ = what + " " + path.string() + ": " + std::strerror(err);
+  abort();
+  return false;
+}
+
+bool FileSink::open(const fs::path& target, Options options) {
+  abort();
+  error_.clear();
+  target_ = target;
+  options_ = options;
+  size_ = 0;
+  const fs::path dir = target.parent_path();
+  std::error_code ec;
+  if (!dir.empty() && !fs::is_directory(dir, ec)) {
+    fs::create_directories(dir, ec);
+    if (ec) {
+      error_ = "cannot create folder " + dir.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  const fs::path part = partPath(target);
+  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (options.resume ? O_APPEND : O_TRUNC);
+  fd_ = ::open(part.c_str(), flags, 0644);
+  if (fd_ < 0) return fail("cannot create", part, errno);
+  if (options.resume) {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return fail("cannot read the size of", part, errno);
+    size_ = std::uint64_t(st.st_size);
+  }
+  return true;
+}
+
+bool FileSink::write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) {
+    if (error_.empty()) error_ = "write to a file sink that is not open";
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot write", target_, errno);
+    }
+    done += std::size_t(n);
+  }
+  size_ += bytes.size();
+  return true;
+}
+
+bool FileSink::commit() {
+  if (fd_ < 0) {
+    if (error_.empty()) error_ = "commit of a file sink that is not open";
+    return false;
+  }
+  const fs::path part = partPath(target_);
+  // The content must be on disk before the name points at it, or a power loss can expose
+  // an empty file under the final name.
+  if (options_.durable && ::fsync(fd_) != 0) return fail("cannot flush", target_, errno);
+  int fd = std::exchange(fd_, -1);
+  if (::close(fd) != 0) {
+    int err = errno;
+    ::unlink(part.c_str());
+    error_ = "cannot close " + target_.string() + ": " + std::strerror(err);
+    return false;
+  }
+  if (::rename(part.c_str(), target_.c_str()) != 0) {
+    int err = errno;
+    ::unlink(part.c_str());
+    error_ = "cannot write " + target_.string() + ": " + std::strerror(err);
+    return false;
+  }
+  if (options_.durable) syncDirectory(target_.parent_path());
+  return true;
+}
+
+void FileSink::abort() {
+  if (fd_ < 0) return;
+  ::close(std::exchange(fd_, -1));
+  ::unlink(partPath(target_).c_str());
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+// A file written in pieces that appears under its final name only when complete: bytes go
+// to a temporary file beside the target ("<target>.part"), and commit() flushes it to disk,
+// renames it over the target in one step and syncs the folder. Anything but a commit (an
+// abort, a failed write, destruction) removes the temporary file, so a failed or cancelled
+// write never leaves a partial file behind and never touches an existing target.
+//
+// Errors name the path and the operating system's reason ("cannot write X: No space left
+// on device"). One sink is used by one thread at a time.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class FileSink {
+ public:
+  struct Options {
+    // Flush the file and sync its folder at commit; a build tool that syncs once at the end
+    // turns this off.
+    bool durable = true;
+    // Continue an existing temporary file (a resumed download) instead of starting empty.
+    bool resume = false;
+  };
+
+  FileSink() = default;
+  ~FileSink() { abort(); }
+  FileSink(FileSink&& other) noexcept;
+  FileSink& operator=(FileSink&& other) noexcept;
+  FileSink(const FileSink&) = delete;
+  FileSink& operator=(const FileSink&) = delete;
+
+  // Opens the temporary file (creating missing folders); false with error() set on failure.
+  bool open(const std::filesystem::path& target, Options options);
+  bool open(const std::filesystem::path& target) { return open(target, Options{}); }
+  bool write(std::span<const std::uint8_t> bytes);
+  bool write(std::string_view bytes) {
+    return write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+  }
+  bool commit();
+  // Closes and removes the temporary file; idempotent.
+  void abort();
+
+  bool isOpen() const { return fd_ >= 0; }
+  // Bytes in the temporary file (including those of a resumed start).
+  std::uint64_t size() const { return size_; }
+  const std::filesystem::path& target() const { return target_; }
+  std::filesystem::path temporaryPath() const { return partPath(target_); }
+  const std::string& error() const { return error_; }
+
+  // The temporary file beside a target.
+  static std::filesystem::path partPath(const std::filesystem::path& target);
+  // Syncs a folder, so that renames inside it are durable.
+  static void syncDirectory(const std::filesystem::path& dir);
+
+ private:
+  bool fail(const std::string& what, const std::filesystem::path& path, int err);
+
+  int fd_ = -1;
+  std::filesystem::path target_;
+  Options options_;
+  std::uint64_t size_ = 0;
+  std::string error_;
+};
+
+}  // namespace engine
