@@ -169,22 +169,23 @@ RoutineId Engine::startRoutine(Component* owner, Routine routine) {
                " because its object is inactive or destroyed");
     return 0;
   }
-  auto entry = std::make_unique<RoutineEntry>(RoutineEntry{owner, nextRoutineId_++, std::move(routine)});
+  auto entry =
+      std::make_unique<RoutineEntry>(RoutineEntry{Handle<Component>(owner), nextRoutineId_++, std::move(routine)});
   RoutineId id = entry->id;
-  if (advanceRoutine(*entry)) routines_.push_back(std::move(entry));
+  if (advanceRoutine(*entry, owner)) routines_.push_back(std::move(entry));
   return id;
 }
 
-bool Engine::advanceRoutine(RoutineEntry& entry) {
+bool Engine::advanceRoutine(RoutineEntry& entry, Component* owner) {
   entry.routine.resume();
   auto& promise = entry.routine.promise();
   if (promise.error) {
     try {
       std::rethrow_exception(promise.error);
     } catch (const std::exception& e) {
-      reportCallbackError("routine", entry.owner, e.what());
+      reportCallbackError("routine", owner, e.what());
     } catch (...) {
-      reportCallbackError("routine", entry.owner, "unknown error");
+      reportCallbackError("routine", owner, "unknown error");
     }
     return false;
   }
@@ -201,12 +202,12 @@ bool Engine::advanceRoutine(RoutineEntry& entry) {
 
 void Engine::stopRoutine(Component* owner, RoutineId id) {
   for (auto& e : routines_)
-    if (e->owner == owner && e->id == id) e->stopped = true;
+    if (e->id == id && ownedBy(e->owner, owner)) e->stopped = true;
 }
 
 void Engine::stopRoutines(Component* owner) {
   for (auto& e : routines_)
-    if (e->owner == owner) e->stopped = true;
+    if (ownedBy(e->owner, owner)) e->stopped = true;
 }
 
 void Engine::resumeRoutines() {
@@ -214,7 +215,9 @@ void Engine::resumeRoutines() {
   for (std::size_t i = 0; i < count; ++i) {
     RoutineEntry* e = routines_[i].get();
     if (e->stopped) continue;
-    if (e->owner->isDestroyed()) {
+    // Held for the step: the routine's own code may drop the last other owner.
+    auto owner = e->owner.lockEvenIfDestroyed();
+    if (!owner || owner->isDestroyed()) {
       e->stopped = true;
       continue;
     }
@@ -228,23 +231,33 @@ void Engine::resumeRoutines() {
         try {
           ready = !w.condition || w.condition();
         } catch (const std::exception& ex) {
-          reportCallbackError("routine condition", e->owner, ex.what());
+          reportCallbackError("routine condition", owner.get(), ex.what());
           e->stopped = true;
         }
         break;
     }
-    if (ready && !e->stopped && !advanceRoutine(*e)) e->stopped = true;
+    if (ready && !e->stopped && !advanceRoutine(*e, owner.get())) e->stopped = true;
   }
   std::erase_if(routines_, [](const auto& e) { return e->stopped; });
 }
 
 void Engine::addInvoke(Component* owner, std::function<void()> call, double delay, double interval) {
-  invokes_.push_back(std::make_unique<InvokeEntry>(InvokeEntry{owner, std::move(call), time_.time + delay, interval}));
+  Handle<Component> handle(owner);
+  if (!handle) {
+    // A destroyed owner's calls would end unrun anyway; one that no shared pointer owns could
+    // go away unseen, so its calls are refused.
+    if (!owner || !owner->isDestroyed())
+      log_.error(std::string("a repeating call cannot be set on ") + (owner ? owner->typeName() : "null") +
+                 " because no shared pointer owns it");
+    return;
+  }
+  invokes_.push_back(std::make_unique<InvokeEntry>(
+      InvokeEntry{std::move(handle), std::move(call), time_.time + delay, interval}));
 }
 
 void Engine::cancelInvokes(Component* owner) {
   for (auto& e : invokes_)
-    if (e->owner == owner) e->cancelled = true;
+    if (ownedBy(e->owner, owner)) e->cancelled = true;
 }
 
 void Engine::runInvokes() {
@@ -252,7 +265,8 @@ void Engine::runInvokes() {
   for (std::size_t i = 0; i < count; ++i) {
     InvokeEntry* e = invokes_[i].get();
     if (e->cancelled) continue;
-    if (e->owner->isDestroyed()) {
+    auto owner = e->owner.lockEvenIfDestroyed();  // held for the call, as for routines
+    if (!owner || owner->isDestroyed()) {
       e->cancelled = true;
       continue;
     }
@@ -263,7 +277,7 @@ void Engine::runInvokes() {
     } else {
       e->cancelled = true;
     }
-    guardedCall("invoke", e->owner, [e] { e->call(); });
+    guardedCall("invoke", owner.get(), [e] { e->call(); });
   }
   std::erase_if(invokes_, [](const auto& e) { return e->cancelled; });
 }
@@ -418,8 +432,8 @@ void Engine::flushDestroyed() {
   auto gone = [](Component* c) { return c->isDestroyed(); };
   std::erase_if(behaviours_, gone);
   std::erase_if(newBehaviours_, gone);
-  std::erase_if(routines_, [](const auto& e) { return e->stopped || e->owner->isDestroyed(); });
-  std::erase_if(invokes_, [](const auto& e) { return e->cancelled || e->owner->isDestroyed(); });
+  std::erase_if(routines_, [](const auto& e) { return e->stopped || !e->owner; });
+  std::erase_if(invokes_, [](const auto& e) { return e->cancelled || !e->owner; });
   keepAlive.clear();  // memory goes now, unless someone still owns it
 }
 

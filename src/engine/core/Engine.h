@@ -91,18 +91,6 @@ class Engine {
   // Destroys every object now, running their callbacks (the application ends).
   void shutdown();
 
-  // Used by Component and SceneObject.
-  void registerComponent(Component* component);
-  void activateComponent(Component* component);    // onCreate if due, then onEnable if enabled
-  void deactivateComponent(Component* component);  // onDisable if enabled; routines end
-  RoutineId startRoutine(Component* owner, Routine routine);
-  void stopRoutine(Component* owner, RoutineId id);
-  void stopRoutines(Component* owner);
-  void addInvoke(Component* owner, std::function<void()> call, double delay, double interval);
-  void cancelInvokes(Component* owner);
-  void removeRoot(SceneObject* object);
-  void addRoot(std::shared_ptr<SceneObject> object);
-
   // Runs a callback of a component, logging what escapes it.
   template <class F>
   static void guardedCall(const char* what, Component* component, F&& call) {
@@ -116,6 +104,21 @@ class Engine {
   }
 
  private:
+  // The life cycle steps that components and scene objects drive through their own calls
+  // (attach, setActive, setParent, startRoutine, invoke, ...); not for anyone else.
+  friend class Component;
+  friend class SceneObject;
+  void registerComponent(Component* component);
+  void activateComponent(Component* component);    // onCreate if due, then onEnable if enabled
+  void deactivateComponent(Component* component);  // onDisable if enabled; routines end
+  RoutineId startRoutine(Component* owner, Routine routine);
+  void stopRoutine(Component* owner, RoutineId id);
+  void stopRoutines(Component* owner);
+  void addInvoke(Component* owner, std::function<void()> call, double delay, double interval);
+  void cancelInvokes(Component* owner);
+  void removeRoot(SceneObject* object);
+  void addRoot(std::shared_ptr<SceneObject> object);
+
   template <class T>
   static void collectComponents(SceneObject* object, std::vector<T*>& out) {
     if (!object->activeSelf() || object->isDestroyed()) return;
@@ -125,15 +128,17 @@ class Engine {
   }
   static void reportCallbackError(const char* what, Component* component, const char* message);
 
+  // Owners are weak: an entry whose component is destroyed, or whose memory is gone (a
+  // component that was never attached and has been released), ends without touching it.
   struct RoutineEntry {
-    Component* owner;
+    Handle<Component> owner;
     RoutineId id;
     Routine routine;
     std::int64_t waitFrame = 0;  // the frame in which the current wait began
     bool stopped = false;
   };
   struct InvokeEntry {
-    Component* owner;
+    Handle<Component> owner;
     std::function<void()> call;
     double due;
     double interval;  // 0: once
@@ -144,7 +149,11 @@ class Engine {
   void startPending();
   void resumeRoutines();
   void runInvokes();
-  bool advanceRoutine(RoutineEntry& entry);  // false when the routine has ended
+  bool advanceRoutine(RoutineEntry& entry, Component* owner);  // false when the routine has ended
+  // The entry's owner is `owner`, destroyed or not, while its memory lasts.
+  static bool ownedBy(const Handle<Component>& entryOwner, const Component* owner) {
+    return entryOwner.lockEvenIfDestroyed().get() == owner;
+  }
   void flushDestroyed();
   void destroyNow(Object* object);
   void destroyComponentCallbacks(Component* c);

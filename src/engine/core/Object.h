@@ -50,8 +50,10 @@ class Handle {
  public:
   Handle() = default;
   Handle(std::nullptr_t) {}
+  // An object that no shared pointer owns (made on the stack, or already released) gives
+  // an empty handle.
   Handle(T* object) {
-    if (object) ref_ = std::static_pointer_cast<T>(object->shared_from_this());
+    if (object) ref_ = std::static_pointer_cast<T>(object->weak_from_this().lock());
   }
   Handle(const std::shared_ptr<T>& object) : ref_(object) {}
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>

@@ -14,11 +14,9 @@ bool SceneObject::activeInHierarchy() const {
   return true;
 }
 
-namespace {
-
 // Runs the activation callbacks of every component in the subtree whose own flags let the
 // change through: the change happened at `object` or above it.
-void applyActivation(SceneObject* object, bool active, Engine* engine) {
+void SceneObject::applyActivation(SceneObject* object, bool active, Engine* engine) {
   auto& components = object->components();
   for (std::size_t i = 0; i < components.size(); ++i) {
     Component* c = components[i].get();
@@ -32,8 +30,6 @@ void applyActivation(SceneObject* object, bool active, Engine* engine) {
   for (std::size_t i = 0; i < children.size(); ++i)
     if (children[i]->activeSelf()) applyActivation(children[i].get(), active, engine);
 }
-
-}  // namespace
 
 void SceneObject::setActive(bool active) {
   if (activeSelf_ == active) return;

@@ -77,6 +77,7 @@ class SceneObject : public Object {
  private:
   friend class Engine;
   void propagateActivation(bool wasActive);
+  static void applyActivation(SceneObject* object, bool active, Engine* engine);
   friend class Component;
   void collectSubtree(std::vector<SceneObject*>& out);
 

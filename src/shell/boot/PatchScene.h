@@ -74,7 +74,7 @@ class PatchScene : public engine::Component {
   static constexpr const char* DEP_DOWNLOAD_ID = "dep_download_id";
 
   // Instance fields, in declaration order.
-  Quenrix::ABSystem::AssetBundleManager* abManager = nullptr;  // set once the bundle manager exists
+  engine::Handle<Quenrix::ABSystem::AssetBundleManager> abManager;  // set once the bundle manager exists
   engine::Handle<engine::ui::Panel> uiPanel;
   std::string remoteVersionValue = "";
   std::string remoteManifestStr = "";
@@ -85,8 +85,8 @@ class PatchScene : public engine::Component {
   bool isHexie = false;
   bool abMode = false;
   std::string serverGroup = "";
-  AssetsDownloader* assetsDownloader = nullptr;
-  AssetsDownloader* depDownloader = nullptr;
+  engine::Handle<AssetsDownloader> assetsDownloader;
+  engine::Handle<AssetsDownloader> depDownloader;
   std::shared_ptr<engine::lua::LuaEnv> luaEnv;
   std::optional<GameHotfixConfig> hotfixConfig;
   engine::ui::FitMode fitScreen = engine::ui::FitMode::None;

@@ -262,3 +262,24 @@ TEST(EngineRoutines, WaitForFramesSecondsAndConditionsAndEndWithTheirComponent) 
   t.frames(60);
   EXPECT_EQ(calls, 5);
 }
+
+TEST(EngineRoutines, RepeatingCallsOfAReleasedComponentEndUnrunAndAnUnownedOneIsRefused) {
+  TestEngine t;
+  // Never attached: only the caller owns it, and it goes before its calls are due.
+  auto loose = std::make_shared<Probe>();
+  int calls = 0;
+  loose->invoke([&] { ++calls; }, 0.1);
+  loose->invokeRepeating([&] { ++calls; }, 0, 0.1);
+  std::weak_ptr<Probe> gone = loose;
+  loose.reset();
+  ASSERT_TRUE(gone.expired());
+  t.frames(30);
+  EXPECT_EQ(calls, 0);
+
+  Probe onStack;
+  onStack.invoke([&] { ++calls; }, 0);
+  t.frames(2);
+  EXPECT_EQ(calls, 0);
+  EXPECT_EQ(t.countLogged("a repeating call cannot be set on Probe because no shared pointer owns it", LogType::Error),
+            1);
+}
