@@ -1,8 +1,7 @@
 #include "engine/assets/Font.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/Resources.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -14,13 +13,14 @@ std::shared_ptr<Font> Font::loadResource(const std::string& path) {
   if (!file) return nullptr;
   auto bytes = Resources::readBytes(*file);
   if (!bytes) return nullptr;
-  auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-  if (!doc.is_object()) {
-    logError("resource " + *file + " is not a font description (a JSON object)");
+  std::string error;
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error);
+  if (!doc) {
+    logError("resource " + *file + " is not a font description (a JSON object): " + error);
     return nullptr;
   }
   std::string family = path;
-  if (auto it = doc.find("family"); it != doc.end() && it->is_string()) family = it->get<std::string>();
+  if (auto it = doc->find("family"); it != doc->end() && it->is_string()) family = it->get<std::string>();
   return std::make_shared<Font>(path, family);
 }
 

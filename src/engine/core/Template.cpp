@@ -1,6 +1,7 @@
 #include "engine/core/Template.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -16,11 +17,9 @@ std::optional<Template> TemplateStore::load(const std::string& name) const {
   if (!reader_) return std::nullopt;
   auto text = reader_(name + ".template.json");
   if (!text) return std::nullopt;
-  auto parsed = nlohmann::json::parse(*text, nullptr, false);
-  if (parsed.is_discarded() || !parsed.is_object()) {
-    logError("template '" + name + "' is not a JSON object");
-    return std::nullopt;
-  }
+  std::string error;
+  auto parsed = parseJsonObject(*text, &error, "template '" + name + "'");
+  if (!parsed) logError(error);
   return parsed;
 }
 

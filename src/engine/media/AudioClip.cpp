@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/Resources.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -64,12 +63,14 @@ std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
   }
   auto bytes = Resources::readBytes(path + ".audio.json");
   if (!bytes) return nullptr;
-  auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  std::string error;
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error);
   double length = NAN;
-  if (doc.is_object())
-    if (auto it = doc.find("length"); it != doc.end() && it->is_number()) length = it->get<double>();
+  if (doc)
+    if (auto it = doc->find("length"); it != doc->end() && it->is_number()) length = it->get<double>();
   if (!(length >= 0) || !std::isfinite(length)) {
-    logError("resource " + path + ".audio.json is not valid: expected {\"length\": seconds}");
+    logError("resource " + path + ".audio.json is not valid: expected {\"length\": seconds}" +
+             (error.empty() ? std::string() : "; " + error));
     return nullptr;
   }
   return std::make_shared<AudioClip>(path, length);

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/ui/PackageNode.h"
+
 namespace engine::ui {
+
+void Button::readPackageFields(const PackageNode& node) {
+  Container::readPackageFields(node);
+  if (node.find("title", true)) setTitle(node.string("title", "", true));
+}
 
 void Button::setTitle(std::string title) {
   if (title == title_) return;

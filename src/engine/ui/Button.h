@@ -23,6 +23,9 @@ class Button : public Container {
   const std::string& title() const { return title_; }
   void setTitle(std::string title);  // traced as "title"
 
+  // Package field "title" (with branch overrides).
+  void readPackageFields(const PackageNode& node) override;
+
   HandlerId addClickHandler(ClickHandler handler);
   void removeClickHandler(HandlerId id);
   void clearClickHandlers() { handlers_.clear(); }

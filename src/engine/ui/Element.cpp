@@ -4,6 +4,7 @@
 
 #include "engine/ui/Container.h"
 #include "engine/ui/Controller.h"
+#include "engine/ui/PackageNode.h"
 #include "engine/ui/Trace.h"
 
 namespace engine::ui {
@@ -71,6 +72,32 @@ void Element::applyShowOn(bool traced) {
     setVisible(show);
   else
     visible_ = show;
+}
+
+void Element::readPackageFields(const PackageNode& node) {
+  if (node.has("name")) setName(node.string("name", name()));
+  setPosition(static_cast<float>(node.number("x", x_)), static_cast<float>(node.number("y", y_)));
+  setSize(static_cast<float>(node.number("width", width_)), static_cast<float>(node.number("height", height_)));
+  setVisible(node.boolean("visible", visible_));
+}
+
+void Element::linkPackageFields(const PackageNode& node) {
+  linkShowOn(node);
+  if (node.has("pageTexts")) node.warn("pageTexts", "on a text field only");
+}
+
+void Element::linkShowOn(const PackageNode& node) {
+  auto controller = node.gearController("showOn", *this);
+  if (!controller) return;
+  std::vector<int> pages;
+  auto* gear = node.find("showOn");
+  if (auto p = gear->find("pages"); p != gear->end() && p->is_array()) {
+    for (auto& v : *p)
+      if (v.is_number_integer()) pages.push_back(v.get<int>());
+  } else {
+    node.warn("showOn", "an object with a list of \"pages\"");
+  }
+  showOnPages(controller, std::move(pages));
 }
 
 void Element::dispose() {

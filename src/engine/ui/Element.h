@@ -16,6 +16,7 @@ namespace engine::ui {
 
 class Container;
 class Controller;
+class PackageNode;
 
 class Element : public engine::Object {
   ENGINE_TYPE_NAME("ui.Element")
@@ -58,6 +59,14 @@ class Element : public engine::Object {
     return dynamic_cast<const T*>(this);
   }
 
+  // Reads the element's own fields from its UI package node while the tree is built (a
+  // component instance's node is read over its component's). A kind with fields of its own
+  // reads them and calls the base. The base reads name, x, y, width, height and visible.
+  virtual void readPackageFields(const PackageNode& node);
+  // Once the whole tree stands, outer elements first: follows the controllers the node names
+  // (they may belong to any enclosing component). The base follows "showOn".
+  virtual void linkPackageFields(const PackageNode& node);
+
   // Detaches the element's handlers and those of its subtree; the tree stays readable.
   virtual void dispose();
   bool isDisposed() const { return disposed_; }
@@ -67,6 +76,8 @@ class Element : public engine::Object {
   void trace(std::string_view property, const std::string& value) const;
   // Keeps a controller subscription that dispose() ends.
   void watch(const std::shared_ptr<Controller>& controller, std::uint64_t handlerId);
+  // The node's "showOn", for kinds that link more than the base does.
+  void linkShowOn(const PackageNode& node);
 
  private:
   friend class Container;

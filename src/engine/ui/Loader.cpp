@@ -3,6 +3,7 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Package.h"
+#include "engine/ui/PackageNode.h"
 #include "engine/ui/Packages.h"
 
 namespace engine::ui {
@@ -36,6 +37,11 @@ void Loader::setTexture(std::shared_ptr<ImageTexture> texture) {
 
 void Loader::setTexture(std::shared_ptr<engine::Texture> texture) {
   setTexture(texture ? std::make_shared<ImageTexture>(std::move(texture)) : nullptr);
+}
+
+void Loader::linkPackageFields(const PackageNode& node) {
+  Element::linkPackageFields(node);
+  setUrl(node.string("url", "", true));
 }
 
 void Loader::dispose() {

@@ -35,6 +35,9 @@ class Loader : public Element {
 
   bool loadFailed() const { return failed_; }
 
+  // Package field "url" (with branch overrides), loaded once the tree stands.
+  void linkPackageFields(const PackageNode& node) override;
+
   void dispose() override;
 
  protected:

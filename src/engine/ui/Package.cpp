@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/ElementFactory.h"
-#include "engine/ui/Loader.h"
-#include "engine/ui/Packages.h"
-#include "engine/ui/ProgressBar.h"
-#include "engine/ui/TextField.h"
+#include "engine/ui/PackageNode.h"
 #include "engine/ui/Trace.h"
 
 namespace engine::ui {
@@ -17,106 +14,38 @@ using nlohmann::json;
 
 namespace {
 
+// Element nesting is cut here, so a component that contains itself is reported, not followed.
 constexpr int kMaxDepth = 32;
-
-bool isMainBranch(const std::string& branch) { return branch.empty() || branch == Packages::MainBranch; }
-
-// Reads node fields, warning (once per field) about values of the wrong type.
-class Reader {
- public:
-  Reader(const std::string& package, const json& node, const std::string& branch)
-      : package_(package), node_(node), branch_(branch) {
-    if (auto it = node.find("name"); it != node.end() && it->is_string()) where_ = it->get<std::string>();
-    if (!isMainBranch(branch))
-      if (auto b = node.find("branches"); b != node.end() && b->is_object())
-        if (auto o = b->find(branch); o != b->end() && o->is_object()) override_ = &*o;
-  }
-
-  // The branch's value when it has one, else the node's.
-  const json* find(const char* key, bool branched) const {
-    if (branched && override_)
-      if (auto it = override_->find(key); it != override_->end()) return &*it;
-    auto it = node_.find(key);
-    return it == node_.end() ? nullptr : &*it;
-  }
-  bool has(const char* key) const { return node_.contains(key); }
-
-  std::string string(const char* key, std::string fallback, bool branched = false) const {
-    auto* v = find(key, branched);
-    if (!v) return fallback;
-    if (v->is_string()) return v->get<std::string>();
-    warn(key, "a string");
-    return fallback;
-  }
-  double number(const char* key, double fallback) const {
-    auto* v = find(key, false);
-    if (!v) return fallback;
-    if (v->is_number()) return v->get<double>();
-    warn(key, "a number");
-    return fallback;
-  }
-  bool boolean(const char* key, bool fallback) const {
-    auto* v = find(key, false);
-    if (!v) return fallback;
-    if (v->is_boolean()) return v->get<bool>();
-    warn(key, "true or false");
-    return fallback;
-  }
-  // Page texts: the node's, with the branch's pages laid over them.
-  std::map<int, std::string> pages() const {
-    std::map<int, std::string> out;
-    auto add = [&](const json* pages) {
-      if (!pages) return;
-      if (!pages->is_object()) {
-        warn("pages", "an object of page number to text");
-        return;
-      }
-      for (auto& [k, v] : pages->items()) {
-        int page = -1;
-        try {
-          std::size_t used = 0;
-          page = std::stoi(k, &used);
-          if (used != k.size()) page = -1;
-        } catch (const std::exception&) {
-        }
-        if (page < 0 || !v.is_string()) {
-          warn("pages", "page numbers mapped to texts");
-          continue;
-        }
-        out[page] = v.get<std::string>();
-      }
-    };
-    if (auto it = node_.find("pageTexts"); it != node_.end() && it->is_object())
-      if (auto p = it->find("pages"); p != it->end()) add(&*p);
-    if (override_)
-      if (auto p = override_->find("pages"); p != override_->end()) add(&*p);
-    return out;
-  }
-
-  void warn(const std::string& key, const char* expected) const {
-    logWarning("UI package " + package_ + ": " + (where_.empty() ? "an element" : "\"" + where_ + "\"") + ": \"" +
-               key + "\" should be " + expected + "; ignored");
-  }
-  const std::string& where() const { return where_; }
-
- private:
-  const std::string& package_;
-  const json& node_;
-  const std::string& branch_;
-  const json* override_ = nullptr;
-  std::string where_;
-};
+// Each element level takes two JSON levels ({"children": [ ... ]}); room for that and for the
+// fields of the deepest element.
+constexpr int kMaxJsonDepth = 2 * kMaxDepth + 16;
 
 }  // namespace
+
+// What one createComponent gathers: the nodes to link once the tree stands, and the count
+// against the package's bound.
+struct Package::Build {
+  explicit Build(const std::string& b) : branch(b) {}
+  const std::string& branch;
+  struct Link {
+    std::shared_ptr<Element> element;
+    const json* node;
+    int depth;
+  };
+  std::vector<Link> links;
+  int taken = 0;
+  bool overBound = false;
+};
 
 std::shared_ptr<Package> Package::parse(const std::string& text, const std::string& path, std::string* error) {
   auto fail = [&](const std::string& why) -> std::shared_ptr<Package> {
     if (error) *error = "UI package " + path + ": " + why;
     return nullptr;
   };
-  auto doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return fail("not valid JSON");
-  if (!doc.is_object()) return fail("not a JSON object");
+  std::string why;
+  auto parsed = parseJsonObject(text, &why, {}, kMaxJsonDepth);
+  if (!parsed) return fail(why);
+  const json& doc = *parsed;
   auto pkg = std::make_shared<Package>();
   pkg->path_ = path;
   auto name = doc.find("name");
@@ -147,6 +76,12 @@ std::shared_ptr<Package> Package::parse(const std::string& text, const std::stri
       pkg->images_[iname] = ipath.get<std::string>();
     }
   }
+  if (auto bound = doc.find("maxElements"); bound != doc.end()) {
+    if (!bound->is_number_integer() || bound->get<std::int64_t>() < 1 ||
+        bound->get<std::int64_t>() > MaxElementsCeiling)
+      return fail("\"maxElements\" must be a whole number from 1 to " + std::to_string(MaxElementsCeiling));
+    pkg->maxElements_ = bound->get<int>();
+  }
   return pkg;
 }
 
@@ -170,65 +105,35 @@ std::shared_ptr<Container> Package::createComponent(const std::string& component
     return nullptr;
   }
   Trace::Quiet quiet;
-  std::vector<std::pair<std::shared_ptr<Element>, const json*>> gears;
-  auto root = buildComponent(componentName, *it, branch, 0, gears);
+  Build state{branch};
+  take(state);
+  auto root = buildComponent(componentName, *it, state, 0);
+  if (state.overBound) {
+    // Components that hold copies of one another grow with every level; stop before the
+    // tree takes the memory.
+    logError("UI package " + name_ + ": component \"" + componentName + "\" reads more than " +
+             std::to_string(maxElements_) + " elements and controllers (the package's \"maxElements\"); not built");
+    return nullptr;
+  }
   root->setName(componentName);
 
   // Page-driven texts and visibility, and loader URLs, once the whole tree stands: their
   // controllers may belong to any enclosing component. Outer elements first, so that a page
   // change reports a container before what it holds.
-  auto depthOf = [](const Element* e) {
-    int d = 0;
-    for (; e->parent(); e = e->parent()) ++d;
-    return d;
-  };
-  std::stable_sort(gears.begin(), gears.end(),
-                   [&](auto& a, auto& b) { return depthOf(a.first.get()) < depthOf(b.first.get()); });
-  for (auto& [element, node] : gears) {
-    Reader read(path_, *node, branch);
-    Container* context = dynamic_cast<Container*>(element.get());
-    if (!context) context = element->parent();
-    auto controllerOf = [&](const json& gear, const char* key) -> std::shared_ptr<Controller> {
-      auto name = gear.find("controller");
-      if (!gear.is_object() || name == gear.end() || !name->is_string()) {
-        read.warn(key, "an object with a \"controller\" name");
-        return nullptr;
-      }
-      auto controller = context ? context->findControllerUpwards(name->get<std::string>()) : nullptr;
-      if (!controller)
-        logWarning("UI package " + name_ + ": \"" + element->path() + "\" follows controller \"" +
-                   name->get<std::string>() + "\", which no enclosing component has");
-      return controller;
-    };
-    if (auto gear = node->find("showOn"); gear != node->end()) {
-      if (auto controller = controllerOf(*gear, "showOn")) {
-        std::vector<int> pages;
-        if (auto p = gear->find("pages"); p != gear->end() && p->is_array()) {
-          for (auto& v : *p)
-            if (v.is_number_integer()) pages.push_back(v.get<int>());
-        } else {
-          read.warn("showOn", "an object with a list of \"pages\"");
-        }
-        element->showOnPages(controller, std::move(pages));
-      }
-    }
-    if (auto gear = node->find("pageTexts"); gear != node->end()) {
-      auto* field = dynamic_cast<TextField*>(element.get());
-      if (!field) {
-        read.warn("pageTexts", "on a text field only");
-      } else if (auto controller = controllerOf(*gear, "pageTexts")) {
-        field->followPages(controller, read.pages(), field->text());
-      }
-    }
-    if (auto* loader = dynamic_cast<Loader*>(element.get())) loader->setUrl(read.string("url", "", true));
-  }
+  std::stable_sort(state.links.begin(), state.links.end(), [](auto& a, auto& b) { return a.depth < b.depth; });
+  for (auto& link : state.links) link.element->linkPackageFields(PackageNode(name_, path_, *link.node, branch));
   return root;
 }
 
-std::shared_ptr<Container> Package::buildComponent(
-    const std::string& componentName, const json& def, const std::string& branch, int depth,
-    std::vector<std::pair<std::shared_ptr<Element>, const json*>>& gears) const {
-  Reader read(path_, def, branch);
+bool Package::take(Build& state) const {
+  if (state.overBound) return false;
+  if (++state.taken > maxElements_) state.overBound = true;
+  return !state.overBound;
+}
+
+std::shared_ptr<Container> Package::buildComponent(const std::string& componentName, const json& def, Build& state,
+                                                   int depth) const {
+  PackageNode read(name_, path_, def, state.branch);
   std::string kind = read.string("kind", "component");
   auto container = std::dynamic_pointer_cast<Container>(ElementFactory::create(kind));
   if (!container) {
@@ -238,21 +143,21 @@ std::shared_ptr<Container> Package::buildComponent(
   }
   container->setName(componentName);
   container->setSource(name_, componentName);
-  fill(*container, def, branch, depth, gears);
-  applyFields(*container, def, branch);
-  if (def.contains("showOn")) gears.emplace_back(container, &def);
+  fill(*container, def, state, depth);
+  container->readPackageFields(read);
+  state.links.push_back({container, &def, depth});
   return container;
 }
 
-void Package::fill(Container& container, const json& def, const std::string& branch, int depth,
-                   std::vector<std::pair<std::shared_ptr<Element>, const json*>>& gears) const {
-  Reader read(path_, def, branch);
+void Package::fill(Container& container, const json& def, Build& state, int depth) const {
+  PackageNode read(name_, path_, def, state.branch);
   if (auto controllers = def.find("controllers"); controllers != def.end()) {
     if (!controllers->is_array()) {
       read.warn("controllers", "a list");
     } else {
       for (auto& c : *controllers) {
-        Reader cread(path_, c, branch);
+        if (!take(state)) return;
+        PackageNode cread(name_, path_, c, state.branch);
         if (!c.is_object() || cread.string("name", "").empty()) {
           read.warn("controllers", "a list of objects with a \"name\"");
           continue;
@@ -281,39 +186,23 @@ void Package::fill(Container& container, const json& def, const std::string& bra
     if (!children->is_array()) {
       read.warn("children", "a list");
     } else {
-      for (auto& node : *children)
-        if (auto child = build(node, branch, depth + 1, gears)) container.addChild(std::move(child));
+      for (auto& node : *children) {
+        if (state.overBound) return;
+        if (auto child = build(node, state, depth + 1)) container.addChild(std::move(child));
+      }
     }
   }
 }
 
-void Package::applyFields(Element& element, const json& node, const std::string& branch) const {
-  Reader read(path_, node, branch);
-  if (read.has("name")) element.setName(read.string("name", element.name()));
-  element.setPosition(static_cast<float>(read.number("x", element.x())),
-                      static_cast<float>(read.number("y", element.y())));
-  element.setSize(static_cast<float>(read.number("width", element.width())),
-                  static_cast<float>(read.number("height", element.height())));
-  element.setVisible(read.boolean("visible", element.visible()));
-  if (auto* field = element.as<TextField>()) {
-    if (read.find("text", true)) field->setText(read.string("text", "", true));
-    if (read.find("font", true)) field->setFont(read.string("font", "", true));
-  }
-  if (auto* button = element.as<Button>(); button && read.find("title", true))
-    button->setTitle(read.string("title", "", true));
-  if (auto* bar = element.as<ProgressBar>()) {
-    if (read.has("max")) bar->setMax(read.number("max", 100));
-    if (read.has("value")) bar->setValue(read.number("value", 0));
-  }
-}
-
-std::shared_ptr<Element> Package::build(const json& node, const std::string& branch, int depth,
-                                        std::vector<std::pair<std::shared_ptr<Element>, const json*>>& gears) const {
+std::shared_ptr<Element> Package::build(const json& node, Build& state, int depth) const {
+  // Every child node counts, skipped ones too, so that neither building nor reporting grows
+  // past the bound.
+  if (!take(state)) return nullptr;
   if (!node.is_object()) {
     logWarning("UI package " + name_ + ": a child that is not an object was skipped");
     return nullptr;
   }
-  Reader read(path_, node, branch);
+  PackageNode read(name_, path_, node, state.branch);
   if (depth > kMaxDepth) {
     logError("UI package " + name_ + ": \"" + read.where() + "\" is nested more than " + std::to_string(kMaxDepth) +
              " levels deep (does a component contain itself?); skipped");
@@ -328,7 +217,8 @@ std::shared_ptr<Element> Package::build(const json& node, const std::string& bra
                  "\"; skipped");
       return nullptr;
     }
-    element = buildComponent(ref, *def, branch, depth, gears);
+    // The instance's own fields are laid over the component's.
+    element = buildComponent(ref, *def, state, depth);
   } else {
     std::string kind = read.string("kind", "element");
     element = ElementFactory::create(kind);
@@ -338,11 +228,11 @@ std::shared_ptr<Element> Package::build(const json& node, const std::string& bra
     }
     if (auto* container = element->as<Container>()) {
       container->setSource(name_, {});
-      fill(*container, node, branch, depth, gears);
+      fill(*container, node, state, depth);
     }
   }
-  applyFields(*element, node, branch);
-  if (node.contains("showOn") || node.contains("pageTexts") || element->as<Loader>()) gears.emplace_back(element, &node);
+  element->readPackageFields(read);
+  state.links.push_back({element, &node, depth});
   return element;
 }
 

@@ -16,7 +16,8 @@ namespace engine::ui {
 
 class Package {
  public:
-  // Parses a package file; null with the reason in `error` (which names `path`).
+  // Parses a package file; null with the reason in `error` (which names `path`). The text is
+  // read with the engine's bounded JSON reader.
   static std::shared_ptr<Package> parse(const std::string& text, const std::string& path, std::string* error);
 
   const std::string& name() const { return name_; }
@@ -29,18 +30,23 @@ class Package {
   std::string imagePath(const std::string& imageName) const;
 
   // Builds the component with `branch` applied (the main branch or an unknown one: the base
-  // texts); null, with an error logged, when the component is unknown.
+  // texts); null, with an error logged, when the component is unknown or its tree would read
+  // more than maxElements() element nodes and controllers.
   std::shared_ptr<Container> createComponent(const std::string& componentName, const std::string& branch) const;
 
+  // The bound of one tree when the package sets no "maxElements", and the most it may set.
+  static constexpr int DefaultMaxElements = 10000;
+  static constexpr int MaxElementsCeiling = 100000;
+  int maxElements() const { return maxElements_; }
+
  private:
-  void fill(Container& container, const nlohmann::json& def, const std::string& branch, int depth,
-            std::vector<std::pair<std::shared_ptr<Element>, const nlohmann::json*>>& gears) const;
-  void applyFields(Element& element, const nlohmann::json& node, const std::string& branch) const;
-  std::shared_ptr<Element> build(const nlohmann::json& node, const std::string& branch, int depth,
-                                 std::vector<std::pair<std::shared_ptr<Element>, const nlohmann::json*>>& gears) const;
-  std::shared_ptr<Container> buildComponent(const std::string& componentName, const nlohmann::json& node,
-                                            const std::string& branch, int depth,
-                                            std::vector<std::pair<std::shared_ptr<Element>, const nlohmann::json*>>& gears) const;
+  struct Build;
+  // Counts one more node of the tree; false once the tree is over its bound.
+  bool take(Build& state) const;
+  void fill(Container& container, const nlohmann::json& def, Build& state, int depth) const;
+  std::shared_ptr<Element> build(const nlohmann::json& node, Build& state, int depth) const;
+  std::shared_ptr<Container> buildComponent(const std::string& componentName, const nlohmann::json& def, Build& state,
+                                            int depth) const;
 
   std::string name_;
   std::string path_;
@@ -48,6 +54,7 @@ class Package {
   std::vector<std::string> fonts_;
   std::map<std::string, std::string> images_;
   nlohmann::json components_;
+  int maxElements_ = DefaultMaxElements;
 };
 
 }  // namespace engine::ui

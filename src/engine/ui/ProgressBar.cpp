@@ -4,9 +4,16 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/ui/PackageNode.h"
 #include "engine/ui/Trace.h"
 
 namespace engine::ui {
+
+void ProgressBar::readPackageFields(const PackageNode& node) {
+  Container::readPackageFields(node);
+  if (node.has("max")) setMax(node.number("max", 100));
+  if (node.has("value")) setValue(node.number("value", 0));
+}
 
 void ProgressBar::setValue(double value) {
   if (!std::isfinite(value)) {

@@ -19,6 +19,9 @@ class ProgressBar : public Container {
   // The shown fraction, 0..1 (0 when the maximum is not positive).
   double fraction() const;
 
+  // Package fields "max" and "value".
+  void readPackageFields(const PackageNode& node) override;
+
  private:
   void traceValue() const;
 

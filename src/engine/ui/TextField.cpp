@@ -2,6 +2,7 @@
 
 #include "engine/ui/Config.h"
 #include "engine/ui/Controller.h"
+#include "engine/ui/PackageNode.h"
 
 namespace engine::ui {
 
@@ -22,6 +23,17 @@ void TextField::followPages(const std::shared_ptr<Controller>& controller, std::
   auto id = controller->addChangedHandler([this](Controller& c) { applyPage(c.selectedIndex(), true); });
   watch(controller, id);
   applyPage(controller->selectedIndex(), false);
+}
+
+void TextField::readPackageFields(const PackageNode& node) {
+  Element::readPackageFields(node);
+  if (node.find("text", true)) setText(node.string("text", "", true));
+  if (node.find("font", true)) setFont(node.string("font", "", true));
+}
+
+void TextField::linkPackageFields(const PackageNode& node) {
+  linkShowOn(node);
+  if (auto controller = node.gearController("pageTexts", *this)) followPages(controller, node.pages(), text_);
 }
 
 std::string TextField::textForPage(int page) const {

@@ -35,6 +35,10 @@ class TextField : public Element {
   // The text the field shows on a page (what followPages would set).
   std::string textForPage(int page) const;
 
+  // Package fields "text" and "font" (both with branch overrides); "pageTexts" once linked.
+  void readPackageFields(const PackageNode& node) override;
+  void linkPackageFields(const PackageNode& node) override;
+
  private:
   void applyPage(int page, bool traced);
 

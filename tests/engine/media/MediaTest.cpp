@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "engine/assets/Font.h"
 #include "engine/assets/Resources.h"
 #include "engine/media/AudioClip.h"
 #include "engine/media/AudioSource.h"
@@ -156,3 +157,33 @@ TEST(SkeletalAnimationTest, EventsReachSubscribersWithTheirDefinitionNameUntilUn
 }
 
 }  // namespace
+
+TEST(SidecarJsonTest, TooDeepOrBrokenDescriptionsAreRefusedNamingWhatAndWhy) {
+  testsupport::TestEngine t;
+  const std::string deep = "{\"length\": 1, \"x\": " + std::string(100, '[') + std::string(100, ']') + "}";
+  writeResource(t, "deep/font.font.json", deep);
+  writeResource(t, "deep/sound.audio.json", deep);
+  writeResource(t, "deep/clip.video.json", deep);
+  writeResource(t, "broken/font.font.json", R"({"family": )");
+  writeResource(t, "broken/sound.audio.json", R"({"length": )");
+  writeResource(t, "broken/clip.video.json", R"({"length": )");
+  t->templates().setReader([&](const std::string& file) -> std::optional<std::string> {
+    return file.starts_with("deep") ? deep : std::string(R"({"name": )");
+  });
+  for (const std::string folder : {"deep", "broken"}) {
+    const std::string why = folder == "deep" ? "nested deeper than 64 levels" : "not valid JSON (syntax error at byte";
+    t.clearLog();
+    EXPECT_EQ(engine::Font::loadResource(folder + "/font"), nullptr);
+    EXPECT_EQ(engine::AudioClip::loadResource(folder + "/sound"), nullptr);
+    EXPECT_EQ(engine::VideoClip::loadResource(folder + "/clip"), nullptr);
+    EXPECT_FALSE(t->templates().load(folder));
+    for (const std::string& what : {folder + "/font.font.json", folder + "/sound.audio.json",
+                                    folder + "/clip.video.json", "template '" + folder + "'"}) {
+      bool named = false;
+      for (auto& line : t.logLines())
+        named |= line.type == engine::LogType::Error && line.message.find(what) != std::string::npos &&
+                 line.message.find(why) != std::string::npos;
+      EXPECT_TRUE(named) << what << ": " << why;
+    }
+  }
+}

@@ -8,6 +8,7 @@
 #include "engine/ui/ElementFactory.h"
 #include "engine/ui/FontRegistry.h"
 #include "engine/ui/Loader.h"
+#include "engine/ui/PackageNode.h"
 #include "engine/ui/Packages.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/ProgressBar.h"
@@ -37,7 +38,7 @@ const char* kPackage = R"({
          "controllers": [{"name": "look", "pages": 2}]},
         {"kind": "text", "name": "label", "text": "base", "font": "Serif",
          "branches": {"rus": {"text": "метка"}}},
-        {"kind": "loader", "name": "bg", "url": "Pics/none"}
+        {"kind": "loader", "name": "bg", "url": "Pics/none", "fill": "cover"}
       ]
     },
     "Box": {
@@ -156,6 +157,60 @@ TEST(UiPackageTest, BadPackagesAndUnknownNamesAreLoggedAndGiveNull) {
   EXPECT_TRUE(t.logged("no component \"B\""));
 }
 
+// Components that each hold ten copies of the next: 7 levels in a few KB would be ten million
+// elements.
+std::string multiplyingPackage(int levels, const std::string& bound) {
+  std::string out = R"({"name": "Many", )" + bound + R"("components": {)";
+  for (int level = 0; level < levels; ++level) {
+    out += "\"C" + std::to_string(level) + "\": {\"children\": [";
+    for (int copy = 0; copy < 10; ++copy) {
+      if (copy) out += ", ";
+      if (level + 1 < levels)
+        out += "{\"component\": \"C" + std::to_string(level + 1) + "\", \"name\": \"c" + std::to_string(copy) + "\"}";
+      else
+        out += "{\"kind\": \"text\", \"name\": \"t" + std::to_string(copy) + "\", \"text\": \"x\"}";
+    }
+    out += "]}";
+    if (level + 1 < levels) out += ", ";
+  }
+  return out + "}}";
+}
+
+TEST(UiPackageTest, TooDeepDocumentsAndTreesOverTheElementBoundAreRefusedWithAClearError) {
+  testsupport::TestEngine t;
+  std::string deep = R"({"name": "Deep", "components": {"Main": )";
+  for (int i = 0; i < 60000; ++i) deep += "{\"a\":";
+  deep += "1" + std::string(60000, '}') + "}}";
+  EXPECT_EQ(ui::Packages::addPackageFromText(deep, "UI/Deep"), nullptr);
+  EXPECT_TRUE(t.logged("UI package UI/Deep: nested deeper than"));
+
+  std::string many = multiplyingPackage(7, "");
+  EXPECT_LT(many.size(), 10000u);
+  auto* package = ui::Packages::addPackageFromText(many, "UI/Many");
+  ASSERT_TRUE(package);
+  EXPECT_EQ(package->maxElements(), 10000);
+  EXPECT_EQ(ui::Packages::createObject("Many", "C0"), nullptr);
+  EXPECT_EQ(t.countLogged("UI package Many: component \"C0\" reads more than 10000 elements and controllers",
+                          engine::LogType::Error),
+            1);
+  // Three levels of ten copies: 1 + 10 + 100 + 1000 nodes fit; a bound one below does not.
+  auto small = ui::Packages::createObject("Many", "C4");
+  ASSERT_TRUE(small);
+  EXPECT_EQ(small->findPath("c9/c9/t9")->as<ui::TextField>()->text(), "x");
+  ASSERT_TRUE(ui::Packages::addPackageFromText(multiplyingPackage(3, R"("maxElements": 1111, )"), "UI/Many"));
+  EXPECT_TRUE(ui::Packages::createObject("Many", "C0"));
+  ASSERT_TRUE(ui::Packages::addPackageFromText(multiplyingPackage(3, R"("maxElements": 1110, )"), "UI/Many"));
+  EXPECT_EQ(ui::Packages::createObject("Many", "C0"), nullptr);
+  EXPECT_TRUE(t.logged("component \"C0\" reads more than 1110 elements"));
+
+  for (const char* bad : {R"("maxElements": 0, )", R"("maxElements": 100001, )", R"("maxElements": "all", )",
+                          R"("maxElements": 5.5, )"}) {
+    t.clearLog();
+    EXPECT_EQ(ui::Packages::addPackageFromText(multiplyingPackage(1, bad), "UI/Bad"), nullptr) << bad;
+    EXPECT_TRUE(t.logged("UI package UI/Bad: \"maxElements\" must be a whole number from 1 to 100000")) << bad;
+  }
+}
+
 TEST(UiTraceTest, ShownChangesAreReportedWithTreePathsAndBuildingIsQuiet) {
   testsupport::TestEngine t;
   Traced traced;
@@ -212,11 +267,18 @@ TEST(UiRootTest, ContentScaleFitsTheDesignResolutionInsideTheScreen) {
   EXPECT_EQ(ui::Root::instance().designWidth(), 1136);
 }
 
-// A loader that takes images from somewhere else and records what it was asked.
+// A loader that takes images from somewhere else, records what it was asked and reads a
+// package field of its own.
 class RecordingLoader : public ui::Loader {
  public:
   std::vector<std::string> asked;
   int freed = 0;
+  std::string fill;
+
+  void readPackageFields(const ui::PackageNode& node) override {
+    ui::Loader::readPackageFields(node);
+    fill = node.string("fill", "");
+  }
 
  protected:
   void loadExternal() override {
@@ -240,6 +302,8 @@ TEST(UiLoaderTest, ReplacedLoaderTypeIsUsedByPackagesAndGetsTheExternalSteps) {
   auto* loader = dynamic_cast<RecordingLoader*>(main->child("bg"));
   ASSERT_TRUE(loader);
   EXPECT_EQ(loader->asked, (std::vector<std::string>{"Pics/none"}));
+  EXPECT_EQ(loader->fill, "cover");
+  EXPECT_EQ(loader->width(), 0);  // the base fields are still read
   EXPECT_EQ(loader->texture()->width(), 4);
   loader->setUrl("Pics/other");
   EXPECT_EQ(loader->freed, 1);
