@@ -6,6 +6,7 @@
 #include <memory>
 #include <stack>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 
 namespace Quenrix::ABSystem {
@@ -36,11 +37,14 @@ class ObjectPool {
     return element;
   }
 
+  // Nothing (a null element) is refused with an ArgumentError and the pool is left as it was:
+  // kept, it would be handed out by a later Get.
   void Release(Element element) {
+    if (!element) throw engine::ArgumentError("a pool cannot take back nothing (Parameter 'element')");
     // Only the top is compared: a cheap guard against the commonest double release.
     if (!m_Stack.empty() && m_Stack.top() == element)
       engine::logError("Internal error. Trying to destroy object that is already released to pool.");
-    if (m_ActionOnRelease && element) m_ActionOnRelease(*element);
+    if (m_ActionOnRelease) m_ActionOnRelease(*element);
     m_Stack.push(std::move(element));
   }
 

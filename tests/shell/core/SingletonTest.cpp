@@ -150,3 +150,19 @@ TEST(Pools, CountsReuseClearingAndDoubleRelease) {
   Sets::Release(set);
   EXPECT_TRUE(Sets::Get()->empty());
 }
+
+TEST(Pools, AReleaseOfNothingIsRefusedAndTheNextGetHandsOutAnElement) {
+  TestEngine t;
+  using Lists = Quenrix::ABSystem::ListPool<int>;
+  using Sets = Quenrix::ABSystem::HashSetPool<int>;
+  const int lists = Lists::pool().countInactive(), sets = Sets::pool().countInactive();
+  EXPECT_THROW(Lists::Release(nullptr), engine::ArgumentError);
+  EXPECT_THROW(Sets::Release(nullptr), engine::ArgumentError);
+  EXPECT_EQ(Lists::pool().countInactive(), lists);
+  EXPECT_EQ(Sets::pool().countInactive(), sets);
+  EXPECT_NE(Lists::Get(), nullptr);
+  EXPECT_NE(Sets::Get(), nullptr);
+  Quenrix::ABSystem::ObjectPool<std::vector<int>> bare(nullptr, nullptr);
+  EXPECT_THROW(bare.Release(nullptr), engine::ArgumentError);
+  EXPECT_EQ(bare.countInactive(), 0);
+}
