@@ -17,6 +17,13 @@ std::string combine(const std::string& base, const std::string& relative) {
   if (base.empty() || base.back() == '/') return base + relative;
   return base + "/" + relative;
 }
+
+// The failure line stands as it is, for whoever searches the log for it; what failed and why
+// follow on a line of their own.
+void logCopyFailed(const std::string& path, const std::string& reason) {
+  engine::logError("copy video file failed !");
+  engine::logError("[VideoLoader] " + path + ": " + (reason.empty() ? std::string("the request failed") : reason));
+}
 }  // namespace
 
 void VideoLoader::LoadVideo(const std::string& url, VideoLoadOverCall onLoadOver) {
@@ -39,17 +46,17 @@ void VideoLoader::LoadVideo(const std::string& url, VideoLoadOverCall onLoadOver
   }
   engine::logInfo("copy file to persistent " + fromFile);
   auto request = engine::WebRequest::get(fromFile);
-  const std::string target = toFile;
-  CoroutineReplacer::Instance()->AddLoading(request, [request, target, onLoadOver] {
+  const std::string source = fromFile, target = toFile;
+  CoroutineReplacer::Instance()->AddLoading(request, [request, source, target, onLoadOver] {
     bool ok = request->result() == engine::WebResult::Success && request->error().empty();
     if (!ok) {
-      engine::logError("copy video file failed ! " + request->error());
+      logCopyFailed(source, request->error());
     } else {
       try {
         // Written whole or not at all: an existing target is reused later without a check.
         AtomicFileWriter::WriteAllBytes(target, request->data());
       } catch (const std::exception& e) {
-        engine::logError("copy video file failed ! " + std::string(e.what()));
+        logCopyFailed(target, e.what());
         ok = false;
       }
     }
@@ -59,7 +66,7 @@ void VideoLoader::LoadVideo(const std::string& url, VideoLoadOverCall onLoadOver
   try {
     request->start();
   } catch (const engine::InvalidOperationError& e) {
-    engine::logError("copy video file failed ! " + fromFile + ": " + e.what());
+    logCopyFailed(fromFile, e.what());
     request->dispose();  // the pump drops a disposed request without calling back
     if (onLoadOver) onLoadOver(false, toFile);
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/assets/Camera.h"
@@ -111,7 +112,14 @@ TEST_F(VideoTest, LoaderCopiesOnceThenAnswersAtOnceAndRefusesPathsOutsideItsFold
   ASSERT_TRUE(t.runUntilWall([&] { return answers.size() == 3; }));
   EXPECT_FALSE(answers[2].first);
   EXPECT_FALSE(fs::exists(t.persistent() / "Video" / "missing.mp4"));
-  EXPECT_TRUE(t.logged("copy video file failed !"));
+  // The failure line stands alone; the path and the reason come on the next line.
+  auto lines = t.logLines();
+  auto failed = std::find_if(lines.begin(), lines.end(), [](auto& l) { return l.message == "copy video file failed !"; });
+  ASSERT_TRUE(failed != lines.end() && failed + 1 != lines.end());
+  const std::string where = "[VideoLoader] " + engine::app().streamingAssetsPath() + "/Video/missing.mp4: ";
+  EXPECT_EQ((failed + 1)->type, engine::LogType::Error);
+  EXPECT_TRUE((failed + 1)->message.starts_with(where) && (failed + 1)->message.size() > where.size())
+      << (failed + 1)->message;
 
   loader->LoadVideo("../outside.mp4", record);
   ASSERT_EQ(answers.size(), 4u);
