@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "engine/core/Errors.h"
@@ -61,4 +62,16 @@ TEST(DigestTest, Files) {
   EXPECT_EQ(Md5Util::GetFile(dir / "f"), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_EQ(HashUtil::GetFile(dir / "f"), "a9993e364706816aba3e25717850c26c9cd0d89d");
   EXPECT_THROW(Md5Util::GetFile(dir / "missing"), engine::IOError);
+}
+
+TEST(DigestTest, TheStreamFormClosesAFileStreamItIsHanded) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir / "f", "abc");
+  std::ifstream in(dir / "f", std::ios::binary);
+  std::fstream both(dir / "f", std::ios::in | std::ios::binary);
+  ASSERT_TRUE(in.is_open() && both.is_open());
+  EXPECT_EQ(HashUtil::Get(in), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(HashUtil::Get(both), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_FALSE(in.is_open());
+  EXPECT_FALSE(both.is_open());
 }
