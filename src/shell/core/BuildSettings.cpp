@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/Errors.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "shell/core/XmlElementText.h"
 
@@ -134,14 +135,14 @@ std::vector<std::string> BuildSettings::Validate(const BuildSettings& s) {
 
 BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
   LoadResult result;
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(jsonText.begin(), jsonText.end());
-  } catch (const nlohmann::json::parse_error& e) {
-    // The library's message quotes the text near the fault, which may be a secret: give only the offset.
-    result.errors.push_back("not valid JSON (syntax error at byte " + std::to_string(e.byte) + ")");
+  // The bounded reader reports a fault by its byte offset only: the text may hold a secret.
+  std::string why;
+  auto parsed = engine::parseJson(jsonText, &why);
+  if (!parsed) {
+    result.errors.push_back(why);
     return result;
   }
+  const nlohmann::json& doc = *parsed;
   if (!doc.is_object()) {
     result.errors.push_back("must be a JSON object");
     return result;
