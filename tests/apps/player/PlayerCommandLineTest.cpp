@@ -2,32 +2,33 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
 #include "player/Player.h"
 #include "support/Paths.h"
-#include "support/Process.h"
+#include "support/PlayerProcess.h"
 #include "support/TempDir.h"
 #include "support/ZipBuilder.h"
 
 namespace fs = std::filesystem;
+using testsupport::printed;
+using testsupport::ProcessResult;
 using testsupport::readFile;
+using testsupport::runPlayer;
 using testsupport::TempDir;
 
 namespace {
 
-using ProcessRun = testsupport::ProcessResult;
+using Args = std::vector<std::string>;
 
-std::string playerBinary() { return testsupport::builtProgram("apps/player/shell-player").string(); }
-
-ProcessRun runPlayer(const std::string& args) {
-  return testsupport::runShell(testsupport::shellQuoted(playerBinary()) + " " + args);
+Args operator+(Args a, const Args& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
+
+std::size_t lineCount(const ProcessResult& run) { return std::count(run.output.begin(), run.output.end(), '\n'); }
 
 // An empty package: assets/ and resources/ only.
 struct Package {
@@ -38,52 +39,51 @@ struct Package {
     fs::create_directories(package / "assets");
     fs::create_directories(package / "resources");
   }
-  std::string common() const {
-    return "--package " + package.string() + " --data " + data.string() + " --clock virtual";
-  }
+  Args common() const { return {"--package", package.string(), "--data", data.string(), "--clock", "virtual"}; }
 };
 
 }  // namespace
 
 TEST(PlayerCommandLine, HelpListsEveryOption) {
-  ProcessRun run = runPlayer("--help");
+  ProcessResult run = runPlayer({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--package", "--data", "--prefs", "--settings", "--platform", "--clock", "--exit-on-log",
                              "--exit-after", "--log-file"})
-    EXPECT_NE(run.output.find(option), std::string::npos) << option;
+    EXPECT_TRUE(printed(run, option)) << option;
 }
 
 TEST(PlayerCommandLine, BadArgumentsGiveOneLineNamingTheArgumentAndStatusTwo) {
   struct Case {
-    std::string args;
+    Args args;
     std::string named;
   };
   Package p;
-  for (const Case& c : std::vector<Case>{{"--clock fast", "--clock"},
-                                         {"--platform phone", "--platform"},
-                                         {"--exit-after soon", "--exit-after"},
-                                         {"--no-such-option", "--no-such-option"},
-                                         {"--package " + (p.dir / "missing").string(), "--package"}}) {
-    ProcessRun run = runPlayer(c.args);
-    EXPECT_EQ(run.status, 2) << c.args;
-    EXPECT_NE(run.output.find(c.named), std::string::npos) << c.args << ": " << run.output;
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << c.args << ": " << run.output;
+  for (const Case& c : std::vector<Case>{{{"--clock", "fast"}, "--clock"},
+                                         {{"--platform", "phone"}, "--platform"},
+                                         {{"--exit-after", "soon"}, "--exit-after"},
+                                         {{"--no-such-option"}, "--no-such-option"},
+                                         {{"--package", (p.dir / "missing").string()}, "--package"}}) {
+    ProcessResult run = runPlayer(c.args);
+    EXPECT_EQ(run.status, 2) << c.args[0];
+    EXPECT_TRUE(printed(run, c.named)) << c.args[0] << ": " << run.output;
+    EXPECT_EQ(lineCount(run), 1u) << c.args[0] << ": " << run.output;
   }
 }
 
 TEST(PlayerCommandLine, ExitConditionsAndTheLogFile) {
   Package p;
   const auto log = p.dir / "logs" / "player.log";
-  ProcessRun met = runPlayer(p.common() + " --exit-on-log 'player started' --exit-after 5 --log-file " + log.string());
+  ProcessResult met = runPlayer(p.common() + Args{"--exit-on-log", "player started", "--exit-after", "5", "--log-file",
+                                                  log.string()});
   EXPECT_EQ(met.status, 0) << met.output;
   EXPECT_TRUE(fs::is_directory(p.data));
-  EXPECT_NE(met.output.find("info player started"), std::string::npos) << met.output;
+  EXPECT_TRUE(printed(met, "info player started")) << met.output;
   EXPECT_NE(readFile(log).find("info player started"), std::string::npos);
 
-  ProcessRun missed = runPlayer(p.common() + " --exit-on-log 'never written' --exit-after 0.5");
+  ProcessResult missed = runPlayer(p.common() + Args{"--exit-on-log", "never written", "--exit-after", "0.5"});
   EXPECT_EQ(missed.status, 1) << missed.output;
 
-  ProcessRun timed = runPlayer(p.common() + " --exit-after 0.5");
+  ProcessResult timed = runPlayer(p.common() + Args{"--exit-after", "0.5"});
   EXPECT_EQ(timed.status, 0) << timed.output;
 }
 
@@ -94,26 +94,14 @@ TEST(PlayerLogFormat, LevelWordThenMessageWithIndentedContinuationLines) {
 
 TEST(PlayerCommandLine, InterruptStopsTheRealClockLoopCleanly) {
   Package p;
-  const auto log = p.dir / "run.log";
-  std::string exe = playerBinary();
-  std::string packageArg = p.package.string(), dataArg = p.data.string(), logArg = log.string();
-  const char* argv[] = {exe.c_str(), "--package", packageArg.c_str(), "--data", dataArg.c_str(),
-                        "--log-file", logArg.c_str(), nullptr};
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    execv(exe.c_str(), const_cast<char* const*>(argv));
-    _exit(127);
-  }
-  // Wait until it runs frames, then press Ctrl-C.
-  for (int i = 0; i < 500 && readFile(log).find("player started") == std::string::npos; ++i) usleep(10000);
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(readFile(log).find("player stopped by interrupt"), std::string::npos);
+  testsupport::ChildProcess player(testsupport::playerProgram().string(),
+                                   {"--package", p.package.string(), "--data", p.data.string()});
+  ASSERT_TRUE(player.started());
+  // Once it runs frames, press Ctrl-C.
+  ASSERT_TRUE(player.waitForOutput("player started")) << player.output();
+  player.signal(SIGINT);
+  EXPECT_EQ(player.wait(), 0) << player.output();
+  EXPECT_NE(player.output().find("player stopped by interrupt"), std::string::npos) << player.output();
 }
 
 TEST(PlayerCommandLine, AZippedPackageHoldsTheDefaultBuildSettings) {
@@ -124,9 +112,8 @@ TEST(PlayerCommandLine, AZippedPackageHoldsTheDefaultBuildSettings) {
       .addDirectory("resources")
       .add("build-settings.json", readFile(testsupport::sourceDir() / "demo" / "build-settings.json"))
       .write(zip);
-  ProcessRun run = runPlayer("--package " + zip.string() + " --data " + (dir / "data").string() +
-                             " --clock virtual --exit-on-log 'player started' --exit-after 5");
+  ProcessResult run = runPlayer({"--package", zip.string(), "--data", (dir / "data").string(), "--clock", "virtual",
+                                 "--exit-on-log", "player started", "--exit-after", "5"});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("info [BuildSettings] loaded " + zip.string() + "!/build-settings.json"), std::string::npos)
-      << run.output;
+  EXPECT_TRUE(printed(run, "info [BuildSettings] loaded " + zip.string() + "!/build-settings.json")) << run.output;
 }

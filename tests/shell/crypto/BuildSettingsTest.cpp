@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <mutex>
 
 #include "TestSettings.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/RSAHelper.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
 
@@ -23,27 +23,7 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-// Every line logged while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    id_ = engine::log().addSink([this](engine::LogType, std::string_view m, std::string_view) {
-      std::lock_guard lock(mutex_);
-      text_ += std::string(m) + "\n";
-    });
-  }
-  ~LogCapture() { engine::log().removeSink(id_); }
-  std::string text() {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
-
- private:
-  engine::Log::SubscriptionId id_;
-  std::mutex mutex_;
-  std::string text_;
-};
-
+using testsupport::LogCapture;
 using testsupport::sourceDir;
 
 }  // namespace
