@@ -6,7 +6,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/storage/ArchiveReader.h"
 #include "player/Player.h"
+#include "shell/core/BuildSettings.h"
+#include "shell/boot/BootFixture.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 #include "support/PlayerProcess.h"
 #include "support/TempDir.h"
@@ -62,7 +66,15 @@ TEST(PlayerCommandLine, BadArgumentsGiveOneLineNamingTheArgumentAndStatusTwo) {
                                          {{"--platform", "phone"}, "--platform"},
                                          {{"--exit-after", "soon"}, "--exit-after"},
                                          {{"--no-such-option"}, "--no-such-option"},
-                                         {{"--package", (p.dir / "missing").string()}, "--package"}}) {
+                                         {{"--package", (p.dir / "missing").string()}, "--package"},
+                                         {{"--exit-after", "nan"}, "--exit-after"},
+                                         {{"--exit-after", "inf"}, "--exit-after"},
+                                         {{"--exit-after", "-1"}, "--exit-after"},
+                                         {{"--exit-after", "1e400"}, "--exit-after"},
+                                         {{"--data", ""}, "--data"},
+                                         {{"--package", ""}, "--package"},
+                                         {{"--prefs", ""}, "--prefs"},
+                                         {{"--settings", ""}, "--settings"}}) {
     ProcessResult run = runPlayer(c.args);
     EXPECT_EQ(run.status, 2) << c.args[0];
     EXPECT_TRUE(printed(run, c.named)) << c.args[0] << ": " << run.output;
@@ -116,4 +128,105 @@ TEST(PlayerCommandLine, AZippedPackageHoldsTheDefaultBuildSettings) {
                                  "--exit-on-log", "player started", "--exit-after", "5"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(printed(run, "info [BuildSettings] loaded " + zip.string() + "!/build-settings.json")) << run.output;
+}
+
+TEST(PlayerCommandLine, AnUnusableSettingsStoreIsABadArgument) {
+  Package p;
+  testsupport::writeFile(p.dir / "notes.txt", "not a database, and it stays as it is\n");
+  struct Case {
+    fs::path prefs;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {p.dir / "missing" / "settings.sqlite3", "does not exist"},
+      {p.dir.path(), "is a directory"},
+      {p.dir / "notes.txt", "not a database"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult run = runPlayer(p.common() + Args{"--prefs", c.prefs.string(), "--exit-after", "5"});
+    EXPECT_EQ(run.status, 2) << c.prefs;
+    EXPECT_TRUE(printed(run, "--prefs")) << run.output;
+    EXPECT_TRUE(printed(run, c.reason)) << run.output;
+    EXPECT_EQ(lineCount(run), 1u) << run.output;
+  }
+  EXPECT_EQ(readFile(p.dir / "notes.txt"), "not a database, and it stays as it is\n");
+  EXPECT_FALSE(fs::exists(p.dir / "missing"));
+  // A new store in an existing folder is fine.
+  ProcessResult fresh = runPlayer(p.common() + Args{"--prefs", (p.dir / "prefs.db").string(), "--exit-after", "0.1"});
+  EXPECT_EQ(fresh.status, 0) << fresh.output;
+  EXPECT_TRUE(fs::exists(p.dir / "prefs.db"));
+}
+
+TEST(PlayerCommandLine, TheDataDirectoryMayNeitherLieInThePackageNorHoldIt) {
+  // A package the install would run from: removing old copies in the data directory would
+  // delete its own files if the two overlapped.
+  TempDir dir("player-overlap");
+  const fs::path package = dir / "package";
+  boottest::writePackage(package / "assets", "1.0.0", boottest::sampleScripts());
+  fs::create_directories(package / "resources");
+  fs::create_directory_symlink(package, dir / "link");
+  const std::string version = readFile(package / "assets" / "version");
+  struct Case {
+    fs::path data;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {package / "assets", "lies inside the package"},
+      {package, "is the package itself"},
+      {package / "assets" / "new" / "deeper", "lies inside the package"},  // not there yet
+      {dir / "link" / "assets", "lies inside the package"},               // the same folder by another name
+      {dir.path(), "holds the package"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult run = runPlayer({"--package", package.string(), "--data", c.data.string(), "--clock", "virtual",
+                                   "--exit-on-log", "start check hotfix files", "--exit-after", "30"});
+    EXPECT_EQ(run.status, 2) << c.data;
+    EXPECT_TRUE(printed(run, "--data")) << run.output;
+    EXPECT_TRUE(printed(run, c.problem)) << run.output;
+    EXPECT_EQ(lineCount(run), 1u) << run.output;
+    EXPECT_EQ(readFile(package / "assets" / "version"), version) << c.data;
+    EXPECT_TRUE(fs::exists(package / "assets" / "LuaPath.zip")) << c.data;
+    EXPECT_TRUE(fs::exists(package / "assets" / "AssetBundles" / "dep.all")) << c.data;
+  }
+  EXPECT_FALSE(fs::exists(package / "assets" / "new"));
+  EXPECT_FALSE(fs::exists(package / "assets" / "settings.sqlite3"));
+  // A sibling whose name merely starts like the package's is outside it.
+  ProcessResult sibling = runPlayer({"--package", package.string(), "--data", (dir / "package-data").string(),
+                                     "--clock", "virtual", "--exit-on-log", "start check hotfix files", "--exit-after",
+                                     "30"});
+  EXPECT_EQ(sibling.status, 0) << sibling.output;
+  EXPECT_TRUE(fs::exists(dir / "package-data" / "LuaPath" / "Main.lua.txt"));
+  EXPECT_EQ(readFile(package / "assets" / "version"), version);
+}
+
+TEST(PlayerCommandLine, EndlessOrOversizedSettingsAreLoggedAndLeftUnread) {
+  Package p;
+  ProcessResult endless = runPlayer(p.common() + Args{"--settings", "/dev/zero", "--exit-on-log", "[BuildSettings]",
+                                                      "--exit-after", "5"});
+  EXPECT_EQ(endless.status, 0) << endless.output;
+  EXPECT_TRUE(printed(endless, "error [BuildSettings] /dev/zero: not a regular file")) << endless.output;
+
+  const auto zip = p.dir / "package.zip";
+  testsupport::ZipBuilder()
+      .addDirectory("assets")
+      .addDirectory("resources")
+      .add("build-settings.json", std::string(shell::BuildSettings::MAX_FILE_BYTES + 1, ' '))
+      .write(zip);
+  ProcessResult big = runPlayer({"--package", zip.string(), "--data", p.data.string(), "--clock", "virtual",
+                                 "--exit-on-log", "[BuildSettings]", "--exit-after", "5"});
+  EXPECT_EQ(big.status, 0) << big.output;
+  EXPECT_TRUE(printed(big, "build-settings.json: larger than 1 MiB")) << big.output;
+}
+
+TEST(PlayerTemplates, ALargerThanOneMebibyteTemplateIsNotRead) {
+  TempDir dir("player-templates");
+  testsupport::writeFile(dir / "resources" / "Small.template.json", R"({"name": "small"})");
+  testsupport::writeFile(dir / "resources" / "Big.template.json", std::string((1 << 20) + 1, ' '));
+  auto opened = engine::ArchiveReader::open(dir.path());
+  ASSERT_TRUE(opened.archive) << opened.error;
+  testsupport::LogCapture log;
+  EXPECT_EQ(player::readPackageTemplate(*opened.archive, "Small.template.json"), R"({"name": "small"})");
+  EXPECT_EQ(player::readPackageTemplate(*opened.archive, "Big.template.json"), std::nullopt);
+  EXPECT_EQ(player::readPackageTemplate(*opened.archive, "Missing.template.json"), std::nullopt);
+  EXPECT_TRUE(log.contains("resources/Big.template.json is larger than 1 MiB")) << log.text();
 }
