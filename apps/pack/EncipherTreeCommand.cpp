@@ -1,5 +1,7 @@
 // shell-pack encipher-tree --settings FILE SRC_DIR OUT_DIR: every *.lua below SRC_DIR becomes
-// OUT_DIR/<same relative path>.lua.txt, the layout of the script archive.
+// OUT_DIR/<same relative path>.lua.txt, the layout of the script archive. Files are written
+// complete under their names and flushed to disk together at the end: one sync instead of
+// two per script.
 
 #include <algorithm>
 #include <iostream>
@@ -41,12 +43,13 @@ void addEncipherTreeCommand(CLI::App& app) {
       try {
         const std::string source = readWholeFile(file);
         if (source.empty()) throw PackError("the file is empty; an empty script cannot be enciphered");
-        writeWholeFile(target, shell::EncryptionCreator::GetEncryptBytes(source));
+        writeOutputFile(target, shell::EncryptionCreator::GetEncryptBytes(source));
       } catch (const std::exception& e) {
         std::cerr << "shell-pack: " << file.string() << ": " << e.what() << "\n";
         ++failed;
       }
     }
+    if (fs::is_directory(o->out, ec)) syncOutputs(o->out);
     if (failed) throw PackError(std::to_string(failed) + " of " + std::to_string(sources.size()) + " scripts failed");
     std::cout << "enciphered " << sources.size() << " scripts into " << o->out << "\n";
   });

@@ -60,12 +60,15 @@ void addKeygenCommand(CLI::App& app) {
   cmd->add_option("OUT_PREFIX", o->prefix, "Path prefix of the two key files")->required();
   cmd->add_flag("--force", o->force, "Replace key files that exist already");
   cmd->callback([o] {
+    // An empty prefix, or one naming a folder, would write hidden ".public.xml" files.
+    if (o->prefix.empty() || !fs::path(o->prefix).has_filename())
+      throw PackError("OUT_PREFIX must end in a file name, for example keys/server (got '" + o->prefix + "')");
     const fs::path publicFile = o->prefix + ".public.xml";
     const fs::path privateFile = o->prefix + ".private.xml";
     for (const auto& f : {publicFile, privateFile})
       if (!o->force && fs::exists(f)) throw PackError("'" + f.string() + "' exists; pass --force to replace it");
-    if (publicFile.has_parent_path() && !fs::is_directory(publicFile.parent_path()))
-      throw PackError("the folder '" + publicFile.parent_path().string() + "' does not exist");
+    if (const fs::path folder = publicFile.parent_path(); !folder.empty() && !fs::is_directory(folder))
+      throw PackError("the folder '" + folder.string() + (fs::exists(folder) ? "' is not a folder" : "' does not exist"));
     const auto pair = shell::RSAHelper::GenerateKeyPair(1024);
     writeKeyFile(privateFile, pair.privateKeyXml + "\n", 0600);
     writeKeyFile(publicFile, pair.publicKeyXml + "\n", 0644);

@@ -9,11 +9,19 @@
 
 namespace pack {
 
-// The whole file; throws PackError naming the path.
+// The whole of a regular file (a device or pipe would never end); throws PackError naming
+// the path.
 std::string readWholeFile(const std::filesystem::path& path);
 
-// Writes through the atomic writer, creating the parent directories; throws PackError.
+// Writes through the atomic writer (flushed to disk), creating the parent directories;
+// throws PackError.
 void writeWholeFile(const std::filesystem::path& path, std::string_view content);
+
+// The same without flushing each file, for commands that write many: the file appears under
+// its name complete or not at all, and syncOutputs makes all of them durable at once.
+void writeOutputFile(const std::filesystem::path& path, std::string_view content);
+// Flushes everything written to the file system that holds `folder`, with one call.
+void syncOutputs(const std::filesystem::path& folder);
 
 // Loads the build settings and installs them for the process; throws PackError listing every
 // problem by key name (never a value).

@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -29,6 +31,9 @@ namespace fs = std::filesystem;
 namespace player {
 
 namespace {
+// A template is a small JSON description; anything larger is not one.
+constexpr std::uint64_t kMaxTemplateBytes = std::uint64_t(1) << 20;
+
 std::atomic<bool> g_stopRequested{false};
 
 // Opens a URL with the desktop's opener: the URL is one argument, never shell text.
@@ -45,7 +50,83 @@ void openWithDesktop(const std::string& url) {
   }
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
 }
+
+// The canonical form of a path that may not exist yet: its nearest existing parent resolved,
+// the rest appended.
+fs::path resolved(const fs::path& path) {
+  std::error_code ec;
+  fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+  if (ec) p = fs::absolute(path, ec).lexically_normal();
+  if (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  return p;
+}
+
+// True when `inner` is `outer` or lies below it, compared by whole path elements.
+bool within(const fs::path& inner, const fs::path& outer) {
+  auto [o, i] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+  return o == outer.end();
+}
+
+// The default build settings of a zipped package, read only when within the size limit.
+void loadZippedSettings(const engine::ArchiveReader& package, const fs::path& packagePath) {
+  const std::string entry = "build-settings.json";
+  const std::string source = packagePath.string() + "!/" + entry;
+  if (const auto size = package.entrySize(entry); size && *size > shell::BuildSettings::MAX_FILE_BYTES) {
+    engine::logError("[BuildSettings] " + source + ": larger than 1 MiB, the limit of a build settings file");
+    return;
+  }
+  auto read = package.read(entry);
+  if (!read.ok()) {
+    engine::logError("[BuildSettings] " + read.error);
+    return;
+  }
+  shell::BuildSettings::LoadText(std::string(read.data.begin(), read.data.end()), source);
+}
+
+// The message of the store's log line without the store and path it starts with.
+std::string storeReason(const std::string& logged) {
+  const auto at = logged.rfind("': ");
+  return logged.empty() ? "unknown reason" : at == std::string::npos ? logged : logged.substr(at + 3);
+}
 }  // namespace
+
+// The first-run install removes old copies from the data directory, so the data directory
+// and the package must not overlap: neither may hold the other.
+bool checkDataDirectory(const fs::path& package, const std::string& data, std::string& error) {
+  const fs::path p = resolved(package), d = resolved(data);
+  if (d == p)
+    error = "--data: " + data + " is the package itself; choose a folder outside the package";
+  else if (within(d, p))
+    error = "--data: " + data + " lies inside the package " + p.string() + "; choose a folder outside it";
+  else if (within(p, d))
+    error = "--data: " + data + " holds the package " + p.string() + "; choose a folder that does not";
+  return error.empty();
+}
+
+// The settings store must be a file in an existing folder (the data directory, made at start,
+// counts as existing).
+bool checkPrefsFile(const std::string& prefs, const std::string& data, std::string& error) {
+  std::error_code ec;
+  const fs::path file = fs::absolute(prefs, ec);
+  if (fs::is_directory(file, ec)) {
+    error = "--prefs: " + prefs + " is a directory, not a settings store file";
+  } else if (const fs::path folder = file.parent_path();
+             !fs::is_directory(folder, ec) && resolved(folder) != resolved(data)) {
+    error = "--prefs: the folder " + folder.string() + " does not exist";
+  }
+  return error.empty();
+}
+
+std::optional<std::string> readPackageTemplate(const engine::ArchiveReader& package, const std::string& relative) {
+  const std::string entry = "resources/" + relative;
+  if (const auto size = package.entrySize(entry); size && *size > kMaxTemplateBytes) {
+    engine::logError("template " + entry + " is larger than 1 MiB; not read");
+    return std::nullopt;
+  }
+  auto read = package.read(entry);
+  if (!read.ok()) return std::nullopt;
+  return std::string(read.data.begin(), read.data.end());
+}
 
 std::string formatLogLine(std::string_view level, std::string_view message) {
   std::string line(level);
@@ -99,14 +180,7 @@ void Player::installLogSinks() {
 
 bool Player::setUp(std::string& error) {
   std::error_code ec;
-  if (!options_.logFile.empty()) {
-    if (fs::path(options_.logFile).has_parent_path()) fs::create_directories(fs::path(options_.logFile).parent_path(), ec);
-    logFile_ = std::fopen(options_.logFile.c_str(), "ab");
-    if (!logFile_) {
-      error = "--log-file: cannot open " + options_.logFile;
-      return false;
-    }
-  }
+  // Every argument is checked before anything is created or changed.
   const fs::path packagePath = fs::absolute(options_.package, ec);
   if (!fs::exists(packagePath, ec)) {
     error = "--package: no such directory or zip archive: " + options_.package;
@@ -118,6 +192,17 @@ bool Player::setUp(std::string& error) {
     return false;
   }
   package_ = opened.archive;
+  if (!checkDataDirectory(packagePath, options_.data, error) || !checkPrefsFile(options_.prefs, options_.data, error))
+    return false;
+
+  if (!options_.logFile.empty()) {
+    if (fs::path(options_.logFile).has_parent_path()) fs::create_directories(fs::path(options_.logFile).parent_path(), ec);
+    logFile_ = std::fopen(options_.logFile.c_str(), "ab");
+    if (!logFile_) {
+      error = "--log-file: cannot open " + options_.logFile;
+      return false;
+    }
+  }
   fs::create_directories(options_.data, ec);
   if (ec) {
     error = "--data: cannot create " + options_.data + ": " + ec.message();
@@ -125,6 +210,17 @@ bool Player::setUp(std::string& error) {
   }
 
   engine_ = std::make_unique<engine::Engine>();
+  // The store reports why it cannot open through the log; that reason goes into the error.
+  std::string storeError;
+  const auto capture = engine_->log().addSink([&storeError](engine::LogType type, std::string_view message, std::string_view) {
+    if (type != engine::LogType::Info && storeError.empty()) storeError = message;
+  });
+  settings_ = std::make_shared<engine::SettingsStore>(options_.prefs);
+  engine_->log().removeSink(capture);
+  if (!settings_->isOpen()) {
+    error = "--prefs: " + options_.prefs + " cannot be used as the settings store (" + storeReason(storeError) + ")";
+    return false;
+  }
   installLogSinks();
   if (options_.traceUi)
     engine::ui::setTraceListener([this](const std::string& path, const std::string& property, const std::string& value) {
@@ -138,30 +234,20 @@ bool Player::setUp(std::string& error) {
   app.setPlatform(options_.platform);
   if (options_.openUrls) app.setUrlOpener(openWithDesktop);
 
-  settings_ = std::make_shared<engine::SettingsStore>(options_.prefs);
   engine_->setService(settings_);
   if (options_.lang) settings_->setString("font", *options_.lang);
   // Problems are logged by key name; the player goes on without the settings.
   if (!options_.settings.empty()) {
     shell::BuildSettings::Load(options_.settings);
   } else if (package_->isZip()) {
-    // The default lives in the package, which may be a zip archive.
-    auto read = package_->read("build-settings.json");
-    if (read.ok())
-      shell::BuildSettings::LoadText(std::string(read.data.begin(), read.data.end()),
-                                     packagePath.string() + "!/build-settings.json");
-    else
-      engine_->log().error("[BuildSettings] " + read.error);
+    loadZippedSettings(*package_, packagePath);
   } else {
     shell::BuildSettings::Load(packagePath / "build-settings.json");
   }
   engine_->setService(package_);
   // Built-in resources live under resources/ in the package.
-  engine_->templates().setReader([package = package_](const std::string& relative) -> std::optional<std::string> {
-    auto read = package->read("resources/" + relative);
-    if (!read.ok()) return std::nullopt;
-    return std::string(read.data.begin(), read.data.end());
-  });
+  engine_->templates().setReader(
+      [package = package_](const std::string& relative) { return readPackageTemplate(*package, relative); });
   return true;
 }
 

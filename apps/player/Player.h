@@ -4,8 +4,10 @@
 // quits, an exit condition is met or Ctrl-C is pressed.
 
 #include <atomic>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "player/BootScreen.h"
@@ -58,6 +60,15 @@ class Player {
   int lastPage_ = -1;
   bool confirmPending_ = false;
 };
+
+// Argument checks of the paths, run before anything is created: false with a one-line error
+// naming the option.
+bool checkDataDirectory(const std::filesystem::path& package, const std::string& data, std::string& error);
+bool checkPrefsFile(const std::string& prefs, const std::string& data, std::string& error);
+
+// The reader of built-in templates: package entry resources/<relative>, nothing when it is
+// missing or larger than 1 MiB (logged).
+std::optional<std::string> readPackageTemplate(const engine::ArchiveReader& package, const std::string& relative);
 
 // Writes one log line the way the console shows it: the level word, a space, the message;
 // further lines of the message indented by two spaces.

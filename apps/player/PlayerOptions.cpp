@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -29,6 +30,14 @@ std::string defaultPackage() {
 }
 
 }  // namespace
+
+bool parseSeconds(const std::string& text, double& seconds) {
+  double value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || value < 0) return false;
+  seconds = value;
+  return true;
+}
 
 bool parseScreenSize(const std::string& text, int& width, int& height) {
   const auto x = text.find_first_of("xX");
@@ -69,7 +78,12 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
       ->option_text("TEXT");
   app.add_option("--exit-after", o.exitAfter, "exit after SECONDS of game time: status 0, or 1 when --exit-on-log was not met")
       ->option_text("SECONDS")
-      ->check(CLI::NonNegativeNumber);
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            double seconds = 0;
+            return parseSeconds(text, seconds) ? std::string() : "expected a finite number of seconds, 0 or more";
+          },
+          "SECONDS"));
   app.add_option("--log-file", o.logFile, "also write the log to FILE")
       ->option_text("FILE");
   app.add_flag("--open-urls", o.openUrls, "hand URLs that the game opens to the desktop's opener");
@@ -89,18 +103,27 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
       ->option_text("CODE");
 
   ParseOutcome outcome;
+  auto refuse = [&](std::string message) {
+    if (auto nl = message.find('\n'); nl != std::string::npos) message.resize(nl);
+    outcome.output = "shell-player: " + message + " (see --help)\n";
+    outcome.exitCode = 2;
+    return outcome;
+  };
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     outcome.output = app.help();
     return outcome;
   } catch (const CLI::ParseError& e) {
-    std::string message = e.what();
-    if (auto nl = message.find('\n'); nl != std::string::npos) message.resize(nl);
-    outcome.output = "shell-player: " + message + " (see --help)\n";
-    outcome.exitCode = 2;
-    return outcome;
+    return refuse(e.what());
   }
+  // An empty path (an unset variable, say) would silently mean the default: another package,
+  // or the user's real data.
+  for (const auto& [name, value] : {std::pair<const char*, const std::string*>{"--package", &o.package},
+                                    {"--data", &o.data},
+                                    {"--prefs", &o.prefs},
+                                    {"--settings", &o.settings}})
+    if (app.count(name) > 0 && value->empty()) return refuse(std::string(name) + ": must not be empty");
   parseScreenSize(screen, o.screenWidth, o.screenHeight);
   if (o.package.empty()) o.package = defaultPackage();
   if (o.data.empty()) o.data = defaultDataDirectory();

@@ -28,6 +28,9 @@ struct PlayerOptions {
   std::optional<std::string> lang;  // preset of the settings string "font"
 };
 
+// "2.5" -> 2.5; false unless the whole text is a finite number, 0 or more.
+bool parseSeconds(const std::string& text, double& seconds);
+
 // "1136x640" -> 1136, 640; false unless both are whole numbers from 1 to 100000.
 bool parseScreenSize(const std::string& text, int& width, int& height);
 

@@ -3,13 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/wait.h>
+#include <signal.h>
+
+#include <algorithm>
 
 #include "shell/boot/BootFixture.h"
 #include "support/Paths.h"
-#include "support/Process.h"
+#include "support/PlayerProcess.h"
 
 namespace fs = std::filesystem;
 using boottest::Boot;
@@ -30,7 +30,7 @@ TEST(BootFlow, FirstRunInstallsThenTheSecondRunGoesStraightToTheHotfixCheck) {
     Boot boot(t);
     boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
     boot.start();
-    ASSERT_TRUE(boot.runUntilLogged("start check hotfix files"));
+    ASSERT_TRUE(boot.runUntilLogged("start check hotfix files", 60));
     EXPECT_TRUE(boot.traced("Main/tips_controller page=1"));
     EXPECT_TRUE(boot.traced("Main/download_bar value=3 max=3"));
     EXPECT_TRUE(boot.traced("Main/tips_controller page=2"));
@@ -47,23 +47,20 @@ TEST(BootFlow, FirstRunInstallsThenTheSecondRunGoesStraightToTheHotfixCheck) {
     boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
     t.settings().setInt("10000_1.0.0", 1);
     boot.start();
-    ASSERT_TRUE(boot.runUntilLogged("local files check over ~"));
+    ASSERT_TRUE(boot.runUntilLogged("local files check over ~", 60));
     EXPECT_FALSE(t.logged("first time in game"));
     EXPECT_FALSE(boot.traced("Main/tips_controller page=1"));
-    EXPECT_EQ(boot.page(), PatchScene::CHECK_VERSION);
+    // The page numbers are the UI package's (demo/resources), as the README lists them.
+    EXPECT_EQ(boot.page(), 2);
   }
 }
 
 namespace {
 
-using PlayerRun = testsupport::ProcessResult;
-
-PlayerRun runPlayer(const std::string& args) {
-  return testsupport::runShell(
-      testsupport::shellQuoted(testsupport::builtProgram("apps/player/shell-player").string()) + " " + args);
-}
-
-bool has(const PlayerRun& run, const std::string& text) { return run.output.find(text) != std::string::npos; }
+using testsupport::printed;
+using testsupport::ProcessResult;
+using testsupport::runPlayer;
+using Args = std::vector<std::string>;
 
 // A package as ./dev run prepares it: the demo's resources and a package of our own.
 struct PlayerPackage {
@@ -75,10 +72,11 @@ struct PlayerPackage {
     fs::copy(boottest::sourceRoot() / "demo" / "resources", package / "resources", fs::copy_options::recursive);
     boottest::writePackage(package / "assets", version, boottest::sampleScripts());
   }
-  std::string args(const std::string& extra, const std::string& exitAfter = "30",
-                   const std::string& clock = "virtual") const {
-    return "--package '" + package.string() + "' --data '" + data.string() + "' --clock " + clock + " --exit-after " +
-           exitAfter + " " + extra;
+  Args args(const Args& extra, const std::string& clock = "virtual") const {
+    Args all{"--package", package.string(), "--data", data.string(), "--clock", clock};
+    if (clock == "virtual") all.insert(all.end(), {"--exit-after", "30"});
+    all.insert(all.end(), extra.begin(), extra.end());
+    return all;
   }
 };
 
@@ -86,29 +84,29 @@ struct PlayerPackage {
 
 TEST(PlayerBoot, TypicalRunsNewerPackageErrorPageAndScreenOptions) {
   PlayerPackage p;
-  const std::string untilHotfix = "--trace-ui --exit-on-log 'start check hotfix files'";
+  const Args untilHotfix{"--trace-ui", "--exit-on-log", "start check hotfix files"};
   // Download records of an earlier version survive the install.
   fs::create_directories(p.data);
   writeFile(p.data / "login_hotfix_download_iddonwload_cache.txt", ",a,b");
 
-  PlayerRun first = runPlayer(p.args(untilHotfix));
+  ProcessResult first = runPlayer(p.args(untilHotfix));
   EXPECT_EQ(first.status, 0) << first.output;
-  EXPECT_TRUE(has(first, "ui Main/tips_controller page=1\n")) << first.output;
-  EXPECT_TRUE(has(first, "ui Main/download_bar value=3 max=3\n")) << first.output;
-  EXPECT_TRUE(has(first, "ui Main/tips_controller page=2\n"));
-  EXPECT_TRUE(has(first, "info local files check over ~\n"));
+  EXPECT_TRUE(printed(first, "ui Main/tips_controller page=1\n")) << first.output;
+  EXPECT_TRUE(printed(first, "ui Main/download_bar value=3 max=3\n")) << first.output;
+  EXPECT_TRUE(printed(first, "ui Main/tips_controller page=2\n"));
+  EXPECT_TRUE(printed(first, "info local files check over ~\n"));
   EXPECT_FALSE(fs::exists(p.data / "LuaPath.zip"));
   EXPECT_TRUE(fs::exists(p.data / "LuaPath" / "Main.lua.txt"));
   EXPECT_EQ(readFile(p.data / "login_hotfix_download_iddonwload_cache.txt"), ",a,b");
 
-  PlayerRun second = runPlayer(p.args(untilHotfix));
+  ProcessResult second = runPlayer(p.args(untilHotfix));
   EXPECT_EQ(second.status, 0) << second.output;
-  EXPECT_TRUE(has(second, "info local files check over ~\n"));
-  EXPECT_FALSE(has(second, "first time in game"));
-  EXPECT_FALSE(has(second, "ui Main/tips_controller page=1\n"));
+  EXPECT_TRUE(printed(second, "info local files check over ~\n"));
+  EXPECT_FALSE(printed(second, "first time in game"));
+  EXPECT_FALSE(printed(second, "ui Main/tips_controller page=1\n"));
 
   boottest::writePackage(p.package / "assets", "1.1.0", boottest::sampleScripts());
-  PlayerRun newer = runPlayer(p.args(untilHotfix));
+  ProcessResult newer = runPlayer(p.args(untilHotfix));
   EXPECT_EQ(newer.status, 0) << newer.output;
   const auto page9 = newer.output.find("ui Main/tips_controller page=9\n");
   const auto install = newer.output.find("first time in game, copy assets");
@@ -117,39 +115,45 @@ TEST(PlayerBoot, TypicalRunsNewerPackageErrorPageAndScreenOptions) {
 
   fs::remove(p.package / "assets" / "manifest");
   fs::remove_all(p.data);
-  PlayerRun missing = runPlayer(p.args("--trace-ui --exit-on-log 'the install failed'"));
+  ProcessResult missing = runPlayer(p.args({"--trace-ui", "--exit-on-log", "the install failed"}));
   EXPECT_EQ(missing.status, 0) << missing.output;
-  EXPECT_TRUE(has(missing, "ui Main/tips_controller page=12\n")) << missing.output;
-  EXPECT_TRUE(has(missing, (p.package / "assets" / "manifest").string()));
+  EXPECT_TRUE(printed(missing, "ui Main/tips_controller page=12\n")) << missing.output;
+  EXPECT_TRUE(printed(missing, (p.package / "assets" / "manifest").string()));
 
-  PlayerRun narrow = runPlayer(p.args("--screen 1136x640 --lang 4 --exit-on-log 'final design height'"));
+  ProcessResult narrow = runPlayer(p.args({"--screen", "1136x640", "--lang", "4", "--exit-on-log", "final design height"}));
   EXPECT_EQ(narrow.status, 0) << narrow.output;
-  EXPECT_TRUE(has(narrow, "final design with 1136\n")) << narrow.output;
-  PlayerRun wide = runPlayer(p.args("--screen 2400x1080 --lang 4 --exit-on-log 'branch rus'"));
+  EXPECT_TRUE(printed(narrow, "final design with 1136\n")) << narrow.output;
+  ProcessResult wide = runPlayer(p.args({"--screen", "2400x1080", "--lang", "4", "--exit-on-log", "branch rus"}));
   EXPECT_EQ(wide.status, 0) << wide.output;
-  EXPECT_TRUE(has(wide, "final design with 1422\n")) << wide.output;
-  EXPECT_TRUE(has(wide, "[PatchScene] language 4: branch rus, font RUS_KOR"));
+  EXPECT_TRUE(printed(wide, "final design with 1422\n")) << wide.output;
+  EXPECT_TRUE(printed(wide, "[PatchScene] language 4: branch rus, font RUS_KOR"));
 
-  PlayerRun bad = runPlayer("--screen wide");
+  ProcessResult bad = runPlayer({"--screen", "wide"});
   EXPECT_EQ(bad.status, 2);
-  EXPECT_TRUE(has(bad, "--screen")) << bad.output;
+  EXPECT_TRUE(printed(bad, "--screen")) << bad.output;
   EXPECT_EQ(std::count(bad.output.begin(), bad.output.end(), '\n'), 1) << bad.output;
 }
 
 TEST(PlayerBoot, AutoConfirmClicksOncePerPageThatShowsTheConfirmButton) {
   PlayerPackage p;
   fs::remove(p.package / "assets" / "manifest");
-  // Real time: each retry waits for real file reads, which virtual frames would outrun.
-  PlayerRun run = runPlayer(p.args("--auto-confirm", "2", "real"));
-  EXPECT_EQ(run.status, 0) << run.output;
+  // Real time: each retry waits for real file reads. The player runs until two failures
+  // have shown, however long a slow machine takes, and is then stopped with Ctrl-C.
+  testsupport::ChildProcess player(testsupport::playerProgram().string(), p.args({"--auto-confirm"}, "real"));
+  ASSERT_TRUE(player.started());
+  EXPECT_TRUE(player.waitForOutput("the install failed", 2)) << player.output();
+  player.signal(SIGINT);
+  EXPECT_EQ(player.wait(), 0) << player.output();
+  const std::string& out = player.output();
   std::size_t failures = 0, clicks = 0;
-  for (auto at = run.output.find("the install failed"); at != std::string::npos; at = run.output.find("the install failed", at + 1)) ++failures;
-  for (auto at = run.output.find("[player] auto-confirm on tip page 12"); at != std::string::npos;
-       at = run.output.find("[player] auto-confirm on tip page 12", at + 1))
+  for (auto at = out.find("the install failed"); at != std::string::npos; at = out.find("the install failed", at + 1))
+    ++failures;
+  for (auto at = out.find("[player] auto-confirm on tip page 12"); at != std::string::npos;
+       at = out.find("[player] auto-confirm on tip page 12", at + 1))
     ++clicks;
-  EXPECT_GE(failures, 2u) << run.output;
+  EXPECT_GE(failures, 2u) << out;
   // Every error page but possibly the last one, still showing at the exit, was confirmed once.
   EXPECT_GE(clicks + 1, failures);
   EXPECT_LE(clicks, failures);
-  EXPECT_FALSE(has(run, "auto-confirm on tip page 1\n"));
+  EXPECT_EQ(out.find("auto-confirm on tip page 1\n"), std::string::npos) << out;
 }

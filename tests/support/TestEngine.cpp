@@ -18,10 +18,7 @@ TestEngine::TestEngine() : dir_("engine") {
   engine_->setService(settings_);
   // The package as a directory: built-in resources under resources/, streaming assets under assets/.
   if (auto opened = engine::ArchiveReader::open(package()); opened.archive) engine_->setService(opened.archive);
-  engine_->log().addSink([this](engine::LogType type, std::string_view message, std::string_view trace) {
-    std::lock_guard lock(linesMutex_);
-    lines_.push_back({type, std::string(message), std::string(trace)});
-  });
+  log_ = std::make_unique<LogCapture>(engine_->log());
   // Tests drive waiting themselves (runUntilWall), so frames never wait for background work.
   loop_ = std::make_unique<engine::FrameLoop>(*engine_, engine::ClockKind::Virtual, engine::FrameLoop::kVirtualDelta,
                                               std::chrono::milliseconds(0));
@@ -29,7 +26,16 @@ TestEngine::TestEngine() : dir_("engine") {
 
 TestEngine::~TestEngine() {
   loop_.reset();
+  log_.reset();
   engine_.reset();
+}
+
+void TestEngine::writeResource(const std::string& name, std::string_view bytes) const {
+  writeFile(package() / "resources" / name, std::string(bytes));
+}
+
+void TestEngine::writeResource(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+  writeResource(name, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void TestEngine::frames(int count) {
@@ -54,29 +60,14 @@ bool TestEngine::runUntilWall(const std::function<bool()>& condition, double sec
   return condition();
 }
 
-std::vector<LogLine> TestEngine::logLines() const {
-  std::lock_guard lock(linesMutex_);
-  return lines_;
-}
+std::vector<LogLine> TestEngine::logLines() const { return log_->lines(); }
 
-void TestEngine::clearLog() {
-  std::lock_guard lock(linesMutex_);
-  lines_.clear();
-}
+void TestEngine::clearLog() { log_->clear(); }
 
-bool TestEngine::logged(const std::string& fragment) const {
-  std::lock_guard lock(linesMutex_);
-  for (auto& l : lines_)
-    if (l.message.find(fragment) != std::string::npos) return true;
-  return false;
-}
+bool TestEngine::logged(const std::string& fragment) const { return log_->contains(fragment); }
 
 int TestEngine::countLogged(const std::string& fragment, engine::LogType type) const {
-  std::lock_guard lock(linesMutex_);
-  int n = 0;
-  for (auto& l : lines_)
-    if (l.type == type && l.message.find(fragment) != std::string::npos) ++n;
-  return n;
+  return log_->count(fragment, type);
 }
 
 }  // namespace testsupport

@@ -1,16 +1,19 @@
 #pragma once
 // An engine on a virtual clock with temporary persistent and streaming directories and a
 // settings store, that runs frames until a condition holds. The log is captured.
+// Built-in resources are files under package()/resources, written with writeResource.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "support/LogCapture.h"
 #include "support/TempDir.h"
 
 namespace engine {
@@ -18,12 +21,6 @@ class SettingsStore;
 }
 
 namespace testsupport {
-
-struct LogLine {
-  engine::LogType type;
-  std::string message;
-  std::string stackTrace;
-};
 
 class TestEngine {
  public:
@@ -38,6 +35,9 @@ class TestEngine {
   std::filesystem::path persistent() const { return dir_.path() / "persistent"; }
   std::filesystem::path streaming() const { return dir_.path() / "package" / "assets"; }
   std::filesystem::path package() const { return dir_.path() / "package"; }
+  // Writes package()/resources/<name>, creating its folders.
+  void writeResource(const std::string& name, std::string_view bytes) const;
+  void writeResource(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
 
   // Runs `count` frames of 1/60 s.
   void frames(int count = 1);
@@ -58,8 +58,7 @@ class TestEngine {
   std::unique_ptr<engine::Engine> engine_;
   std::shared_ptr<engine::SettingsStore> settings_;
   std::unique_ptr<engine::FrameLoop> loop_;
-  mutable std::mutex linesMutex_;  // guards lines_
-  std::vector<LogLine> lines_;
+  std::unique_ptr<LogCapture> log_;
 };
 
 }  // namespace testsupport

@@ -1,12 +1,13 @@
 #include "shell/core/BuildSettings.h"
 
+#include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
 #include <mutex>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/core/Errors.h"
 #include "engine/core/Json.h"
@@ -38,6 +39,48 @@ bool isHex(std::string_view s, bool upper) {
 
 std::string problem(std::string_view key, std::string_view what) {
   return std::string(key) + ": " + std::string(what);
+}
+
+const std::string kTooLarge = "larger than 1 MiB, the limit of a build settings file";
+
+// The whole of a regular file of at most `limit` bytes, or false with the reason. Opened
+// without blocking, so a pipe or device given by mistake is refused instead of read forever.
+bool readSmallFile(const std::filesystem::path& path, std::size_t limit, std::string& text, std::string& why) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::string("cannot be read (") + (errno == ENOENT ? "no such file" : "not readable") + ")";
+    return false;
+  }
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  if (!ok) {
+    why = "cannot be read (not readable)";
+  } else if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    ok = false;
+  } else if (std::uintmax_t(st.st_size) > limit) {
+    why = kTooLarge;
+    ok = false;
+  }
+  // The size may change while it is read: never take more than the limit.
+  char buffer[64 * 1024];
+  while (ok) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = "cannot be read (read error)";
+      ok = false;
+    } else if (n == 0) {
+      break;
+    } else if (text.size() + std::size_t(n) > limit) {
+      why = kTooLarge;
+      ok = false;
+    } else {
+      text.append(buffer, std::size_t(n));
+    }
+  }
+  ::close(fd);
+  return ok;
 }
 
 
@@ -135,14 +178,19 @@ std::vector<std::string> BuildSettings::Validate(const BuildSettings& s) {
 
 BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
   LoadResult result;
-  // The bounded reader reports a fault by its byte offset only: the text may hold a secret.
-  std::string why;
-  auto parsed = engine::parseJson(jsonText, &why);
-  if (!parsed) {
-    result.errors.push_back(why);
+  if (jsonText.size() > MAX_FILE_BYTES) {
+    result.errors.push_back(kTooLarge);
     return result;
   }
-  const nlohmann::json& doc = *parsed;
+  // Any fault of the text (syntax, a number out of range, nesting) is reported by its kind or
+  // byte offset; the library's own message would quote the text, which may hold a secret.
+  std::string error;
+  auto parsed = engine::parseJson(jsonText, &error);
+  if (!parsed) {
+    result.errors.push_back(error);
+    return result;
+  }
+  const engine::Json& doc = *parsed;
   if (!doc.is_object()) {
     result.errors.push_back("must be a JSON object");
     return result;
@@ -192,15 +240,13 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
 }
 
 BuildSettings::LoadResult BuildSettings::ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  std::string text, why;
+  if (!readSmallFile(path, MAX_FILE_BYTES, text, why)) {
     LoadResult result;
-    result.errors.push_back("cannot be read (" + std::string(std::filesystem::exists(path) ? "not readable" : "no such file") + ")");
+    result.errors.push_back(why);
     return result;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return Parse(text.str());
+  return Parse(text);
 }
 
 BuildSettings::LoadResult BuildSettings::Load(const std::filesystem::path& path) {

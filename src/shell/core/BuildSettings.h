@@ -6,6 +6,7 @@
 // The player loads the file once at start (Load) and the rest of the shell reads Current().
 // Tests install their own object with Install.
 
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,6 +39,10 @@ class BuildSettings {
     bool ok() const { return settings != nullptr; }
   };
 
+  // A settings file (or text) larger than this is refused unread: 1 MiB, far more than the
+  // keys above take.
+  static constexpr std::size_t MAX_FILE_BYTES = std::size_t(1) << 20;
+
   // The names of the keys above, in file order, and which of them are secrets.
   static const std::vector<std::string_view>& KeyNames();
   static bool IsSecret(std::string_view key);
@@ -46,7 +51,8 @@ class BuildSettings {
   static std::vector<std::string> Validate(const BuildSettings& settings);
 
   // Reads settings from JSON text or a file; errors name the key (or the file and byte offset
-  // for a syntax error) and never quote the content.
+  // for a syntax error) and never quote the content. Only a regular file of at most
+  // MAX_FILE_BYTES is read.
   static LoadResult Parse(std::string_view jsonText);
   static LoadResult ReadFile(const std::filesystem::path& path);
 

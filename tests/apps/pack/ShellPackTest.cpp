@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,13 @@ TEST(ShellPackTest, EncipheredTreeDeciphersWithTheReference) {
   EXPECT_FALSE(fs::exists(out / "ui/readme.txt.txt"));
   EXPECT_FALSE(fs::exists(out / "ui/readme.txt"));
 
+  // Nothing but the outputs: no temporary file is left behind.
+  std::vector<std::string> written;
+  for (const auto& entry : fs::recursive_directory_iterator(out))
+    if (entry.is_regular_file()) written.push_back(fs::relative(entry.path(), out).string());
+  std::sort(written.begin(), written.end());
+  EXPECT_EQ(written, (std::vector<std::string>{"Main.lua.txt", "ui/Big.lua.txt", "ui/login/LoginView.lua.txt"}));
+
   const std::string password = demoPassword();
   for (const auto& [name, source] : {std::pair{"Main.lua.txt", main}, {"ui/login/LoginView.lua.txt", view},
                                      {"ui/Big.lua.txt", big}}) {
@@ -148,6 +156,14 @@ TEST(ShellPackTest, FailuresAreClearAndNonZero) {
       {{"decipher", "--settings", settings, (dir / "junk.txt").string(), (dir / "o").string()},
        "is not an enciphered script"},
       {{"encipher-tree", "--settings", settings, (dir / "no-such-dir").string(), (dir / "o").string()}, "no-such-dir"},
+      {{"encipher", "--settings", settings, "/dev/zero", (dir / "o").string()}, "'/dev/zero' is not a regular file"},
+      {{"encipher", "--settings", "/dev/zero", (dir / "empty.lua").string(), (dir / "o").string()},
+       "not a regular file"},
+      {{"bogus", "--settings", settings}, "unknown command 'bogus'"},
+      {{"keygen", ""}, "OUT_PREFIX must end in a file name"},
+      {{"keygen", (dir / "keys/").string()}, "OUT_PREFIX must end in a file name"},
+      {{"keygen", (dir / "nowhere" / "server").string()}, "the folder '" + (dir / "nowhere").string() + "' does not exist"},
+      {{"keygen", (dir / "junk.txt" / "server").string()}, "is not a folder"},
   };
   for (const auto& c : cases) {
     const PackRun r = pack(c.args);
@@ -156,6 +172,49 @@ TEST(ShellPackTest, FailuresAreClearAndNonZero) {
     EXPECT_EQ(r.output.find("TOO-SHORT-SECRET"), std::string::npos) << r.output;
   }
   EXPECT_FALSE(fs::exists(dir / "o"));
+  EXPECT_FALSE(fs::exists(".public.xml"));  // the working directory of the tests
+  EXPECT_FALSE(fs::exists(dir / "keys"));
+}
+
+TEST(ShellPackTest, DecipherRefusesWhatIsNotAWholeScriptOfThisPassword) {
+  testsupport::TempDir dir;
+  const std::string settings = demoSettings().string();
+  writeFile(dir / "a.lua", "print('日本語')\n");
+  ASSERT_EQ(pack({"encipher", "--settings", settings, (dir / "a.lua").string(), (dir / "a.txt").string()}).status, 0);
+  const std::string text = readFile(dir / "a.txt");
+  auto other = nlohmann::json::parse(readFile(demoSettings()));
+  other["scriptPassword"] = std::string(63, 'x');
+  writeFile(dir / "other.json", other.dump());
+  ASSERT_EQ(pack({"encipher", "--settings", (dir / "other.json").string(), (dir / "a.lua").string(),
+                  (dir / "other.txt").string()}).status, 0);
+  std::string junk;
+  for (int i = 0; i < 300; ++i) junk += char(i * 37 + 11);
+
+  struct Case {
+    std::string name, content, expected;
+  };
+  const Case cases[] = {
+      {"empty.txt", "", "holds no Base64 text"},
+      {"padding.txt", "====\n", "holds no Base64 text"},
+      {"junk.bin", junk, "junk.bin"},
+      // 12 characters are 9 bytes: "print('" and two of the three bytes of 日.
+      {"cut-in-a-letter.txt", text.substr(0, 12), "does not decipher to UTF-8 text"},
+      // 14 characters end inside a byte.
+      {"cut-in-a-byte.txt", text.substr(0, 14), "cut short or damaged"},
+      {"other-password.txt", readFile(dir / "other.txt"), "does not decipher to UTF-8 text"},
+  };
+  for (const Case& c : cases) {
+    writeFile(dir / c.name, c.content);
+    const PackRun r = pack({"decipher", "--settings", settings, (dir / c.name).string(), (dir / "out.lua").string()});
+    EXPECT_EQ(r.status, 1) << c.name << ": " << r.output;
+    EXPECT_NE(r.output.find(c.expected), std::string::npos) << c.name << ": " << r.output;
+    EXPECT_FALSE(fs::exists(dir / "out.lua")) << c.name;
+  }
+  // The whole text with line breaks, as a mail or editor may leave it, still deciphers.
+  writeFile(dir / "wrapped.txt", text.substr(0, 8) + "\r\n" + text.substr(8) + "\n");
+  const PackRun r = pack({"decipher", "--settings", settings, (dir / "wrapped.txt").string(), (dir / "out.lua").string()});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(readFile(dir / "out.lua"), "print('日本語')\n");
 }
 
 TEST(ShellPackTest, TreeWithABadScriptStillWritesTheOthers) {

@@ -2,32 +2,37 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 
+#include "engine/storage/ArchiveReader.h"
 #include "player/Player.h"
+#include "shell/core/BuildSettings.h"
+#include "shell/boot/BootFixture.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
-#include "support/Process.h"
+#include "support/PlayerProcess.h"
 #include "support/TempDir.h"
 #include "support/ZipBuilder.h"
 
 namespace fs = std::filesystem;
+using testsupport::printed;
+using testsupport::ProcessResult;
 using testsupport::readFile;
+using testsupport::runPlayer;
 using testsupport::TempDir;
 
 namespace {
 
-using ProcessRun = testsupport::ProcessResult;
+using Args = std::vector<std::string>;
 
-std::string playerBinary() { return testsupport::builtProgram("apps/player/shell-player").string(); }
-
-ProcessRun runPlayer(const std::string& args) {
-  return testsupport::runShell(testsupport::shellQuoted(playerBinary()) + " " + args);
+Args operator+(Args a, const Args& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
 }
+
+std::size_t lineCount(const ProcessResult& run) { return std::count(run.output.begin(), run.output.end(), '\n'); }
 
 // An empty package: assets/ and resources/ only.
 struct Package {
@@ -38,52 +43,59 @@ struct Package {
     fs::create_directories(package / "assets");
     fs::create_directories(package / "resources");
   }
-  std::string common() const {
-    return "--package " + package.string() + " --data " + data.string() + " --clock virtual";
-  }
+  Args common() const { return {"--package", package.string(), "--data", data.string(), "--clock", "virtual"}; }
 };
 
 }  // namespace
 
 TEST(PlayerCommandLine, HelpListsEveryOption) {
-  ProcessRun run = runPlayer("--help");
+  ProcessResult run = runPlayer({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--package", "--data", "--prefs", "--settings", "--platform", "--clock", "--exit-on-log",
                              "--exit-after", "--log-file"})
-    EXPECT_NE(run.output.find(option), std::string::npos) << option;
+    EXPECT_TRUE(printed(run, option)) << option;
 }
 
 TEST(PlayerCommandLine, BadArgumentsGiveOneLineNamingTheArgumentAndStatusTwo) {
   struct Case {
-    std::string args;
+    Args args;
     std::string named;
   };
   Package p;
-  for (const Case& c : std::vector<Case>{{"--clock fast", "--clock"},
-                                         {"--platform phone", "--platform"},
-                                         {"--exit-after soon", "--exit-after"},
-                                         {"--no-such-option", "--no-such-option"},
-                                         {"--package " + (p.dir / "missing").string(), "--package"}}) {
-    ProcessRun run = runPlayer(c.args);
-    EXPECT_EQ(run.status, 2) << c.args;
-    EXPECT_NE(run.output.find(c.named), std::string::npos) << c.args << ": " << run.output;
-    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << c.args << ": " << run.output;
+  for (const Case& c : std::vector<Case>{{{"--clock", "fast"}, "--clock"},
+                                         {{"--platform", "phone"}, "--platform"},
+                                         {{"--exit-after", "soon"}, "--exit-after"},
+                                         {{"--no-such-option"}, "--no-such-option"},
+                                         {{"--package", (p.dir / "missing").string()}, "--package"},
+                                         {{"--exit-after", "nan"}, "--exit-after"},
+                                         {{"--exit-after", "inf"}, "--exit-after"},
+                                         {{"--exit-after", "-1"}, "--exit-after"},
+                                         {{"--exit-after", "1e400"}, "--exit-after"},
+                                         {{"--data", ""}, "--data"},
+                                         {{"--package", ""}, "--package"},
+                                         {{"--prefs", ""}, "--prefs"},
+                                         {{"--settings", ""}, "--settings"}}) {
+    ProcessResult run = runPlayer(c.args);
+    EXPECT_EQ(run.status, 2) << c.args[0];
+    EXPECT_TRUE(printed(run, c.named)) << c.args[0] << ": " << run.output;
+    EXPECT_EQ(lineCount(run), 1u) << c.args[0] << ": " << run.output;
   }
 }
 
 TEST(PlayerCommandLine, ExitConditionsAndTheLogFile) {
   Package p;
   const auto log = p.dir / "logs" / "player.log";
-  ProcessRun met = runPlayer(p.common() + " --exit-on-log 'player started' --exit-after 5 --log-file " + log.string());
+  ProcessResult met = runPlayer(p.common() + Args{"--exit-on-log", "player started", "--exit-after", "5", "--log-file",
+                                                  log.string()});
   EXPECT_EQ(met.status, 0) << met.output;
   EXPECT_TRUE(fs::is_directory(p.data));
-  EXPECT_NE(met.output.find("info player started"), std::string::npos) << met.output;
+  EXPECT_TRUE(printed(met, "info player started")) << met.output;
   EXPECT_NE(readFile(log).find("info player started"), std::string::npos);
 
-  ProcessRun missed = runPlayer(p.common() + " --exit-on-log 'never written' --exit-after 0.5");
+  ProcessResult missed = runPlayer(p.common() + Args{"--exit-on-log", "never written", "--exit-after", "0.5"});
   EXPECT_EQ(missed.status, 1) << missed.output;
 
-  ProcessRun timed = runPlayer(p.common() + " --exit-after 0.5");
+  ProcessResult timed = runPlayer(p.common() + Args{"--exit-after", "0.5"});
   EXPECT_EQ(timed.status, 0) << timed.output;
 }
 
@@ -94,26 +106,14 @@ TEST(PlayerLogFormat, LevelWordThenMessageWithIndentedContinuationLines) {
 
 TEST(PlayerCommandLine, InterruptStopsTheRealClockLoopCleanly) {
   Package p;
-  const auto log = p.dir / "run.log";
-  std::string exe = playerBinary();
-  std::string packageArg = p.package.string(), dataArg = p.data.string(), logArg = log.string();
-  const char* argv[] = {exe.c_str(), "--package", packageArg.c_str(), "--data", dataArg.c_str(),
-                        "--log-file", logArg.c_str(), nullptr};
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    execv(exe.c_str(), const_cast<char* const*>(argv));
-    _exit(127);
-  }
-  // Wait until it runs frames, then press Ctrl-C.
-  for (int i = 0; i < 500 && readFile(log).find("player started") == std::string::npos; ++i) usleep(10000);
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_NE(readFile(log).find("player stopped by interrupt"), std::string::npos);
+  testsupport::ChildProcess player(testsupport::playerProgram().string(),
+                                   {"--package", p.package.string(), "--data", p.data.string()});
+  ASSERT_TRUE(player.started());
+  // Once it runs frames, press Ctrl-C.
+  ASSERT_TRUE(player.waitForOutput("player started")) << player.output();
+  player.signal(SIGINT);
+  EXPECT_EQ(player.wait(), 0) << player.output();
+  EXPECT_NE(player.output().find("player stopped by interrupt"), std::string::npos) << player.output();
 }
 
 TEST(PlayerCommandLine, AZippedPackageHoldsTheDefaultBuildSettings) {
@@ -124,9 +124,109 @@ TEST(PlayerCommandLine, AZippedPackageHoldsTheDefaultBuildSettings) {
       .addDirectory("resources")
       .add("build-settings.json", readFile(testsupport::sourceDir() / "demo" / "build-settings.json"))
       .write(zip);
-  ProcessRun run = runPlayer("--package " + zip.string() + " --data " + (dir / "data").string() +
-                             " --clock virtual --exit-on-log 'player started' --exit-after 5");
+  ProcessResult run = runPlayer({"--package", zip.string(), "--data", (dir / "data").string(), "--clock", "virtual",
+                                 "--exit-on-log", "player started", "--exit-after", "5"});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("info [BuildSettings] loaded " + zip.string() + "!/build-settings.json"), std::string::npos)
-      << run.output;
+  EXPECT_TRUE(printed(run, "info [BuildSettings] loaded " + zip.string() + "!/build-settings.json")) << run.output;
+}
+
+TEST(PlayerCommandLine, AnUnusableSettingsStoreIsABadArgument) {
+  Package p;
+  testsupport::writeFile(p.dir / "notes.txt", "not a database, and it stays as it is\n");
+  struct Case {
+    fs::path prefs;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {p.dir / "missing" / "settings.sqlite3", "does not exist"},
+      {p.dir.path(), "is a directory"},
+      {p.dir / "notes.txt", "not a database"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult run = runPlayer(p.common() + Args{"--prefs", c.prefs.string(), "--exit-after", "5"});
+    EXPECT_EQ(run.status, 2) << c.prefs;
+    EXPECT_TRUE(printed(run, "--prefs")) << run.output;
+    EXPECT_TRUE(printed(run, c.reason)) << run.output;
+    EXPECT_EQ(lineCount(run), 1u) << run.output;
+  }
+  EXPECT_EQ(readFile(p.dir / "notes.txt"), "not a database, and it stays as it is\n");
+  EXPECT_FALSE(fs::exists(p.dir / "missing"));
+  // A new store in an existing folder is fine.
+  ProcessResult fresh = runPlayer(p.common() + Args{"--prefs", (p.dir / "prefs.db").string(), "--exit-after", "0.1"});
+  EXPECT_EQ(fresh.status, 0) << fresh.output;
+  EXPECT_TRUE(fs::exists(p.dir / "prefs.db"));
+}
+
+TEST(PlayerCommandLine, TheDataDirectoryMayNeitherLieInThePackageNorHoldIt) {
+  // A package the install would run from: removing old copies in the data directory would
+  // delete its own files if the two overlapped.
+  TempDir dir("player-overlap");
+  const fs::path package = dir / "package";
+  boottest::writePackage(package / "assets", "1.0.0", boottest::sampleScripts());
+  fs::create_directories(package / "resources");
+  fs::create_directory_symlink(package, dir / "link");
+  const std::string version = readFile(package / "assets" / "version");
+  struct Case {
+    fs::path data;
+    std::string problem;
+  };
+  const Case cases[] = {
+      {package / "assets", "lies inside the package"},
+      {package, "is the package itself"},
+      {package / "assets" / "new" / "deeper", "lies inside the package"},  // not there yet
+      {dir / "link" / "assets", "lies inside the package"},               // the same folder by another name
+      {dir.path(), "holds the package"},
+  };
+  for (const Case& c : cases) {
+    ProcessResult run = runPlayer({"--package", package.string(), "--data", c.data.string(), "--clock", "virtual",
+                                   "--exit-on-log", "start check hotfix files", "--exit-after", "30"});
+    EXPECT_EQ(run.status, 2) << c.data;
+    EXPECT_TRUE(printed(run, "--data")) << run.output;
+    EXPECT_TRUE(printed(run, c.problem)) << run.output;
+    EXPECT_EQ(lineCount(run), 1u) << run.output;
+    EXPECT_EQ(readFile(package / "assets" / "version"), version) << c.data;
+    EXPECT_TRUE(fs::exists(package / "assets" / "LuaPath.zip")) << c.data;
+    EXPECT_TRUE(fs::exists(package / "assets" / "AssetBundles" / "dep.all")) << c.data;
+  }
+  EXPECT_FALSE(fs::exists(package / "assets" / "new"));
+  EXPECT_FALSE(fs::exists(package / "assets" / "settings.sqlite3"));
+  // A sibling whose name merely starts like the package's is outside it.
+  ProcessResult sibling = runPlayer({"--package", package.string(), "--data", (dir / "package-data").string(),
+                                     "--clock", "virtual", "--exit-on-log", "start check hotfix files", "--exit-after",
+                                     "30"});
+  EXPECT_EQ(sibling.status, 0) << sibling.output;
+  EXPECT_TRUE(fs::exists(dir / "package-data" / "LuaPath" / "Main.lua.txt"));
+  EXPECT_EQ(readFile(package / "assets" / "version"), version);
+}
+
+TEST(PlayerCommandLine, EndlessOrOversizedSettingsAreLoggedAndLeftUnread) {
+  Package p;
+  ProcessResult endless = runPlayer(p.common() + Args{"--settings", "/dev/zero", "--exit-on-log", "[BuildSettings]",
+                                                      "--exit-after", "5"});
+  EXPECT_EQ(endless.status, 0) << endless.output;
+  EXPECT_TRUE(printed(endless, "error [BuildSettings] /dev/zero: not a regular file")) << endless.output;
+
+  const auto zip = p.dir / "package.zip";
+  testsupport::ZipBuilder()
+      .addDirectory("assets")
+      .addDirectory("resources")
+      .add("build-settings.json", std::string(shell::BuildSettings::MAX_FILE_BYTES + 1, ' '))
+      .write(zip);
+  ProcessResult big = runPlayer({"--package", zip.string(), "--data", p.data.string(), "--clock", "virtual",
+                                 "--exit-on-log", "[BuildSettings]", "--exit-after", "5"});
+  EXPECT_EQ(big.status, 0) << big.output;
+  EXPECT_TRUE(printed(big, "build-settings.json: larger than 1 MiB")) << big.output;
+}
+
+TEST(PlayerTemplates, ALargerThanOneMebibyteTemplateIsNotRead) {
+  TempDir dir("player-templates");
+  testsupport::writeFile(dir / "resources" / "Small.template.json", R"({"name": "small"})");
+  testsupport::writeFile(dir / "resources" / "Big.template.json", std::string((1 << 20) + 1, ' '));
+  auto opened = engine::ArchiveReader::open(dir.path());
+  ASSERT_TRUE(opened.archive) << opened.error;
+  testsupport::LogCapture log;
+  EXPECT_EQ(player::readPackageTemplate(*opened.archive, "Small.template.json"), R"({"name": "small"})");
+  EXPECT_EQ(player::readPackageTemplate(*opened.archive, "Big.template.json"), std::nullopt);
+  EXPECT_EQ(player::readPackageTemplate(*opened.archive, "Missing.template.json"), std::nullopt);
+  EXPECT_TRUE(log.contains("resources/Big.template.json is larger than 1 MiB")) << log.text();
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "engine/assets/Camera.h"
 #include "engine/assets/Font.h"
@@ -21,18 +20,12 @@ const std::vector<std::uint8_t> kPng = {
     0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x86, 0x19, 0x90, 0x39, 0x00, 0x9b, 0x7e, 0x0b,
     0xf5, 0x0f, 0x5f, 0x26, 0x22, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
 
-void writeResource(testsupport::TestEngine& t, const std::string& name, const std::vector<std::uint8_t>& bytes) {
-  auto path = t.package() / "resources" / name;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
 std::vector<std::uint8_t> bytesOf(const std::string& s) { return {s.begin(), s.end()}; }
 
 TEST(ResourcesTest, TextureSizeComesFromTheImageFileAndMissingOrBadFilesGiveNull) {
   testsupport::TestEngine t;
-  writeResource(t, "Pics/dot.png", kPng);
-  writeResource(t, "Pics/broken.png", bytesOf("not a png"));
+  t.writeResource("Pics/dot.png", kPng);
+  t.writeResource("Pics/broken.png", bytesOf("not a png"));
 
   auto texture = engine::Resources::loadTexture("Pics/dot");
   ASSERT_TRUE(texture);
@@ -50,10 +43,10 @@ TEST(ResourcesTest, TextureSizeComesFromTheImageFileAndMissingOrBadFilesGiveNull
 
 TEST(ResourcesTest, JpgIsTriedAfterPngAndTextAssetsAndFontsLoadByPathWithoutExtension) {
   testsupport::TestEngine t;
-  writeResource(t, "a.jpg", kPng);  // content decides the decoder, the extension only the lookup
-  writeResource(t, "notes.txt", bytesOf("hello"));
-  writeResource(t, "Fonts/Title.font.json", bytesOf(R"({"family": "Title Sans"})"));
-  writeResource(t, "Fonts/Body.ttf", bytesOf("ttf"));
+  t.writeResource("a.jpg", kPng);  // content decides the decoder, the extension only the lookup
+  t.writeResource("notes.txt", bytesOf("hello"));
+  t.writeResource("Fonts/Title.font.json", bytesOf(R"({"family": "Title Sans"})"));
+  t.writeResource("Fonts/Body.ttf", bytesOf("ttf"));
 
   ASSERT_TRUE(engine::Resources::loadTexture("a"));
   EXPECT_EQ(engine::Resources::loadText("notes")->text(), "hello");

@@ -41,18 +41,4 @@ void publishTestWorld(engine::lua::LuaEnv& env) {
   env.publishInterface<INode>("INode", [](const engine::lua::LuaTable& t) { return std::make_shared<NodeTable>(t); });
 }
 
-LogCapture::LogCapture() {
-  id_ = engine::log().addSink([this](engine::LogType type, std::string_view m, std::string_view t) {
-    lines.push_back({type, std::string(m), std::string(t)});
-  });
-}
-
-LogCapture::~LogCapture() { engine::log().removeSink(id_); }
-
-bool LogCapture::contains(const std::string& part) const {
-  for (auto& l : lines)
-    if (l.message.find(part) != std::string::npos) return true;
-  return false;
-}
-
 }  // namespace bridgetest

@@ -1,7 +1,6 @@
 #pragma once
 // A small test world published through the bridge: a record with fields and overloads,
-// an engine object that can be destroyed, an enumeration, an interface for tables, and a
-// log sink that captures lines.
+// an engine object that can be destroyed, an enumeration and an interface for tables.
 
 #include <cstdint>
 #include <functional>
@@ -15,6 +14,7 @@
 #include "engine/core/Object.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/TableInterface.h"
+#include "support/LogCapture.h"
 
 namespace bridgetest {
 
@@ -100,21 +100,6 @@ class NodeTable : public INode, public engine::lua::TableInterface {
 
 void publishTestWorld(engine::lua::LuaEnv& env);
 
-// Captures log lines while it lives.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  struct Line {
-    engine::LogType type;
-    std::string message;
-    std::string trace;
-  };
-  std::vector<Line> lines;
-  bool contains(const std::string& part) const;
-
- private:
-  engine::Log::SubscriptionId id_;
-};
+using testsupport::LogCapture;
 
 }  // namespace bridgetest

@@ -110,9 +110,9 @@ TEST(LuaEnvTest, PrintWritesAnInfoLine) {
   publishTestWorld(env);
   LogCapture log;
   env.doString("print('hello', 42, nil, true)", "t");
-  ASSERT_FALSE(log.lines.empty());
-  EXPECT_EQ(log.lines.back().type, engine::LogType::Info);
-  EXPECT_EQ(log.lines.back().message, "hello\t42\tnil\ttrue");
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_EQ(log.lines().back().type, engine::LogType::Info);
+  EXPECT_EQ(log.lines().back().message, "hello\t42\tnil\ttrue");
 }
 
 TEST(LuaEnvTest, CallbacksHoldTheirFunctionUntilDroppedThenItIsCollected) {
@@ -147,10 +147,10 @@ TEST(LuaEnvTest, CallbackErrorsAreLoggedWithTracebackAndCallsAfterDisposeDoNothi
   env->doString("w:Store(function(s) if s == 'bad' then error('callback failed: ' .. s) end end)", "cb");
   LogCapture log;
   w->Fire("bad");  // does not throw
-  ASSERT_FALSE(log.lines.empty());
-  EXPECT_EQ(log.lines.back().type, engine::LogType::Exception);
-  EXPECT_EQ(log.lines.back().message, "cb:1: callback failed: bad");
-  EXPECT_NE(log.lines.back().trace.find("stack traceback:"), std::string::npos);
+  ASSERT_FALSE(log.lines().empty());
+  EXPECT_EQ(log.lines().back().type, engine::LogType::Exception);
+  EXPECT_EQ(log.lines().back().message, "cb:1: callback failed: bad");
+  EXPECT_NE(log.lines().back().stackTrace.find("stack traceback:"), std::string::npos);
 
   LuaRef kept = env->getGlobal("w");
   env->dispose();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "engine/assets/Font.h"
 #include "engine/assets/Resources.h"
@@ -14,12 +13,6 @@
 #include "support/TestEngine.h"
 
 namespace {
-
-void writeResource(testsupport::TestEngine& t, const std::string& name, const std::string& bytes) {
-  auto path = t.package() / "resources" / name;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A PCM WAV header (with an extra chunk before "data") and `dataBytes` of silence.
 std::string wav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, std::uint32_t dataBytes) {
@@ -34,10 +27,10 @@ std::string wav(std::uint32_t rate, std::uint16_t channels, std::uint16_t bits, 
 
 TEST(AudioClipTest, LengthComesFromTheWavHeaderOrTheSidecar) {
   testsupport::TestEngine t;
-  writeResource(t, "sound/hit.wav", wav(44100, 2, 16, 44100 * 4 / 2));  // half a second of stereo
-  writeResource(t, "sound/step.audio.json", R"({"length": 0.25})");
-  writeResource(t, "sound/bad.wav", "RIFF....WAVEjunk");
-  writeResource(t, "sound/badside.audio.json", R"({"length": "long"})");
+  t.writeResource("sound/hit.wav", wav(44100, 2, 16, 44100 * 4 / 2));  // half a second of stereo
+  t.writeResource("sound/step.audio.json", R"({"length": 0.25})");
+  t.writeResource("sound/bad.wav", "RIFF....WAVEjunk");
+  t.writeResource("sound/badside.audio.json", R"({"length": "long"})");
 
   auto hit = engine::Resources::load<engine::AudioClip>("sound/hit");
   ASSERT_TRUE(hit);
@@ -78,7 +71,7 @@ TEST(AudioSourceTest, OneShotsOverlapAndAreCounted) {
 
 TEST(VideoPlayerTest, LoopPointFiresAtTheEndOfEveryPassOnTheGameClock) {
   testsupport::TestEngine t;
-  writeResource(t, "Video/Intro.video.json", R"({"length": 0.5, "width": 1136, "height": 640})");
+  t.writeResource("Video/Intro.video.json", R"({"length": 0.5, "width": 1136, "height": 640})");
   auto clip = engine::Resources::load<engine::VideoClip>("Video/Intro");
   ASSERT_TRUE(clip);
   EXPECT_EQ(clip->width(), 1136);
@@ -109,7 +102,7 @@ TEST(VideoPlayerTest, LoopPointFiresAtTheEndOfEveryPassOnTheGameClock) {
 
 TEST(VideoPlayerTest, HandlersCanBeRemovedAndMissingOrBadClipsPlayNothing) {
   testsupport::TestEngine t;
-  writeResource(t, "Video/Bad.video.json", R"({"length": -1})");
+  t.writeResource("Video/Bad.video.json", R"({"length": -1})");
   EXPECT_EQ(engine::Resources::load<engine::VideoClip>("Video/None"), nullptr);
   EXPECT_EQ(engine::Resources::load<engine::VideoClip>("Video/Bad"), nullptr);
   EXPECT_EQ(t.countLogged("Video/Bad.video.json is not valid", engine::LogType::Error), 1);
@@ -161,12 +154,12 @@ TEST(SkeletalAnimationTest, EventsReachSubscribersWithTheirDefinitionNameUntilUn
 TEST(SidecarJsonTest, TooDeepOrBrokenDescriptionsAreRefusedNamingWhatAndWhy) {
   testsupport::TestEngine t;
   const std::string deep = "{\"length\": 1, \"x\": " + std::string(100, '[') + std::string(100, ']') + "}";
-  writeResource(t, "deep/font.font.json", deep);
-  writeResource(t, "deep/sound.audio.json", deep);
-  writeResource(t, "deep/clip.video.json", deep);
-  writeResource(t, "broken/font.font.json", R"({"family": )");
-  writeResource(t, "broken/sound.audio.json", R"({"length": )");
-  writeResource(t, "broken/clip.video.json", R"({"length": )");
+  t.writeResource("deep/font.font.json", deep);
+  t.writeResource("deep/sound.audio.json", deep);
+  t.writeResource("deep/clip.video.json", deep);
+  t.writeResource("broken/font.font.json", R"({"family": )");
+  t.writeResource("broken/sound.audio.json", R"({"length": )");
+  t.writeResource("broken/clip.video.json", R"({"length": )");
   t->templates().setReader([&](const std::string& file) -> std::optional<std::string> {
     return file.starts_with("deep") ? deep : std::string(R"({"name": )");
   });

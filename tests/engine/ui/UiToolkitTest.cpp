@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "engine/core/Errors.h"
 #include "engine/ui/Button.h"
@@ -63,15 +62,9 @@ struct Traced {
   ~Traced() { ui::setTraceListener(nullptr); }
 };
 
-void writeResource(testsupport::TestEngine& t, const std::string& name, const std::string& text) {
-  auto path = t.package() / "resources" / name;
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
 TEST(UiPackageTest, TreeFromResourcesWithTextsThatFollowTheControllerPage) {
   testsupport::TestEngine t;
-  writeResource(t, "UI/Boot.ui.json", kPackage);
+  t.writeResource("UI/Boot.ui.json", kPackage);
   auto* package = ui::Packages::addPackage("UI/Boot");
   ASSERT_TRUE(package);
   EXPECT_EQ(ui::Packages::addPackage("UI/Boot"), package);
@@ -133,8 +126,8 @@ TEST(UiPackageTest, BranchOverridesApplyToTreesCreatedAfterSelectingIt) {
 
 TEST(UiPackageTest, BadPackagesAndUnknownNamesAreLoggedAndGiveNull) {
   testsupport::TestEngine t;
-  writeResource(t, "UI/Broken.ui.json", "{ not json");
-  writeResource(t, "UI/NoName.ui.json", R"({"components": {}})");
+  t.writeResource("UI/Broken.ui.json", "{ not json");
+  t.writeResource("UI/NoName.ui.json", R"({"components": {}})");
   EXPECT_EQ(ui::Packages::addPackage("UI/Missing"), nullptr);
   EXPECT_TRUE(t.logged("UI package not found: resources/UI/Missing.ui.json"));
   EXPECT_EQ(ui::Packages::addPackage("UI/Broken"), nullptr);

@@ -1,15 +1,16 @@
 // The build settings file: what it accepts, what it reports, and that values stay out of text.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
-#include <mutex>
 
 #include "TestSettings.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/RSAHelper.h"
+#include "support/LogCapture.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
 
@@ -23,27 +24,7 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-// Every line logged while it lives.
-class LogCapture {
- public:
-  LogCapture() {
-    id_ = engine::log().addSink([this](engine::LogType, std::string_view m, std::string_view) {
-      std::lock_guard lock(mutex_);
-      text_ += std::string(m) + "\n";
-    });
-  }
-  ~LogCapture() { engine::log().removeSink(id_); }
-  std::string text() {
-    std::lock_guard lock(mutex_);
-    return text_;
-  }
-
- private:
-  engine::Log::SubscriptionId id_;
-  std::mutex mutex_;
-  std::string text_;
-};
-
+using testsupport::LogCapture;
 using testsupport::sourceDir;
 
 }  // namespace
@@ -149,6 +130,59 @@ TEST(BuildSettingsTest, BrokenFilesNeverQuoteTheirContent) {
       << logged;
   EXPECT_NE(logged.find("missing.json: cannot be read (no such file)"), std::string::npos) << logged;
   EXPECT_EQ(logged.find("SECRET"), std::string::npos) << logged;
+}
+
+TEST(BuildSettingsTest, HostileTextIsRefusedByKindOrOffsetWithoutQuotingIt) {
+  // A valid file with one value swapped for raw JSON text, placed after the secret.
+  auto withRaw = [](const std::string& key, const std::string& raw) {
+    nlohmann::json json = cryptotest::validSettingsJson();
+    json[key] = "@RAW@";
+    std::string text = json.dump();
+    return text.replace(text.find("\"@RAW@\""), 7, raw);
+  };
+  struct Case {
+    std::string text, error;
+  };
+  const Case cases[] = {
+      {withRaw("scriptPassword", "1e400"), "not valid JSON (a number is out of range)"},
+      {withRaw("_comment", "[-1e400]"), "not valid JSON (a number is out of range)"},
+      {withRaw("notAKey", R"({"deep": 1E999})"), "not valid JSON (a number is out of range)"},
+      {withRaw("_comment", std::string(100, '[') + std::string(100, ']')), "nested deeper than 64 levels"},
+      {withRaw("rsaSendKey", "\"unterminated"), "not valid JSON (syntax error at byte "},
+  };
+  for (const Case& c : cases) {
+    const auto result = BuildSettings::Parse(c.text);
+    EXPECT_FALSE(result.ok());
+    ASSERT_EQ(result.errors.size(), 1u) << joined(result.errors);
+    EXPECT_TRUE(result.errors[0].starts_with(c.error)) << result.errors[0];
+    EXPECT_EQ(result.errors[0].find(cryptotest::kTestPassword), std::string::npos);
+  }
+}
+
+TEST(BuildSettingsTest, OnlyARegularFileWithinTheSizeLimitIsRead) {
+  testsupport::TempDir dir;
+  const std::string padded = std::string(BuildSettings::MAX_FILE_BYTES - 2, ' ') + "{}";
+  testsupport::writeFile(dir / "limit.json", padded);
+  testsupport::writeFile(dir / "over.json", padded + " ");
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::filesystem::path path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "not a regular file"},  // endless
+      {dir / "fifo", "not a regular file"},  // no writer: reading would wait forever
+      {dir.path(), "not a regular file"},
+      {dir / "over.json", "larger than 1 MiB"},
+      {dir / "limit.json", "scriptPassword: missing"},  // at the limit: read and checked
+  };
+  for (const Case& c : cases) {
+    const auto result = BuildSettings::ReadFile(c.path);
+    EXPECT_FALSE(result.ok());
+    ASSERT_FALSE(result.errors.empty()) << c.path;
+    EXPECT_TRUE(result.errors[0].starts_with(c.error)) << c.path << ": " << result.errors[0];
+  }
+  EXPECT_TRUE(BuildSettings::Parse(padded + " ").errors.at(0).starts_with("larger than 1 MiB"));
 }
 
 TEST(BuildSettingsTest, LoadInstallsTheProcessWideSettings) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/crypto/ArgumentNullError.h"
+#include "shell/crypto/HashUtil.h"
 #include "shell/crypto/RC4.h"
 #include "shell/crypto/RCX.h"
 #include "shell/crypto/ThreeRCX.h"
@@ -52,6 +53,32 @@ TEST(RC4Test, MatchesPublishedVectors) {
   // The 8-byte key stream long enough to cross the unrolled loop and its tail.
   const Bytes ks = RC4::Encrypt(Bytes(37, 0), key);
   EXPECT_EQ(RC4::Encrypt(Bytes(13, 0), key), Bytes(ks.begin(), ks.begin() + 13));
+}
+
+// Known answers worked out by hand from the algorithm, independent of this code: a fault in
+// the key step or the state update changes them, while every round trip would still pass.
+TEST(RCXTest, KnownAnswers) {
+  struct Case {
+    std::string data, pass, asc, desc, three;
+  };
+  const Case cases[] = {
+      {"Plaintext", "Key", "bb3db116e21349d88a", "519e5529492ef3e99f", "aed7d6cb2399b59260"},
+      {"Attack at dawn", "Secret", "458d809adb162261fa20867d8831", "f24360e928f003bfb193955a086a",
+       "69772069f2ac5c703f423098fd6d"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(hex(RCX::Encrypt(c.data, c.pass, OrderType::Asc)), c.asc) << c.data;
+    EXPECT_EQ(hex(RCX::Encrypt(c.data, c.pass, OrderType::Desc)), c.desc) << c.data;
+    EXPECT_EQ(hex(ThreeRCX::Encrypt(c.data, c.pass)), c.three) << c.data;
+  }
+  // 300 bytes: the key index wraps past 255 and the state carries over many steps.
+  const std::string pass = "round trip password";
+  const Bytes d = pattern(300);
+  const Bytes asc = RCX::Encrypt(d, pass, OrderType::Asc);
+  EXPECT_EQ(hex(Bytes(asc.begin(), asc.begin() + 16)), "e40058ac12e04766ed731e60f8f22f9a");
+  EXPECT_EQ(shell::HashUtil::Get(asc), "58f84ed47b0c75a8e400c505cd1f15ee717242d7");
+  EXPECT_EQ(shell::HashUtil::Get(RCX::Encrypt(d, pass, OrderType::Desc)), "0072a941d4cec7ba3675909779d87dca5ca220a7");
+  EXPECT_EQ(shell::HashUtil::Get(ThreeRCX::Encrypt(d, pass)), "0a75afd61f63f8fceb5d062852cd6aca5323127b");
 }
 
 TEST(CipherTest, EveryCipherIsItsOwnInverse) {
