@@ -19,6 +19,7 @@
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Trace.h"
+#include "engine/web/WebAddress.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/presentation/GameCamera.h"
@@ -228,7 +229,8 @@ bool Player::setUp(std::string& error) {
     });
   auto& app = engine_->app();
   app.setScreenSize(options_.screenWidth, options_.screenHeight);
-  const std::string streaming = package_->isZip() ? "jar:file://" + packagePath.string() + "!/assets"
+  // Escaped, so a package path holding '%' or "!/" reads back as itself.
+  const std::string streaming = package_->isZip() ? engine::WebAddress::archiveEntryUrl(packagePath.string(), "assets")
                                                   : (packagePath / "assets").string();
   app.setPaths({fs::absolute(options_.data).lexically_normal().string(), streaming, packagePath.string()});
   app.setPlatform(options_.platform);

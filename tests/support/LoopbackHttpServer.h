@@ -1,7 +1,9 @@
 #pragma once
 // A real HTTP server on 127.0.0.1 and an ephemeral port for tests: scripted routes (status,
-// body, headers, delay), a route that never answers until the server stops, a route that
-// drops the connection, and a record of every request received.
+// body, headers, delay), byte ranges served on them, answers held until the test releases
+// them, bodies that pause or break off after some bytes, a route that never answers until
+// the server stops, a route that drops the connection, and a record of every request
+// received. Also a port that refuses connections and a certificate authority for TLS tests.
 
 #include <chrono>
 #include <condition_variable>
@@ -47,12 +49,49 @@ struct ScriptedResponse {
     delay = value;
     return *this;
   }
+  // Answers a Range request with the whole body and 200, as a server without ranges does.
+  ScriptedResponse& ignoringRanges() {
+    ranges = false;
+    return *this;
+  }
+  // Waits before answering until LoopbackHttpServer::release() (or the server stops).
+  ScriptedResponse& heldUntilReleased() {
+    held = true;
+    return *this;
+  }
+  // Sends the headers and the first `bytes` of the body, then waits for release() before
+  // sending the rest (pause) or closes the connection (cut).
+  ScriptedResponse& pausingAfter(std::size_t bytes) {
+    breakAfter = bytes;
+    breakKind = Break::Pause;
+    return *this;
+  }
+  ScriptedResponse& cutAfter(std::size_t bytes) {
+    breakAfter = bytes;
+    breakKind = Break::Cut;
+    return *this;
+  }
+
+  // Sends the body in chunks without a Content-Length.
+  ScriptedResponse& chunked() {
+    isChunked = true;
+    return *this;
+  }
+
+  enum class Break { None, Pause, Cut };
 
   int status = 200;
   std::string body;
   std::string contentType = "text/plain";
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};  // before answering; cut short when the server stops
+  // A 200 answer to "Range: bytes=..." (one range) becomes 206 with Content-Range and the
+  // slice, or 416 with "Content-Range: bytes */SIZE" when the range starts past the end.
+  bool ranges = true;
+  bool held = false;
+  std::size_t breakAfter = 0;
+  Break breakKind = Break::None;
+  bool isChunked = false;
 };
 
 class LoopbackHttpServer {
@@ -86,6 +125,10 @@ class LoopbackHttpServer {
   std::size_t requestCount() const;
   // Requests currently held by hang routes.
   std::size_t hangingCount() const;
+  // Answers held until released and bodies paused, waiting now.
+  std::size_t heldCount() const;
+  // Lets every held answer and paused body go on, now and from now on.
+  void release();
 
   // Releases held requests and stops listening; the destructor calls it.
   void stop();
@@ -100,18 +143,66 @@ class LoopbackHttpServer {
   void install();
   void listen();
   bool waitOrStop(std::chrono::milliseconds delay);  // false when stopped while waiting
+  bool waitForRelease();                             // false when stopped while waiting
 
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
   bool tls_ = false;
 
-  mutable std::mutex mutex_;  // guards routes_, requests_, hanging_, stopping_
-  std::condition_variable stopped_;
+  mutable std::mutex mutex_;  // guards routes_, requests_, hanging_, held_, released_, stopping_
+  std::condition_variable stopped_;  // also signals release()
   std::map<std::pair<std::string, std::string>, Route> routes_;
   std::vector<RecordedRequest> requests_;
   std::size_t hanging_ = 0;
+  std::size_t held_ = 0;
+  bool released_ = false;
   bool stopping_ = false;
+};
+
+// A port on 127.0.0.1 that is bound but not listening, so connections to it are refused for
+// as long as this object lives (unlike a just-closed port, which anyone may take again).
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int port() const { return port_; }
+  std::string url(std::string_view path = "/") const;
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// A certificate authority made for one test (EC P-256 keys, one day), and server
+// certificates it signs; the files are PEM in the given folder.
+class TestCertificateAuthority {
+ public:
+  struct Issued {
+    std::filesystem::path certificateFile;
+    std::filesystem::path keyFile;
+  };
+
+  // Throws std::runtime_error when OpenSSL fails.
+  explicit TestCertificateAuthority(std::filesystem::path dir);
+  ~TestCertificateAuthority();
+  TestCertificateAuthority(const TestCertificateAuthority&) = delete;
+  TestCertificateAuthority& operator=(const TestCertificateAuthority&) = delete;
+
+  // The authority's certificate: the CA file a client trusts.
+  const std::filesystem::path& certificateFile() const { return certificateFile_; }
+  // A server certificate named `name` (files "<name>.pem", "<name>-key.pem") for
+  // subjectAltName, e.g. "IP:127.0.0.1" or "DNS:other.example".
+  Issued issue(const std::string& name, const std::string& subjectAltName);
+
+ private:
+  struct Keys;
+  std::filesystem::path dir_;
+  std::filesystem::path certificateFile_;
+  std::unique_ptr<Keys> keys_;
+  long serial_ = 1;
 };
 
 }  // namespace testsupport

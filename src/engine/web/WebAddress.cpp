@@ -71,6 +71,29 @@ bool schemeOf(std::string_view url, std::string& scheme) {
 
 }  // namespace
 
+std::string WebAddress::escapePath(std::string_view path) {
+  static constexpr std::string_view kKept = "-._~/:@$&'()*+,;=";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    auto byte = static_cast<unsigned char>(c);
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (plain || kKept.find(c) != std::string_view::npos) {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
+std::string WebAddress::archiveEntryUrl(std::string_view archivePath, std::string_view entry) {
+  return "jar:file://" + escapePath(archivePath) + "!/" + escapePath(entry);
+}
+
 WebAddress WebAddress::parse(std::string_view url) {
   WebAddress address;
   auto invalid = [&](std::string why) {

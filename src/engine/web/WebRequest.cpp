@@ -5,10 +5,12 @@
 #include <ostream>
 #include <string_view>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
 #include "engine/web/LocalFileReader.h"
 #include "engine/web/WebAddress.h"
 #include "engine/web/WebRequestState.h"
+#include "engine/web/WebServices.h"
 #include "engine/web/WebTransport.h"
 
 namespace engine {
@@ -86,6 +88,64 @@ void WebRequest::setTimeout(int seconds) {
   timeoutSeconds_ = seconds;
 }
 
+void WebRequest::setConnectTimeout(int seconds) {
+  checkNotStarted("set the connect time-out");
+  if (seconds < 0) throw ArgumentError("connect time-out must not be negative: " + std::to_string(seconds));
+  connectTimeoutSeconds_ = seconds;
+}
+
+void WebRequest::setLowSpeedLimit(long bytesPerSecond, int seconds) {
+  checkNotStarted("set the low-speed limit");
+  if (bytesPerSecond < 0 || seconds < 0)
+    throw ArgumentError("low-speed limit must not be negative: " + std::to_string(bytesPerSecond) + " bytes/s over " +
+                        std::to_string(seconds) + " s");
+  lowSpeedBytesPerSecond_ = bytesPerSecond;
+  lowSpeedSeconds_ = seconds;
+}
+
+void WebRequest::setMaxRedirects(int count) {
+  checkNotStarted("set the redirect limit");
+  if (count < 0) throw ArgumentError("redirect limit must not be negative: " + std::to_string(count));
+  maxRedirects_ = count;
+}
+
+void WebRequest::setCaFile(std::string path) {
+  checkNotStarted("set the CA file");
+  caFile_ = std::move(path);
+}
+
+void WebRequest::setMaxResponseBytes(std::uint64_t bytes) {
+  checkNotStarted("set the response limit");
+  maxBytes_ = bytes;
+  maxBytesSet_ = true;
+}
+
+std::uint64_t WebRequest::maxResponseBytes() const {
+  if (maxBytesSet_) return maxBytes_;
+  return sinkTarget_.empty() ? kDefaultMemoryLimit : 0;
+}
+
+void WebRequest::setFileSink(std::filesystem::path target, FileSinkOptions options) {
+  checkNotStarted("set a file sink");
+  if (target.empty()) throw ArgumentError("file sink: empty target path (" + url_ + ")");
+  if (rangeStart_ > 0) throw ArgumentError("file sink: a file resumes by its option, not by a range start (" + url_ + ")");
+  sinkTarget_ = std::move(target);
+  sinkOptions_ = options;
+}
+
+void WebRequest::setRangeStart(std::uint64_t offset) {
+  checkNotStarted("set a range");
+  if (method_ != "GET") throw ArgumentError("a range is for GET requests (" + url_ + ")");
+  if (!sinkTarget_.empty() && offset > 0)
+    throw ArgumentError("range start: a file sink resumes by its option instead (" + url_ + ")");
+  rangeStart_ = offset;
+}
+
+void WebRequest::setComputeMd5(bool compute) {
+  checkNotStarted("ask for an MD5");
+  computeMd5_ = compute;
+}
+
 void WebRequest::start() {
   checkNotStarted("start");
   started_ = true;
@@ -95,18 +155,35 @@ void WebRequest::start() {
   state->headers = headers_;
   state->body = body_;
   state->timeoutSeconds = timeoutSeconds_;
+  state->connectTimeoutSeconds = connectTimeoutSeconds_;
+  state->lowSpeedBytesPerSecond = lowSpeedBytesPerSecond_;
+  state->lowSpeedSeconds = lowSpeedSeconds_;
+  state->maxRedirects = maxRedirects_;
+  state->caFile = caFile_;
+  state->maxBytes = maxResponseBytes();
+  state->sinkTarget = sinkTarget_;
+  state->resume = sinkOptions_.resume;
+  state->rangeStart = rangeStart_;
+  state->computeMd5 = computeMd5_;
   state->work = BackgroundWork::begin();
   state_ = state;
 
+  Engine* engine = Engine::tryCurrent();
   WebAddress address = WebAddress::parse(url_);
+  if (!engine && address.kind != WebAddress::Kind::Invalid) {
+    state->finish(WebResult::ConnectionError, 0, "no engine is running (" + url_ + ")");
+    return;
+  }
   switch (address.kind) {
-    case WebAddress::Kind::Http:
-      network_ = true;
-      WebTransport::submit(std::move(state));
+    case WebAddress::Kind::Http: {
+      auto transport = webService<WebTransport>(*engine);
+      transport_ = transport;
+      transport->submit(std::move(state));
       break;
+    }
     case WebAddress::Kind::File:
     case WebAddress::Kind::ArchiveEntry:
-      LocalFileReader::submit(std::move(state), std::move(address));
+      job_ = webService<LocalFileReader>(*engine)->submit(std::move(state), std::move(address));
       break;
     case WebAddress::Kind::Invalid:
       state->finish(WebResult::ConnectionError, 0, address.error);
@@ -124,6 +201,16 @@ const WebRequestState& WebRequest::doneState() const {
   return pendingState();
 }
 
+const WebRequestState& WebRequest::progressState() const {
+  if (disposed_) throw ObjectDisposedError("WebRequest disposed (" + url_ + ")");
+  return state_ ? *state_ : pendingState();
+}
+
+std::uint64_t WebRequest::bytesReceived() const { return progressState().received.load(std::memory_order_relaxed); }
+std::int64_t WebRequest::expectedBytes() const { return progressState().expected.load(std::memory_order_relaxed); }
+std::uint64_t WebRequest::resumedFrom() const { return progressState().resumedFrom.load(std::memory_order_relaxed); }
+const std::string& WebRequest::md5() const { return doneState().md5; }
+
 WebResult WebRequest::result() const { return doneState().result; }
 long WebRequest::responseCode() const { return doneState().responseCode; }
 const std::string& WebRequest::error() const { return doneState().error; }
@@ -140,7 +227,8 @@ void WebRequest::dispose() {
   if (state_ && !state_->done.load(std::memory_order_acquire)) {
     state_->cancelled.store(true);
     state_->work.release();
-    if (network_) WebTransport::cancel(state_);
+    if (auto transport = transport_.lock()) transport->cancel(state_);
+    job_.cancel();
   }
   state_.reset();
   body_.clear();
@@ -148,8 +236,9 @@ void WebRequest::dispose() {
 }
 
 void WebRequest::shutdownNetwork() {
-  WebTransport::shutdown();
-  LocalFileReader::shutdown();
+  Engine* engine = Engine::tryCurrent();
+  if (!engine) return;
+  if (auto* transport = engine->service<WebTransport>()) transport->shutdown();
 }
 
 }  // namespace engine

@@ -2,23 +2,38 @@
 // One web request: a GET, or a PUT of a text body, to an http(s) URL, or a local read of a
 // file ("file://" URL or plain path) or of an archive entry ("jar:file://ARCHIVE!/ENTRY",
 // ARCHIVE a zip file or a directory). The caller starts it and then polls isDone() once a
-// frame; the work happens on other threads and nothing here blocks.
+// frame; the work happens on the current engine's network thread and job service, and
+// nothing here blocks.
+//
+// The body is kept in memory (up to a size limit) or streamed into a file that appears under
+// its name only when the request succeeds; an MD5 of it can be computed as it arrives, and a
+// GET can ask for the bytes from an offset (to resume a partial file).
 //
 // Main thread only. Shared ownership: the poller and the caller both hold the request.
-// After dispose() the outcome accessors throw ObjectDisposedError.
+// After dispose() the outcome and progress accessors throw ObjectDisposedError.
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/core/JobService.h"
 #include "engine/core/Object.h"
 #include "engine/web/WebResult.h"
 
 namespace engine {
 
 struct WebRequestState;
+class WebTransport;
+
+struct FileSinkOptions {
+  // Continue the partial file ("<target>.part") an earlier attempt left: the request asks
+  // for the bytes from its size and appends them only when the server answers 206 with a
+  // Content-Range from exactly there; a 200 answer starts the file over.
+  bool resume = false;
+};
 
 class WebRequest : public Object {
   struct Tag {};
@@ -41,6 +56,44 @@ class WebRequest : public Object {
   int timeout() const { return timeoutSeconds_; }
   void setTimeout(int seconds);
 
+  // Connection settings of http(s) requests, before start only (local reads ignore them).
+  // Whole seconds to set up the connection; 0: the transport's default of 300 s.
+  int connectTimeout() const { return connectTimeoutSeconds_; }
+  void setConnectTimeout(int seconds);
+  // Fails the request when fewer than bytesPerSecond arrive over `seconds` in a row; 0: off.
+  void setLowSpeedLimit(long bytesPerSecond, int seconds);
+  long lowSpeedBytesPerSecond() const { return lowSpeedBytesPerSecond_; }
+  int lowSpeedSeconds() const { return lowSpeedSeconds_; }
+  // Redirects followed (5 unless set); 0: a redirect is the answer.
+  int maxRedirects() const { return maxRedirects_; }
+  void setMaxRedirects(int count);
+  // A PEM file of the certificate authorities to trust instead of the system's.
+  const std::string& caFile() const { return caFile_; }
+  void setCaFile(std::string path);
+
+  // Body settings, before start only.
+  static constexpr std::uint64_t kDefaultMemoryLimit = std::uint64_t(256) << 20;
+  // The most bytes the request keeps: a larger body, announced or received, fails the request
+  // as a DataProcessingError. 0: no limit. Unless set: kDefaultMemoryLimit for a body in
+  // memory, none for a file sink.
+  void setMaxResponseBytes(std::uint64_t bytes);
+  std::uint64_t maxResponseBytes() const;
+  // Streams the body of a 2xx answer into `target` (through "<target>.part", renamed into
+  // place on success; removed on failure, cancel and dispose). data() stays empty then.
+  void setFileSink(std::filesystem::path target, FileSinkOptions options = {});
+  const std::filesystem::path& fileSink() const { return sinkTarget_; }
+  // A GET of the bytes from `offset` for a body in memory (a file sink resumes by its option
+  // instead). A 206 answer must start exactly there; a 200 answer brings the whole body.
+  void setRangeStart(std::uint64_t offset);
+  std::uint64_t rangeStart() const { return rangeStart_; }
+  // Computes the MD5 of the body as it arrives (of the whole file for a resumed sink).
+  void setComputeMd5(bool compute);
+
+  // Progress, readable while the request runs (0 and -1 before start).
+  std::uint64_t bytesReceived() const;  // body bytes of this answer
+  std::int64_t expectedBytes() const;   // its Content-Length; -1 when unknown or encoded
+  std::uint64_t resumedFrom() const;    // bytes kept from before: a partial file or the range asked for
+
   // InvalidOperationError when started before, ObjectDisposedError after dispose.
   void start();
   bool isStarted() const { return started_; }
@@ -53,17 +106,20 @@ class WebRequest : public Object {
   const std::string& error() const;
   std::string text() const;
   const std::vector<std::uint8_t>& data() const;
+  // Lower-case hex MD5 of the body when asked for and successful; empty otherwise.
+  const std::string& md5() const;
 
   // Frees the outcome; a running transfer is cancelled. Idempotent.
   void dispose();
   bool isDisposed() const { return disposed_; }
 
-  // Stops the network thread and the local reader (they restart on the next start);
-  // requests still running finish as connection errors. Also runs at process exit.
+  // Stops the current engine's network thread (it restarts with the next request); http(s)
+  // requests still running finish as connection errors. The engine's end does the same.
   static void shutdownNetwork();
 
  private:
   const WebRequestState& doneState() const;  // throws when disposed; null-object when not done
+  const WebRequestState& progressState() const;  // throws when disposed; null-object before start
   void checkNotStarted(const char* what) const;
 
   std::string url_;
@@ -71,10 +127,23 @@ class WebRequest : public Object {
   std::string body_;
   std::vector<std::pair<std::string, std::string>> headers_;
   int timeoutSeconds_ = 0;
+  int connectTimeoutSeconds_ = 0;
+  long lowSpeedBytesPerSecond_ = 0;
+  int lowSpeedSeconds_ = 0;
+  int maxRedirects_ = 5;
+  std::string caFile_;
+  std::uint64_t maxBytes_ = 0;
+  bool maxBytesSet_ = false;
+  std::filesystem::path sinkTarget_;
+  FileSinkOptions sinkOptions_;
+  std::uint64_t rangeStart_ = 0;
+  bool computeMd5_ = false;
+
   bool started_ = false;
   bool disposed_ = false;
-  bool network_ = false;
   std::shared_ptr<WebRequestState> state_;
+  std::weak_ptr<WebTransport> transport_;  // an http(s) request's, for cancelling
+  JobHandle job_;                          // a local read's
 };
 
 }  // namespace engine

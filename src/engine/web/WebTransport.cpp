@@ -1,46 +1,41 @@
 #include "engine/web/WebTransport.h"
 
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
+#include <string_view>
 
-#include "engine/core/Log.h"
+#include "engine/core/Engine.h"
+#include "engine/storage/FileSink.h"
+#include "engine/web/ResponseBody.h"
 
 namespace engine {
 
 namespace {
 
-constexpr long kMaxRedirects = 5;
 // Transfers beyond these limits wait inside curl; keeps a thousand pending requests from
 // opening a thousand sockets.
 constexpr long kMaxConnectionsPerHost = 8;
 constexpr long kMaxConnections = 64;
-
-struct Registry {
-  std::mutex mutex;  // guards transport and exited
-  std::unique_ptr<WebTransport> transport;
-  bool exited = false;
-};
-
-// Never destroyed, so a request released during static destruction still finds it.
-Registry& registry() {
-  static Registry* instance = new Registry;
-  return *instance;
-}
-
-// Stops the network thread when the process exits normally.
-struct ExitGuard {
-  ~ExitGuard() {
-    WebTransport::shutdown();
-    std::lock_guard lock(registry().mutex);
-    registry().exited = true;
-  }
-};
+constexpr const char* kShutDown = "request aborted: the network is shut down";
 
 void ensureCurlInitialised() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && curl_strnequal(text.data(), prefix.data(), prefix.size());
+}
+
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ' || text.back() == '\t'))
+    text.remove_suffix(1);
+  return text;
 }
 
 WebResult resultOfCurlCode(CURLcode code) {
@@ -61,10 +56,17 @@ WebResult resultOfCurlCode(CURLcode code) {
 
 struct WebTransport::Transfer {
   std::shared_ptr<WebRequestState> state;
+  std::shared_ptr<ResponseBody> body;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
   std::size_t uploadOffset = 0;
-  std::string statusLine;  // of the last response seen (redirects replace it)
+  // Of the last response seen (a followed redirect replaces them).
+  std::string statusLine;
+  long status = 0;
+  std::int64_t contentLength = -1;
+  std::string contentRange;
+  bool encoded = false;
+  bool location = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -72,11 +74,20 @@ struct WebTransport::Transfer {
     if (headers) curl_slist_free_all(headers);
   }
 
+  // A response curl answers itself (an interim one, or a redirect it follows) has no body for us.
+  bool passedOver() const {
+    return status < 200 || (status >= 300 && status < 400 && location && state->maxRedirects > 0);
+  }
+  bool beginBody() { return body->begin(status, contentLength, contentRange, encoded); }
+
   static size_t onWrite(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Transfer*>(user);
-    auto& out = self->state->data;
-    out.insert(out.end(), reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + size * count);
-    return size * count;
+    size_t n = size * count;
+    if (!self->body->begun()) {
+      if (self->passedOver()) return n;
+      if (!self->beginBody()) return 0;
+    }
+    return self->body->write(reinterpret_cast<const std::uint8_t*>(data), n) ? n : 0;
   }
 
   static size_t onRead(char* buffer, size_t size, size_t count, void* user) {
@@ -100,82 +111,91 @@ struct WebTransport::Transfer {
   static size_t onHeader(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Transfer*>(user);
     size_t n = size * count;
-    if (n >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
-      self->statusLine.assign(data, n);
-      while (!self->statusLine.empty() && (self->statusLine.back() == '\r' || self->statusLine.back() == '\n'))
-        self->statusLine.pop_back();
+    std::string_view line(data, n);
+    if (self->body->begun()) return n;  // trailers
+    if (startsWithNoCase(line, "HTTP/")) {
+      self->statusLine = std::string(trimmed(line));
+      self->status = 0;
+      self->contentLength = -1;
+      self->contentRange.clear();
+      self->encoded = false;
+      self->location = false;
+      auto space = self->statusLine.find(' ');
+      if (space != std::string::npos) {
+        const char* first = self->statusLine.data() + space + 1;
+        std::from_chars(first, self->statusLine.data() + self->statusLine.size(), self->status);
+      }
+      return n;
+    }
+    if (trimmed(line).empty()) {
+      // End of the header block: the limit and the range are judged before any body byte.
+      if (!self->passedOver() && !self->beginBody()) return 0;
+      return n;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return n;
+    std::string_view name = trimmed(line.substr(0, colon)), value = trimmed(line.substr(colon + 1));
+    auto is = [&](std::string_view wanted) { return name.size() == wanted.size() && startsWithNoCase(name, wanted); };
+    if (is("Content-Length")) {
+      std::int64_t length = -1;
+      auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
+      self->contentLength = (ec == std::errc() && end == value.data() + value.size()) ? length : -1;
+    } else if (is("Content-Range")) {
+      self->contentRange = std::string(value);
+    } else if (is("Content-Encoding")) {
+      self->encoded = !value.empty() && !curl_strequal(std::string(value).c_str(), "identity");
+    } else if (is("Location")) {
+      self->location = true;
     }
     return n;
   }
 };
 
-WebTransport::WebTransport() {
+WebTransport::WebTransport(Engine& engine) : engine_(engine) {
   ensureCurlInitialised();
   multi_ = curl_multi_init();
   curl_multi_setopt(multi_, CURLMOPT_MAX_HOST_CONNECTIONS, kMaxConnectionsPerHost);
   curl_multi_setopt(multi_, CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxConnections);
-  thread_ = std::thread([this] { run(); });
 }
 
 WebTransport::~WebTransport() {
-  stop();
+  shutdown();
   curl_multi_cleanup(multi_);
 }
 
 void WebTransport::submit(std::shared_ptr<WebRequestState> state) {
-  auto& reg = registry();
-  std::unique_lock lock(reg.mutex);
-  if (reg.exited) {
-    lock.unlock();
-    state->finish(WebResult::ConnectionError, 0, "request aborted: the network is shut down");
-    return;
-  }
-  if (!reg.transport) {
-    static ExitGuard guard;
-    reg.transport.reset(new WebTransport);
-  }
-  WebTransport& transport = *reg.transport;
   {
-    std::lock_guard queueLock(transport.queueMutex_);
-    transport.incoming_.push_back(std::move(state));
+    std::lock_guard life(lifeMutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
   }
-  curl_multi_wakeup(transport.multi_);
+  {
+    std::lock_guard lock(queueMutex_);
+    incoming_.push_back(std::move(state));
+  }
+  curl_multi_wakeup(multi_);
 }
 
 void WebTransport::cancel(const std::shared_ptr<WebRequestState>& state) {
-  auto& reg = registry();
-  std::lock_guard lock(reg.mutex);
-  if (!reg.transport) return;  // nothing runs, nothing to free
-  WebTransport& transport = *reg.transport;
+  std::lock_guard life(lifeMutex_);
+  if (!thread_.joinable()) return;  // nothing runs, nothing to free
   {
-    std::lock_guard queueLock(transport.queueMutex_);
-    transport.cancelled_.push_back(state);
+    std::lock_guard lock(queueMutex_);
+    cancelled_.push_back(state);
   }
-  curl_multi_wakeup(transport.multi_);
+  curl_multi_wakeup(multi_);
 }
 
 void WebTransport::shutdown() {
-  std::unique_ptr<WebTransport> transport;
-  {
-    std::lock_guard lock(registry().mutex);
-    transport = std::move(registry().transport);
-  }
-  transport.reset();  // joins the thread outside the registry lock
-}
-
-std::size_t WebTransport::activeTransfers() {
-  auto& reg = registry();
-  std::lock_guard lock(reg.mutex);
-  return reg.transport ? reg.transport->transferCount_.load() : 0;
-}
-
-void WebTransport::stop() {
+  std::lock_guard life(lifeMutex_);
+  if (!thread_.joinable()) return;
   {
     std::lock_guard lock(queueMutex_);
     stopping_ = true;
   }
   curl_multi_wakeup(multi_);
-  if (thread_.joinable()) thread_.join();
+  thread_.join();
+  std::lock_guard lock(queueMutex_);
+  stopping_ = false;
 }
 
 void WebTransport::run() {
@@ -207,12 +227,12 @@ void WebTransport::run() {
   for (auto& [state, transfer] : transfers_) {
     curl_multi_remove_handle(multi_, transfer->easy);
     transfer->state->data.clear();
-    transfer->state->finish(WebResult::ConnectionError, 0, "request aborted: the network is shut down");
+    transfer->body->finish(WebResult::ConnectionError, 0, kShutDown);
   }
   transfers_.clear();
   transferCount_ = 0;
   std::lock_guard lock(queueMutex_);
-  for (auto& state : incoming_) state->finish(WebResult::ConnectionError, 0, "request aborted: the network is shut down");
+  for (auto& state : incoming_) state->finish(WebResult::ConnectionError, 0, kShutDown);
   incoming_.clear();
   cancelled_.clear();
 }
@@ -226,6 +246,16 @@ void WebTransport::startTransfer(const std::shared_ptr<WebRequestState>& state) 
     return;
   }
   transfer->easy = easy;
+  const bool get = state->method == "GET";
+  if (get && state->resume && state->toFile()) {
+    // Ask for the rest of a partial file left by an earlier attempt.
+    struct stat info {};
+    const auto part = FileSink::partPath(state->sinkTarget);
+    if (::stat(part.c_str(), &info) == 0 && S_ISREG(info.st_mode)) state->rangeStart = std::uint64_t(info.st_size);
+  }
+  if (!get) state->rangeStart = 0;
+  transfer->body = std::make_shared<ResponseBody>(state);
+
   Transfer* t = transfer.get();
   curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
   curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
@@ -234,12 +264,24 @@ void WebTransport::startTransfer(const std::shared_ptr<WebRequestState>& state) 
   // Only the network here: a redirect must not turn into a read of a local file.
   curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, state->maxRedirects > 0 ? 1L : 0L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(state->maxRedirects));
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  if (!state->caFile.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, state->caFile.c_str());
+  if (state->rangeStart > 0) {
+    // Offsets count the bytes as stored, so the rest must come unencoded.
+    const std::string range = std::to_string(state->rangeStart) + "-";
+    curl_easy_setopt(easy, CURLOPT_RANGE, range.c_str());
+  } else {
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+  }
   curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(state->timeoutSeconds));
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(state->connectTimeoutSeconds));
+  if (state->lowSpeedBytesPerSecond > 0 && state->lowSpeedSeconds > 0) {
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, state->lowSpeedBytesPerSecond);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(state->lowSpeedSeconds));
+  }
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
   curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
@@ -265,7 +307,8 @@ void WebTransport::startTransfer(const std::shared_ptr<WebRequestState>& state) 
 
   CURLMcode added = curl_multi_add_handle(multi_, easy);
   if (added != CURLM_OK) {
-    state->finish(WebResult::ConnectionError, 0, std::string("cannot start the transfer: ") + curl_multi_strerror(added));
+    transfer->body->finish(WebResult::ConnectionError, 0,
+                           std::string("cannot start the transfer: ") + curl_multi_strerror(added));
     return;
   }
   transfers_.emplace(state.get(), std::move(transfer));
@@ -275,26 +318,44 @@ void WebTransport::startTransfer(const std::shared_ptr<WebRequestState>& state) 
 void WebTransport::completeTransfer(void* easyHandle, int codeValue) {
   CURL* easy = static_cast<CURL*>(easyHandle);
   auto code = static_cast<CURLcode>(codeValue);
-  Transfer* transfer = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
-  if (!transfer) return;
-  auto state = transfer->state;
+  Transfer* found = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_PRIVATE, &found);
+  if (!found) return;
+  auto it = transfers_.find(found->state.get());
+  if (it == transfers_.end()) return;
+  std::unique_ptr<Transfer> transfer = std::move(it->second);
+  transfers_.erase(it);
+  transferCount_ = transfers_.size();
+  curl_multi_remove_handle(multi_, easy);
+
   long status = 0;
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-
-  WebResult result = WebResult::Success;
-  std::string error;
+  auto body = std::move(transfer->body);
+  const auto& state = *transfer->state;
   if (code != CURLE_OK) {
-    result = resultOfCurlCode(code);
-    error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(code);
+    // A refusal of the body itself (limit, range, write) takes precedence in finish().
+    std::string error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(code);
+    body->finish(resultOfCurlCode(code), status, std::move(error));
   } else if (status >= 400) {
-    result = WebResult::ProtocolError;
-    error = transfer->statusLine.empty() ? "HTTP error " + std::to_string(status) : transfer->statusLine;
+    if (state.resume && state.rangeStart > 0 && status == 416) body->dropPartial();
+    body->finish(WebResult::ProtocolError, status,
+                 transfer->statusLine.empty() ? "HTTP error " + std::to_string(status) : transfer->statusLine);
+  } else {
+    if (!body->begun()) body->begin(status, transfer->contentLength, transfer->contentRange, transfer->encoded);
+    if (body->writesFile()) {
+      commitLater(std::move(body), status);
+    } else {
+      body->finish(WebResult::Success, status, {});
+    }
   }
-  curl_multi_remove_handle(multi_, easy);
-  transfers_.erase(state.get());
-  transferCount_ = transfers_.size();
-  if (!state->cancelled.load()) state->finish(result, status, std::move(error));
+}
+
+void WebTransport::commitLater(std::shared_ptr<ResponseBody> body, long status) {
+  // Jobs are submitted on the main thread: the job service may be gone before this thread is.
+  Engine* engine = &engine_;
+  engine_.post([engine, body = std::move(body), status] {
+    engine->jobs().submit("web request file", [body, status] { body->finish(WebResult::Success, status, {}); });
+  });
 }
 
 void WebTransport::dropTransfer(WebRequestState* state) {

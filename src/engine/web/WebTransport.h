@@ -1,13 +1,16 @@
 #pragma once
 // The network side of web requests: one libcurl multi handle driven by one thread that
-// all http(s) requests share. The thread starts with the first request and stops at
-// process exit or at shutdown(); requests still running then finish as connection errors.
+// all http(s) requests of an engine share. It is an engine service (webService<WebTransport>),
+// made with the first request; its thread starts with the first transfer and stops at
+// shutdown() or with the engine, ending the requests still running as connection errors.
 //
-// Callers on the main thread only queue work here (submit, cancel); they never wait for
-// the network.
+// Body bytes are written on the network thread (to memory or to a file sink); a file is
+// committed (flushed, renamed into place) by a job of the engine's job service, handed over
+// through the engine's post queue, so the network thread never waits for the disk to sync.
+//
+// Callers only queue work here (submit, cancel); they never wait for the network.
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,32 +21,38 @@
 
 namespace engine {
 
-class WebTransport {
+class Engine;
+class ResponseBody;
+
+class WebTransport : public std::enable_shared_from_this<WebTransport> {
  public:
-  // Hands a started request to the network thread (started on first use).
-  static void submit(std::shared_ptr<WebRequestState> state);
-  // Drops the transfer of a disposed request and frees it; its outcome is never written.
-  static void cancel(const std::shared_ptr<WebRequestState>& state);
-  // Stops the thread and frees every transfer; a later submit starts a new thread.
-  static void shutdown();
-
-  // How many transfers the network thread holds (for tests of cancellation).
-  static std::size_t activeTransfers();
-
+  explicit WebTransport(Engine& engine);
+  ~WebTransport();  // stops the thread; running requests end as connection errors
   WebTransport(const WebTransport&) = delete;
   WebTransport& operator=(const WebTransport&) = delete;
-  ~WebTransport();
+
+  // Hands a started request to the network thread (started if it is not running).
+  void submit(std::shared_ptr<WebRequestState> state);
+  // Drops the transfer of a disposed request and frees it; its outcome is never written.
+  void cancel(const std::shared_ptr<WebRequestState>& state);
+  // Stops the thread and frees every transfer; the next submit starts a new thread.
+  void shutdown();
+
+  // How many transfers the network thread holds (for tests of cancellation).
+  std::size_t activeTransfers() const { return transferCount_.load(); }
 
  private:
   struct Transfer;
-  WebTransport();
   void run();
   void startTransfer(const std::shared_ptr<WebRequestState>& state);
   void completeTransfer(void* easy, int code);
+  void commitLater(std::shared_ptr<ResponseBody> body, long status);
   void dropTransfer(WebRequestState* state);
-  void stop();
 
+  Engine& engine_;
   void* multi_ = nullptr;  // CURLM*, used by the network thread only (and wakeup from any thread)
+
+  std::mutex lifeMutex_;  // guards thread_ (start and stop)
   std::thread thread_;
 
   std::mutex queueMutex_;  // guards incoming_, cancelled_, stopping_

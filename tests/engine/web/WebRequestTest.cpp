@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "engine/core/Errors.h"
+#include "engine/web/WebAddress.h"
+#include "engine/web/WebServices.h"
 #include "engine/web/WebTransport.h"
+#include "WebTestHelpers.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 #include "support/ZipBuilder.h"
@@ -20,37 +23,10 @@ using engine::WebResult;
 using testsupport::LoopbackHttpServer;
 using testsupport::ScriptedResponse;
 using testsupport::TempDir;
+using webtest::isSuccess;
 using namespace std::chrono_literals;
 
-// Polls like the per-frame pump does, with a deadline instead of a frame limit.
-bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds deadline = 5000ms) {
-  auto end = std::chrono::steady_clock::now() + deadline;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
-
-bool waitDone(const std::shared_ptr<WebRequest>& request, std::chrono::milliseconds deadline = 5000ms) {
-  return waitUntil([&] { return request->isDone(); }, deadline);
-}
-
-std::shared_ptr<WebRequest> fetch(const std::string& url) {
-  auto request = WebRequest::get(url);
-  request->start();
-  EXPECT_TRUE(waitDone(request)) << url;
-  return request;
-}
-
-bool isSuccess(const WebRequest& request) {
-  auto r = request.result();
-  if (r == WebResult::ConnectionError || r == WebResult::ProtocolError || r == WebResult::DataProcessingError)
-    return false;
-  return request.responseCode() == 0 || request.responseCode() == 200;
-}
-
-class WebRequestHttp : public ::testing::Test {
+class WebRequestHttp : public webtest::WebTest {
  protected:
   LoopbackHttpServer server_;
 };
@@ -92,7 +68,7 @@ TEST_F(WebRequestHttp, UndecodableBodyIsADataProcessingError) {
 }
 
 TEST_F(WebRequestHttp, NothingIsReportedBeforeDone) {
-  server_.route("GET", "/slow", ScriptedResponse(200, "late").withDelay(300ms));
+  server_.route("GET", "/slow", ScriptedResponse(200, "late").heldUntilReleased());
   auto request = WebRequest::get(server_.url("/slow"));
   EXPECT_FALSE(request->isStarted());
   EXPECT_FALSE(request->isDone());
@@ -102,6 +78,11 @@ TEST_F(WebRequestHttp, NothingIsReportedBeforeDone) {
   EXPECT_EQ(request->result(), WebResult::InProgress);
   EXPECT_EQ(request->responseCode(), 0);
   EXPECT_EQ(request->text(), "");
+  ASSERT_TRUE(waitUntil([&] { return server_.heldCount() == 1; }));
+  engine_.frames(3);
+  EXPECT_FALSE(request->isDone());
+  EXPECT_EQ(request->result(), WebResult::InProgress);
+  server_.release();
   ASSERT_TRUE(waitDone(request));
   EXPECT_EQ(request->text(), "late");
 }
@@ -142,6 +123,17 @@ TEST_F(WebRequestHttp, RedirectsAreFollowedUpToFive) {
   auto six = fetch(server_.url("/r6"));
   EXPECT_FALSE(isSuccess(*six));
   EXPECT_NE(six->result(), WebResult::Success);
+
+  // The limit is the request's own: with none followed, the redirect is the answer.
+  server_.route("GET", "/moved", ScriptedResponse(302, "moved").withHeader("Location", server_.url("/r0")));
+  auto unfollowed = WebRequest::get(server_.url("/moved"));
+  unfollowed->setMaxRedirects(0);
+  unfollowed->start();
+  ASSERT_TRUE(waitDone(unfollowed));
+  EXPECT_EQ(unfollowed->result(), WebResult::Success) << unfollowed->error();
+  EXPECT_EQ(unfollowed->responseCode(), 302);
+  EXPECT_EQ(unfollowed->text(), "moved");
+  EXPECT_FALSE(isSuccess(*unfollowed));
 }
 
 TEST_F(WebRequestHttp, RedirectToALocalFileIsRefused) {
@@ -173,13 +165,11 @@ TEST_F(WebRequestHttp, DroppedConnectionIsAConnectionError) {
   EXPECT_FALSE(isSuccess(*request));
 }
 
-TEST(WebRequestNetwork, ConnectionRefusedIsAConnectionError) {
-  std::string url;
-  {
-    LoopbackHttpServer closed;
-    url = closed.url("/gone");
-  }
-  auto request = fetch(url);
+class WebRequestNetwork : public webtest::WebTest {};
+
+TEST_F(WebRequestNetwork, ConnectionRefusedIsAConnectionError) {
+  testsupport::RefusingPort refusing;
+  auto request = fetch(refusing.url("/gone"));
   EXPECT_EQ(request->result(), WebResult::ConnectionError);
   EXPECT_EQ(request->responseCode(), 0);
   EXPECT_FALSE(request->error().empty());
@@ -221,11 +211,12 @@ TEST_F(WebRequestHttp, DisposeWhileRunningCancelsAndFreesTheTransfer) {
   auto released = WebRequest::get(server_.url("/never"));
   released->start();
   ASSERT_TRUE(waitUntil([&] { return server_.hangingCount() == 2; }));
-  EXPECT_EQ(engine::WebTransport::activeTransfers(), 2u);
+  auto transport = engine::webService<engine::WebTransport>(engine_.engine());
+  EXPECT_EQ(transport->activeTransfers(), 2u);
 
   disposed->dispose();
   released.reset();  // dropping the last reference cancels too
-  EXPECT_TRUE(waitUntil([] { return engine::WebTransport::activeTransfers() == 0; }));
+  EXPECT_TRUE(waitUntil([&] { return transport->activeTransfers() == 0; }));
   EXPECT_THROW(disposed->isDone(), engine::ObjectDisposedError);
 }
 
@@ -235,6 +226,13 @@ TEST_F(WebRequestHttp, BadHeadersAreRefused) {
   EXPECT_THROW(request->setRequestHeader("Bad Name", "x"), engine::ArgumentError);
   EXPECT_THROW(request->setRequestHeader("X-A", "v\r\nX-Injected: 1"), engine::ArgumentError);
   EXPECT_THROW(request->setTimeout(-1), engine::ArgumentError);
+  EXPECT_THROW(request->setConnectTimeout(-1), engine::ArgumentError);
+  EXPECT_THROW(request->setLowSpeedLimit(-1, 5), engine::ArgumentError);
+  EXPECT_THROW(request->setMaxRedirects(-1), engine::ArgumentError);
+  EXPECT_THROW(request->setFileSink(""), engine::ArgumentError);
+  EXPECT_THROW(WebRequest::put(server_.url("/"), "x")->setRangeStart(5), engine::ArgumentError);
+  request->setFileSink("/tmp/never-written");
+  EXPECT_THROW(request->setRangeStart(5), engine::ArgumentError);  // a file resumes by its option
 }
 
 TEST_F(WebRequestHttp, AThousandPendingRequestsAllFinish) {
@@ -252,7 +250,7 @@ TEST_F(WebRequestHttp, AThousandPendingRequestsAllFinish) {
           if (!r->isDone()) return false;
         return true;
       },
-      60000ms));
+      60));
   for (int i = 0; i < 1000; ++i) {
     ASSERT_EQ(requests[i]->result(), WebResult::Success) << i << ": " << requests[i]->error();
     ASSERT_EQ(requests[i]->text(), "/item?n=" + std::to_string(i));
@@ -273,7 +271,49 @@ TEST_F(WebRequestHttp, ShutdownEndsRunningRequestsAndTheNextStartWorks) {
   EXPECT_EQ(after->text(), "ok");
 }
 
-class WebRequestLocal : public ::testing::Test {
+TEST_F(WebRequestHttp, AStalledBodyFailsByTheLowSpeedLimit) {
+  server_.route("GET", "/stall", ScriptedResponse(200, webtest::pattern(4096), "application/octet-stream").pausingAfter(100));
+  auto request = WebRequest::get(server_.url("/stall"));
+  request->setLowSpeedLimit(1000, 1);
+  request->setConnectTimeout(5);
+  request->start();
+  ASSERT_TRUE(waitDone(request));
+  EXPECT_EQ(request->result(), WebResult::ConnectionError);
+  EXPECT_NE(request->error().find("too slow"), std::string::npos) << request->error();
+}
+
+TEST_F(WebRequestHttp, TheEngineOwnsTheTransportsAndEndsThemWithItself) {
+  server_.hang("GET", "/never");
+  auto orphan = std::make_unique<testsupport::TestEngine>();  // the current engine now
+  auto pending = WebRequest::get(server_.url("/never"));
+  pending->start();
+  ASSERT_TRUE(orphan->runUntilWall([&] { return server_.hangingCount() == 1; }));
+  EXPECT_EQ(engine_->service<engine::WebTransport>(), nullptr);  // nothing shared between engines
+  orphan.reset();
+  ASSERT_TRUE(pending->isDone());
+  EXPECT_EQ(pending->result(), WebResult::ConnectionError);
+  EXPECT_FALSE(pending->error().empty());
+  pending->dispose();  // after its engine: nothing left to cancel
+
+  // Local reads are jobs of the engine's job service: its synchronous twin reads at once.
+  TempDir dir;
+  testsupport::writeFile(dir / "f", "inline");
+  engine_->jobs().setMode(engine::JobService::Mode::Inline);
+  auto local = WebRequest::get((dir / "f").string());
+  local->start();
+  ASSERT_TRUE(local->isDone());
+  EXPECT_EQ(local->text(), "inline");
+}
+
+TEST(WebRequestWithoutEngine, StartingWithoutAnEngineIsAConnectionError) {
+  auto request = WebRequest::get("http://127.0.0.1:9/x");
+  request->start();
+  ASSERT_TRUE(request->isDone());
+  EXPECT_EQ(request->result(), WebResult::ConnectionError);
+  EXPECT_NE(request->error().find("no engine"), std::string::npos) << request->error();
+}
+
+class WebRequestLocal : public webtest::WebTest {
  protected:
   void SetUp() override {
     for (int i = 0; i < 256; ++i) binary_ += static_cast<char>(i);
@@ -355,6 +395,22 @@ TEST_F(WebRequestLocal, JarReadsFromZipAndDirectoryPackages) {
   EXPECT_NE(noArchive->error().find("nothing.apk"), std::string::npos) << noArchive->error();
 }
 
+TEST_F(WebRequestLocal, JarAddressesOfPackagePathsWithEscapesOrBangsReadBack) {
+  // The player builds the streaming address this way and the boot scene appends names to it.
+  for (const std::string folder : {"a%41b", "bang!", "with space", "x!%2F#?", "\xC3\xBCml"}) {
+    auto zip = dir_ / folder / "package.apk";
+    std::filesystem::create_directories(zip.parent_path());
+    testsupport::ZipBuilder().add("assets/version", folder).write(zip);
+    const std::string streaming = engine::WebAddress::archiveEntryUrl(zip.string(), "assets");
+    auto request = fetch(streaming + "/version");
+    EXPECT_EQ(request->result(), WebResult::Success) << streaming << ": " << request->error();
+    EXPECT_EQ(request->text(), folder) << streaming;
+  }
+  // Plain paths come out as they went in.
+  const std::string plain = "/data/app/com.example-1/base.apk";
+  EXPECT_EQ(engine::WebAddress::escapePath(plain), plain);
+}
+
 TEST_F(WebRequestLocal, JarReadSeesAnArchiveReplacedOnDisk) {
   auto zip = dir_ / "package.zip";
   testsupport::ZipBuilder().add("v", "one").write(zip);
@@ -377,20 +433,45 @@ TEST_F(WebRequestLocal, DisposeOfAQueuedLocalReadIsQuiet) {
 
 namespace {
 
-TEST(WebRequestTls, UntrustedCertificateIsRefused) {
-  testsupport::TempDir dir;
-  const auto cert = dir / "cert.pem", key = dir / "key.pem";
-  const std::string command = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
-                              "-addext subjectAltName=IP:127.0.0.1 -keyout '" + key.string() + "' -out '" +
-                              cert.string() + "' >/dev/null 2>&1";
-  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "openssl cannot make a certificate here";
-  testsupport::LoopbackHttpServer server(cert, key);
+class WebRequestTls : public webtest::WebTest {
+ protected:
+  testsupport::TempDir dir_;
+  testsupport::TestCertificateAuthority authority_{dir_.path()};
+};
+
+TEST_F(WebRequestTls, UntrustedCertificateIsRefused) {
+  auto issued = authority_.issue("server", "IP:127.0.0.1");
+  testsupport::LoopbackHttpServer server(issued.certificateFile, issued.keyFile);
   server.route("GET", "/secret", testsupport::ScriptedResponse(200, "secret"));
-  auto request = fetch(server.url("/secret"));
+  auto request = fetch(server.url("/secret"));  // the authority is not trusted here
   EXPECT_EQ(request->result(), WebResult::ConnectionError);
   EXPECT_NE(request->error().find("certificate"), std::string::npos) << request->error();
   EXPECT_EQ(request->text(), "");
   EXPECT_EQ(server.requestCount(), 0u);  // the handshake failed before any request
+}
+
+TEST_F(WebRequestTls, TrustedServerSucceedsAndAHostNameMismatchFails) {
+  auto right = authority_.issue("right", "IP:127.0.0.1");
+  auto wrong = authority_.issue("wrong", "DNS:other.example");
+  testsupport::LoopbackHttpServer good(right.certificateFile, right.keyFile);
+  testsupport::LoopbackHttpServer misnamed(wrong.certificateFile, wrong.keyFile);
+  for (auto* server : {&good, &misnamed}) server->route("GET", "/secret", testsupport::ScriptedResponse(200, "secret"));
+
+  auto trusted = WebRequest::get(good.url("/secret"));
+  trusted->setCaFile(authority_.certificateFile().string());
+  trusted->start();
+  ASSERT_TRUE(waitDone(trusted));
+  EXPECT_EQ(trusted->result(), WebResult::Success) << trusted->error();
+  EXPECT_EQ(trusted->text(), "secret");
+
+  auto mismatch = WebRequest::get(misnamed.url("/secret"));
+  mismatch->setCaFile(authority_.certificateFile().string());
+  mismatch->start();
+  ASSERT_TRUE(waitDone(mismatch));
+  EXPECT_EQ(mismatch->result(), WebResult::ConnectionError);
+  EXPECT_NE(mismatch->error().find("127.0.0.1"), std::string::npos) << mismatch->error();
+  EXPECT_EQ(mismatch->text(), "");
+  EXPECT_EQ(misnamed.requestCount(), 0u);
 }
 
 }  // namespace
