@@ -4,10 +4,6 @@
 
 namespace shell {
 
-void BinaryReader::readExact(std::uint8_t* out, std::size_t count) {
-  if (stream_->Read(out, count) != count) throw EndOfStreamError();
-}
-
 std::uint8_t BinaryReader::ReadByte() {
   std::uint8_t v = 0;
   readExact(&v, 1);
@@ -26,14 +22,6 @@ std::uint64_t BinaryReader::readLittle(int size) {
   readExact(b, std::size_t(size));
   std::uint64_t v = 0;
   for (int i = size - 1; i >= 0; --i) v = (v << 8) | b[i];
-  return v;
-}
-
-std::uint64_t BinaryReader::readBig(int size) {
-  std::uint8_t b[8];
-  readExact(b, std::size_t(size));
-  std::uint64_t v = 0;
-  for (int i = 0; i < size; ++i) v = (v << 8) | b[i];
   return v;
 }
 

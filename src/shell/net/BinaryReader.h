@@ -35,9 +35,18 @@ class BinaryReader {
 
  protected:
   // Exactly `count` bytes, or EndOfStreamError.
-  void readExact(std::uint8_t* out, std::size_t count);
+  void readExact(std::uint8_t* out, std::size_t count) {
+    if (stream_->Read(out, count) != count) throw EndOfStreamError();
+  }
   std::uint64_t readLittle(int size);
-  std::uint64_t readBig(int size);
+  // Inline: the frame cutter reads one of these per frame.
+  std::uint64_t readBig(int size) {
+    std::uint8_t b[8];
+    readExact(b, std::size_t(size));
+    std::uint64_t v = 0;
+    for (int i = 0; i < size; ++i) v = (v << 8) | b[i];
+    return v;
+  }
 
  private:
   MemoryStream* stream_;

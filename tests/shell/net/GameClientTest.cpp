@@ -93,6 +93,16 @@ TEST(GameClient, ExchangesFramesByteForByte) {
   EXPECT_EQ(f.received[1], (Received{6, 1, 2, {}, 0}));
   EXPECT_EQ(f.received[0].fixedTime, f.received[1].fixedTime);
 
+  // Many sends in a row arrive whole and in order.
+  Bytes expected;
+  for (int i = 0; i < 300; ++i) {
+    const Bytes body(std::size_t(i % 97), std::uint8_t(i));
+    f.client->Send(std::uint16_t(i), 0, std::uint32_t(i), body);
+    const Bytes frame = GameClient::BuildFrame(std::uint16_t(i), 0, std::uint32_t(i), body);
+    expected.insert(expected.end(), frame.begin(), frame.end());
+  }
+  EXPECT_EQ(peer.read(expected.size()), expected);
+
   // Already connected: no second connection, no second report.
   f.client->SendConnect();
   EXPECT_FALSE(peer.pendingConnection(std::chrono::milliseconds(100)));
