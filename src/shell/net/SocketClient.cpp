@@ -48,7 +48,7 @@ SocketClient::SocketClient(SocketClientListener& gameClient) : gameClient_(gameC
 
 SocketClient::~SocketClient() { OnRemove(); }
 
-void SocketClient::OnRegister() { memStream = std::make_shared<FrameCutter>(maxFrameLength); }
+void SocketClient::OnRegister() { receive_ = std::make_shared<FrameCutter>(maxFrameLength); }
 
 void SocketClient::startIoThread() {
   if (ioThread_.joinable()) return;
@@ -103,9 +103,9 @@ void SocketClient::ConnectServerWithin(const std::string& host, int port, std::c
   connectDone_.notify_all();
   endConnectThread();  // a previous attempt wakes up at once: it is no longer `client`
 
-  if (!memStream) OnRegister();
-  memStream->maxFrameLength = maxFrameLength;
-  auto conn = std::make_shared<Connection>(io_, memStream, sendTimeOut, reciveTimeOut);
+  // A stream in use by an earlier connection is never changed here; a new bound takes a new one.
+  if (!receive_ || receive_->maxFrameLength != maxFrameLength) OnRegister();
+  auto conn = std::make_shared<Connection>(io_, receive_, sendTimeOut, reciveTimeOut);
   {
     std::lock_guard lock(clientMutex_);
     client = conn;
@@ -332,7 +332,7 @@ void SocketClient::OnRemove() {
   // here, with no other thread left; none of it reports.
   io_.restart();
   io_.poll();
-  memStream.reset();
+  receive_.reset();
 }
 
 void SocketClient::PrintBytes() const {

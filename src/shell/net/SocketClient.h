@@ -118,7 +118,7 @@ class SocketClient {
   mutable std::mutex clientMutex_;  // guards client and the state of every connection record
   std::condition_variable connectDone_;
   std::shared_ptr<Connection> client;
-  std::shared_ptr<FrameCutter> memStream;  // the receive stream the next connection takes
+  std::shared_ptr<FrameCutter> receive_;  // the receive stream (and its reader) the next connection takes
   std::uint64_t nextSerial_ = 1;
   std::atomic<bool> willRemove_{false};
   bool removed_ = false;  // main thread only

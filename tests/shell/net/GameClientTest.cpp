@@ -131,6 +131,9 @@ TEST(GameClient, APeerThatClosesIsReportedOnceAndTheWorkerConnectsAgain) {
   EXPECT_FALSE(f.client->IsConnectionValide());
   EXPECT_FALSE(f.client->IsConnected());
 
+  f.client->_socketClient->PrintBytes();  // the read buffer, cleared after the last read
+  EXPECT_EQ(f.t.countLogged(std::string(2 * shell::SocketClient::MAX_READ, '0'), LogType::Error), 1);
+
   f.client->Send(1, 0, 0, Bytes{0x01});  // dropped with the error line, nothing reported
   EXPECT_EQ(f.t.countLogged("client.connected----->>false", LogType::Error), 2);
 
