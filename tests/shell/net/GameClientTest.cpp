@@ -60,8 +60,9 @@ struct ClientFixture {
 };
 
 Bytes frameOf(const Bytes& body) {
-  Bytes out{0, 0, 0, std::uint8_t(body.size())};
-  out.insert(out.end(), body.begin(), body.end());
+  Bytes out(4 + body.size());
+  out[3] = std::uint8_t(body.size());
+  std::copy(body.begin(), body.end(), out.begin() + 4);
   return out;
 }
 
