@@ -146,7 +146,7 @@ bool Player::setUp(std::string& error) {
     shell::BuildSettings::Load(options_.settings);
   } else if (package_->isZip()) {
     // The default lives in the package, which may be a zip archive.
-    auto read = package_->read("build-settings.json");
+    auto read = package_->read("build-settings.json", engine::ArchiveReader::SmallFileLimit);
     if (read.ok())
       shell::BuildSettings::LoadText(std::string(read.data.begin(), read.data.end()),
                                      packagePath.string() + "!/build-settings.json");
