@@ -34,6 +34,8 @@ namespace {
 // Entries of one archive inflated at the same time: enough to keep a few cores busy, few
 // enough that memory stays a handful of chunk buffers.
 constexpr unsigned kInflatingJobs = 4;
+// Entries a job takes at a time.
+constexpr std::size_t kEntriesPerTake = 64;
 
 struct CopyOutcome {
   engine::ArchiveReader::ReadStatus status = engine::ArchiveReader::ReadStatus::ReadError;
@@ -41,13 +43,14 @@ struct CopyOutcome {
 };
 
 // A packaged file streamed to its target; runs on a worker.
-CopyOutcome copyPackagedFile(const engine::WebAddress& source, const std::string& target,
+CopyOutcome copyPackagedFile(const engine::WebAddress& source, const std::string& target, bool durable,
                              const engine::JobState& job) {
   CopyOutcome outcome;
   try {
     engine::FileSink sink;
     engine::FileSink::Options options;
     options.temporarySuffix = ".tmp";  // the atomic writer's name for a file not yet complete
+    options.durable = durable;
     if (!sink.open(target, options)) {
       outcome.status = engine::ArchiveReader::ReadStatus::WriteError;
       outcome.error = sink.error();
@@ -97,7 +100,7 @@ struct PatchScene::ArchiveRun {
   std::shared_ptr<engine::ArchiveReader> reader;  // released by the last job
   std::vector<std::string> names;
   std::shared_ptr<InstallRun> install;
-  std::atomic<std::size_t> next{0};  // the next entry to take
+  std::atomic<std::size_t> next{0};  // the first entry not yet taken
   std::atomic<int> running{0};       // jobs not yet done with the archive
   std::atomic<bool> failed{false};
   std::mutex errorMutex;  // guards error
@@ -112,23 +115,28 @@ struct PatchScene::ArchiveRun {
   bool inflate(const engine::JobState& job) {
     try {
       const auto stop = [this, &job] { return job.cancelled() || failed.load(); };
-      while (!stop()) {
-        const std::size_t i = next.fetch_add(1);
-        if (i >= names.size()) break;
-        const fs::path target = fs::path(folder) / names[i];
-        engine::FileSink sink;
-        // The folder is synced by nothing here: the installed flag, set only after every
-        // entry was written, is what a later start relies on.
-        if (!sink.open(target, {.durable = false})) {
-          fail(sink.error());
-          break;
+      // Runs of neighbouring entries, which mostly share a folder: jobs that write into one
+      // folder at once queue on its lock.
+      for (bool more = true; more && !stop();) {
+        const std::size_t begin = next.fetch_add(kEntriesPerTake);
+        const std::size_t end = std::min(names.size(), begin + kEntriesPerTake);
+        more = end < names.size();
+        for (std::size_t i = begin; i < end && !stop(); ++i) {
+          const fs::path target = fs::path(folder) / names[i];
+          engine::FileSink sink;
+          // Not synced one by one: the installed flag, set only after every entry was
+          // written, is what a later start relies on.
+          if (!sink.open(target, {.durable = false})) {
+            fail(sink.error());
+            break;
+          }
+          auto result = reader->extract(names[i], sink, stop);
+          if (!result.ok()) {
+            if (result.status != engine::ArchiveReader::ReadStatus::Stopped) fail(result.error);
+            break;
+          }
+          install->extracted.fetch_add(1);
         }
-        auto result = reader->extract(names[i], sink, stop);
-        if (!result.ok()) {
-          if (result.status != engine::ArchiveReader::ReadStatus::Stopped) fail(result.error);
-          break;
-        }
-        install->extracted.fetch_add(1);
       }
     } catch (const std::exception& e) {
       fail(std::string("extraction failed: ") + e.what());
@@ -242,9 +250,13 @@ void PatchScene::CopyByWebRequest(int taskIndex) {
     FinishCopyTask(taskIndex, false);
     return;
   }
+  // An archive is extracted and deleted by this same install: flushing it to disk first would
+  // only write it out for nothing.
+  const bool durable = std::find(extractList.begin(), extractList.end(), copyFileList[taskIndex]) == extractList.end();
   auto handle = engine::Engine::current().jobs().submit(
-      "CopyToPersistent", [address, target = target](const engine::JobState& job) {
-        return copyPackagedFile(address, target, job);
+      "CopyToPersistent",
+      [address, target = target, durable](const engine::JobState& job) {
+        return copyPackagedFile(address, target, durable, job);
       },
       [this, taskIndex, source = source](CopyOutcome outcome) {
         const bool ok = outcome.status == engine::ArchiveReader::ReadStatus::Ok;
