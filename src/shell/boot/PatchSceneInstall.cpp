@@ -97,6 +97,7 @@ struct PatchScene::ArchiveCount {
 
 struct PatchScene::ArchiveRun {
   std::string archive, folder;
+  bool ownFolder = true;  // the folder holds this archive's files only (not the data directory itself)
   std::shared_ptr<engine::ArchiveReader> reader;  // released by the last job
   std::vector<std::string> names;
   std::shared_ptr<InstallRun> install;
@@ -149,7 +150,11 @@ struct PatchScene::ArchiveRun {
     fs::remove(archive, ec);
     if (ec) engine::logError("[PatchScene] cannot delete " + archive + ": " + ec.message());
     if (failed.load()) {
-      fs::remove_all(folder, ec);
+      if (ownFolder) {
+        fs::remove_all(folder, ec);
+      } else {
+        for (const auto& name : names) fs::remove(fs::path(folder) / name, ec);
+      }
       if (ec) engine::logError("[PatchScene] cannot remove the partly extracted " + folder + ": " + ec.message());
     }
     return true;
@@ -343,6 +348,9 @@ void PatchScene::OnArchiveCounted(const std::string& archive, const std::string&
     auto run = std::make_shared<ArchiveRun>();
     run->archive = archive;
     run->folder = folder;
+    // Only a folder inside the data directory goes whole when its extraction fails.
+    const auto relative = fs::path(folder).lexically_normal().lexically_relative(fs::path(persisUrl).lexically_normal());
+    run->ownFolder = !relative.empty() && relative != "." && *relative.begin() != "..";
     run->reader = std::move(counted.reader);
     run->names = std::move(counted.names);
     run->install = installRun_;
@@ -359,7 +367,7 @@ void PatchScene::OnArchiveCounted(const std::string& archive, const std::string&
           }));
     }
   }
-  // Every archive is counted now, so totalExtractNum is final before the first progress frame.
+  // Shown once every archive is counted, so totalExtractNum is final before the first progress frame.
   showExtractProgress = beenStartThread == needStartThread;
 }
 
