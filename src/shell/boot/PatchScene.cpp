@@ -26,9 +26,8 @@ namespace shell {
 using patchscene::number;
 
 PatchScene::~PatchScene() {
-  // Workers only touch class-wide state, but they log; never let one outlive the scene.
-  cancelExtract_.store(true);
-  JoinExtractWorkers();
+  // The install's jobs report to this scene; a cancelled job never does.
+  CancelInstallJobs();
 }
 
 void PatchScene::onCreate() {
@@ -73,8 +72,7 @@ void PatchScene::onStart() {
 void PatchScene::onUpdate() { StepExtractProgress(); }
 
 void PatchScene::onDestroy() {
-  cancelExtract_.store(true);
-  JoinExtractWorkers();
+  CancelInstallJobs();
   if (galleryTimer) galleryTimer->cancel();
 }
 
