@@ -141,6 +141,10 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
     // The library's message quotes the text near the fault, which may be a secret: give only the offset.
     result.errors.push_back("not valid JSON (syntax error at byte " + std::to_string(e.byte) + ")");
     return result;
+  } catch (const nlohmann::json::exception&) {
+    // A number too large for a double ends parsing with out_of_range, which quotes the number.
+    result.errors.push_back("not valid JSON (a number is out of range)");
+    return result;
   }
   if (!doc.is_object()) {
     result.errors.push_back("must be a JSON object");
