@@ -36,8 +36,10 @@ std::optional<std::string> ArchiveReader::normalizeEntryName(std::string_view na
   if (name.find('\0') != std::string_view::npos) return refuse("contains a NUL character");
   if (name.find('\\') != std::string_view::npos) return refuse("contains a backslash");
   if (name.front() == '/') return refuse("absolute");
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-    return refuse("has a drive letter");
+  auto driveLetter = [](std::string_view n) {
+    return n.size() >= 2 && n[1] == ':' && std::isalpha(static_cast<unsigned char>(n[0]));
+  };
+  if (driveLetter(name)) return refuse("has a drive letter");
   std::string out;
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -52,6 +54,7 @@ std::optional<std::string> ArchiveReader::normalizeEntryName(std::string_view na
     start = end + 1;
   }
   if (out.empty()) return refuse("names no entry");
+  if (driveLetter(out)) return refuse("has a drive letter");  // "./C:/x"
   return out;
 }
 
@@ -169,7 +172,9 @@ ArchiveReader::ReadResult ArchiveReader::read(std::string_view entry) const {
     if (zip_stat_index(zip_, it->second, 0, &st) != 0) return failed(zip_strerror(zip_));
     zip_file_t* file = zip_fopen_index(zip_, it->second, 0);
     if (!file) return failed(zip_strerror(zip_));
-    if (st.valid & ZIP_STAT_SIZE) result.data.reserve(static_cast<std::size_t>(st.size));
+    // The declared size is the archive's word only: a damaged entry may claim terabytes.
+    constexpr std::uint64_t kMaxReserve = std::uint64_t(64) << 20;
+    if (st.valid & ZIP_STAT_SIZE) result.data.reserve(static_cast<std::size_t>(std::min(st.size, kMaxReserve)));
     std::uint8_t buffer[64 * 1024];
     for (;;) {
       zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
