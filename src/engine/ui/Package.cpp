@@ -18,6 +18,7 @@ using nlohmann::json;
 namespace {
 
 constexpr int kMaxDepth = 32;
+constexpr int kMaxElements = 100000;
 
 bool isMainBranch(const std::string& branch) { return branch.empty() || branch == Packages::MainBranch; }
 
@@ -170,6 +171,7 @@ std::shared_ptr<Container> Package::createComponent(const std::string& component
     return nullptr;
   }
   Trace::Quiet quiet;
+  elementBudget_ = kMaxElements;
   std::vector<std::pair<std::shared_ptr<Element>, const json*>> gears;
   auto root = buildComponent(componentName, *it, branch, 0, gears);
   root->setName(componentName);
@@ -317,6 +319,12 @@ std::shared_ptr<Element> Package::build(const json& node, const std::string& bra
   if (depth > kMaxDepth) {
     logError("UI package " + name_ + ": \"" + read.where() + "\" is nested more than " + std::to_string(kMaxDepth) +
              " levels deep (does a component contain itself?); skipped");
+    return nullptr;
+  }
+  if (elementBudget_ <= 0) return nullptr;
+  if (--elementBudget_ == 0) {
+    logError("UI package " + name_ + ": a tree of more than " + std::to_string(kMaxElements) +
+             " elements (do components repeat each other?); the rest is skipped");
     return nullptr;
   }
   std::shared_ptr<Element> element;

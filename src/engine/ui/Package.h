@@ -48,6 +48,9 @@ class Package {
   std::vector<std::string> fonts_;
   std::map<std::string, std::string> images_;
   nlohmann::json components_;
+  // Elements the tree being built may still take: components that each hold a few copies of the
+  // next would otherwise grow a tree of millions from a file of a few lines.
+  mutable int elementBudget_ = 0;
 };
 
 }  // namespace engine::ui

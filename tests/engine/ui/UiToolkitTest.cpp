@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Errors.h"
 #include "engine/ui/Button.h"
@@ -154,6 +155,21 @@ TEST(UiPackageTest, BadPackagesAndUnknownNamesAreLoggedAndGiveNull) {
   EXPECT_TRUE(t.logged("\"text\" should be a string"));
   EXPECT_EQ(ui::Packages::createObject("Loop", "B"), nullptr);
   EXPECT_TRUE(t.logged("no component \"B\""));
+
+  // Components that each hold two copies of the next: 2^30 elements from a few lines, cut short.
+  nlohmann::json doubling = {{"name", "Doubling"}, {"components", nlohmann::json::object()}};
+  for (int i = 0; i < 30; ++i) {
+    const std::string next = "C" + std::to_string(i + 1);
+    doubling["components"]["C" + std::to_string(i)]["children"] = {{{"component", next}, {"name", "a"}},
+                                                                   {{"component", next}, {"name", "b"}}};
+  }
+  doubling["components"]["C30"] = nlohmann::json::object();
+  ASSERT_TRUE(ui::Packages::addPackageFromText(doubling.dump(), "UI/Doubling"));
+  auto tree = ui::Packages::createObject("Doubling", "C0");
+  ASSERT_TRUE(tree);
+  EXPECT_TRUE(t.logged("a tree of more than 100000 elements"));
+  EXPECT_TRUE(tree->findPath("a/a/a/a/a/a/a/a/a/a/a/a/a/a/a/a"));  // built depth first until the cut
+  tree->dispose();
 }
 
 TEST(UiTraceTest, ShownChangesAreReportedWithTreePathsAndBuildingIsQuiet) {
