@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ElementFactory.h"
@@ -115,8 +116,11 @@ std::shared_ptr<Package> Package::parse(const std::string& text, const std::stri
     if (error) *error = "UI package " + path + ": " + why;
     return nullptr;
   };
-  auto doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) return fail("not valid JSON");
+  // Bounded depth: a deeply nested file would overflow the stack when the tree is copied.
+  std::string why;
+  auto parsed = parseJson(text, &why);
+  if (!parsed) return fail(why);
+  const json& doc = *parsed;
   if (!doc.is_object()) return fail("not a JSON object");
   auto pkg = std::make_shared<Package>();
   pkg->path_ = path;

@@ -139,6 +139,10 @@ TEST(UiPackageTest, BadPackagesAndUnknownNamesAreLoggedAndGiveNull) {
   EXPECT_TRUE(t.logged("UI package not found: resources/UI/Missing.ui.json"));
   EXPECT_EQ(ui::Packages::addPackage("UI/Broken"), nullptr);
   EXPECT_TRUE(t.logged("UI package UI/Broken: not valid JSON"));
+  writeResource(t, "UI/Deep.ui.json", R"({"name": "Deep", "components": {"A": {"x": )" + std::string(100, '[') +
+                                          std::string(100, ']') + "}}}");
+  EXPECT_EQ(ui::Packages::addPackage("UI/Deep"), nullptr);
+  EXPECT_TRUE(t.logged("UI package UI/Deep: nested deeper than 64 levels"));
   EXPECT_EQ(ui::Packages::addPackage("UI/NoName"), nullptr);
   EXPECT_TRUE(t.logged("\"name\" must be a non-empty string"));
   EXPECT_EQ(ui::Packages::createObject("Nope", "Main"), nullptr);
