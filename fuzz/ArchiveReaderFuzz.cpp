@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,18 +15,12 @@ namespace {
 
 using engine::ArchiveReader;
 
-// One file per process, removed at exit; kept on the heap so it outlives static destruction.
+// One file per process, written and removed by every run (libFuzzer may end the process
+// without running exit handlers).
 const std::filesystem::path& scratchFile() {
-  static const auto* path = [] {
-    auto* p = new std::filesystem::path(std::filesystem::temp_directory_path() /
-                                        ("shell-fuzz-archive-" + std::to_string(::getpid()) + ".zip"));
-    std::atexit([] {
-      std::error_code ec;
-      std::filesystem::remove(scratchFile(), ec);
-    });
-    return p;
-  }();
-  return *path;
+  static const std::filesystem::path path =
+      std::filesystem::temp_directory_path() / ("shell-fuzz-archive-" + std::to_string(::getpid()) + ".zip");
+  return path;
 }
 
 void checkName(std::string_view name) {
@@ -44,20 +37,10 @@ void checkName(std::string_view name) {
   FUZZ_CHECK(ArchiveReader::normalizeEntryName(n) == n);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::quietEngine();
-  checkName(fuzz::asText(data, size));
-
-  {
-    std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    FUZZ_CHECK(out.good());
-  }
-  auto opened = ArchiveReader::open(scratchFile());
+void checkArchive(const std::filesystem::path& file) {
+  auto opened = ArchiveReader::open(file);
   FUZZ_CHECK((opened.archive != nullptr) == opened.error.empty());
-  if (!opened.archive) return 0;
+  if (!opened.archive) return;
   const auto& archive = *opened.archive;
   FUZZ_CHECK(archive.isZip());
   for (const auto& name : archive.list()) {
@@ -70,5 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(result.ok() || result.data.empty());
   }
   FUZZ_CHECK(archive.read("../outside").status == ArchiveReader::ReadStatus::InvalidName);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::quietEngine();
+  checkName(fuzz::asText(data, size));
+
+  {
+    std::ofstream out(scratchFile(), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    FUZZ_CHECK(out.good());
+  }
+  checkArchive(scratchFile());
+  std::error_code ec;
+  std::filesystem::remove(scratchFile(), ec);
   return 0;
 }
