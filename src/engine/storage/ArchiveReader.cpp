@@ -145,8 +145,10 @@ std::optional<std::string> ArchiveReader::normalizeEntryName(std::string_view na
   if (name.find('\0') != std::string_view::npos) return refuse("contains a NUL character");
   if (name.find('\\') != std::string_view::npos) return refuse("contains a backslash");
   if (name.front() == '/') return refuse("absolute");
-  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])))
-    return refuse("has a drive letter");
+  auto driveLetter = [](std::string_view n) {
+    return n.size() >= 2 && n[1] == ':' && std::isalpha(static_cast<unsigned char>(n[0]));
+  };
+  if (driveLetter(name)) return refuse("has a drive letter");
   std::string out;
   std::size_t start = 0;
   while (start <= name.size()) {
@@ -161,6 +163,7 @@ std::optional<std::string> ArchiveReader::normalizeEntryName(std::string_view na
     start = end + 1;
   }
   if (out.empty()) return refuse("names no entry");
+  if (driveLetter(out)) return refuse("has a drive letter");  // "./C:/x"
   return out;
 }
 
@@ -456,7 +459,9 @@ ArchiveReader::ReadResult ArchiveReader::read(std::string_view entry, std::uint6
   // A declared size over the limit is refused before anything is read or allocated.
   if (auto declared = entrySize(*name)) {
     if (*declared > limit) return tooLarge(std::to_string(*declared));
-    result.data.reserve(static_cast<std::size_t>(*declared));
+    // The declared size is the archive's word only: reserve no more than a modest amount up front.
+    constexpr std::uint64_t kMaxReserve = std::uint64_t(64) << 20;
+    result.data.reserve(static_cast<std::size_t>(std::min(*declared, kMaxReserve)));
   }
   bool overLimit = false;
   auto extracted = extract(*name, [&](std::span<const std::uint8_t> bytes) {

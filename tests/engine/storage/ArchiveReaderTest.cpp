@@ -28,6 +28,7 @@ TEST(ArchiveReaderNames, NormalizesSafeNamesAndRefusesOthers) {
       {"a", "a"},          {"a/b.txt", "a/b.txt"}, {"a//./b", "a/b"}, {"./a", "a"},   {"a/", "a"},
       {"", nullptr},       {"/etc/passwd", nullptr}, {"../x", nullptr}, {"a/../b", nullptr}, {"a/..", nullptr},
       {"a\\b", nullptr},   {"..\\x", nullptr},      {"C:/x", nullptr}, {".", nullptr},   {"./", nullptr},
+      {".//C:/x", nullptr},  // a drive letter that shows only once normalized
   };
   for (const auto& c : cases) {
     std::string error;
