@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Resources.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -64,15 +65,24 @@ std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
   }
   auto bytes = Resources::readBytes(path + ".audio.json");
   if (!bytes) return nullptr;
-  auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+  std::string error;
+  auto clip = fromSidecar(*bytes, path, &error);
+  if (!clip) logError("resource " + path + ".audio.json is not valid: " + error);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
+                                                  std::string* error) {
+  std::string why;
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why);
   double length = NAN;
-  if (doc.is_object())
-    if (auto it = doc.find("length"); it != doc.end() && it->is_number()) length = it->get<double>();
+  if (doc)
+    if (auto it = doc->find("length"); it != doc->end() && it->is_number()) length = it->get<double>();
   if (!(length >= 0) || !std::isfinite(length)) {
-    logError("resource " + path + ".audio.json is not valid: expected {\"length\": seconds}");
+    if (error) *error = "expected {\"length\": seconds}";
     return nullptr;
   }
-  return std::make_shared<AudioClip>(path, length);
+  return std::make_shared<AudioClip>(std::move(name), length);
 }
 
 }  // namespace engine

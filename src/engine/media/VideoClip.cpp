@@ -2,33 +2,41 @@
 
 #include <cmath>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/assets/Resources.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-std::shared_ptr<VideoClip> VideoClip::loadResource(const std::string& path) {
-  std::string file = path + ".video.json";
-  auto bytes = Resources::readBytes(file);
-  if (!bytes) return nullptr;
-  auto doc = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+std::shared_ptr<VideoClip> VideoClip::fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
+                                                  std::string* error) {
+  std::string why;
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why);
   // The length is required; a missing width or height is 0 (unknown).
   auto number = [&](const char* key, double missing) -> double {
-    if (!doc.is_object()) return NAN;
-    auto it = doc.find(key);
-    if (it == doc.end()) return missing;
+    if (!doc) return NAN;
+    auto it = doc->find(key);
+    if (it == doc->end()) return missing;
     return it->is_number() ? it->get<double>() : NAN;
   };
   double length = number("length", NAN);
   double width = number("width", 0);
   double height = number("height", 0);
   if (!(length >= 0) || !(width >= 0) || !(height >= 0) || !std::isfinite(length) || width > 1e6 || height > 1e6) {
-    logError("video clip " + file + " is not valid: expected {\"length\": seconds, \"width\": px, \"height\": px}");
+    if (error) *error = "expected {\"length\": seconds, \"width\": px, \"height\": px}";
     return nullptr;
   }
-  return std::make_shared<VideoClip>(path, length, static_cast<int>(width), static_cast<int>(height));
+  return std::make_shared<VideoClip>(std::move(name), length, static_cast<int>(width), static_cast<int>(height));
+}
+
+std::shared_ptr<VideoClip> VideoClip::loadResource(const std::string& path) {
+  std::string file = path + ".video.json";
+  auto bytes = Resources::readBytes(file);
+  if (!bytes) return nullptr;
+  std::string error;
+  auto clip = fromSidecar(*bytes, path, &error);
+  if (!clip) logError("video clip " + file + " is not valid: " + error);
+  return clip;
 }
 
 }  // namespace engine
