@@ -13,6 +13,8 @@ int main(int argc, char** argv) {
   pack::addEncipherTreeCommand(app);
   pack::addKeygenCommand(app);
   pack::addDigestCommand(app);
+  pack::addBundleCommand(app);
+  pack::addDepCommand(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -10,7 +10,7 @@ namespace {
 
 class BinaryCursor {
  public:
-  explicit BinaryCursor(std::span<const std::uint8_t> bytes) : b_(bytes) {}
+  BinaryCursor(std::span<const std::uint8_t> bytes, std::size_t start) : b_(bytes), pos_(start) {}
 
   bool atEnd() const { return pos_ == b_.size(); }
   std::size_t remaining() const { return b_.size() - pos_; }
@@ -49,7 +49,7 @@ class BinaryCursor {
     if (remaining() < n) throw DependencyFileError(at(std::string("the file ends inside ") + what));
   }
   std::span<const std::uint8_t> b_;
-  std::size_t pos_ = 0;
+  std::size_t pos_;
 };
 
 }  // namespace
@@ -58,7 +58,7 @@ void AssetBundleDataBinaryReader::Read(std::istream& fs) { ReadBytes(ReadAll(fs)
 
 void AssetBundleDataBinaryReader::ReadBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 4 || std::memcmp(bytes.data(), "ABDB", 4) != 0) return;
-  BinaryCursor in(bytes.subspan(4));
+  BinaryCursor in(bytes, 4);
   const std::int32_t count = in.int32();
   // Every string takes at least its length byte.
   if (count < 0 || static_cast<std::size_t>(count) > in.remaining())
