@@ -132,6 +132,9 @@ void AssetBundleManager::InitFromBytes(const std::vector<std::uint8_t>& bytes) {
   cyclesKnown_ = false;
 }
 
+// The wait conditions capture plain pointers, never owning ones: GCC 12 may release the
+// captures of a co_await operand twice, and the frame's own locals keep everything alive
+// while the routine waits.
 engine::Routine AssetBundleManager::LoadDependFile() {
   const std::string path = resolver().BundleCacheDir() + "/" + resolver().DependFileName();
   engine::logInfo("depFile + " + path);
@@ -141,7 +144,7 @@ engine::Routine AssetBundleManager::LoadDependFile() {
     auto read = std::make_shared<std::optional<FileBytes>>();
     initJob_ = jobs.submit("read " + path, [path] { return readFileBytes(path); },
                            [read](FileBytes result) { *read = std::move(result); });
-    co_await engine::waitUntil([read] { return read->has_value(); });
+    co_await engine::waitUntil([state = read.get()] { return state->has_value(); });
     if (!(*read)->error.empty()) {
       engine::logError("[ABSystem] the dependency file cannot be read: " + (*read)->error + "; no bundle is known");
       _depInfoReader = std::make_shared<AssetBundleDataReader>();
@@ -153,7 +156,7 @@ engine::Routine AssetBundleManager::LoadDependFile() {
   } else {
     auto request = engine::WebRequest::get(resolver().GetBundleSourceFile(resolver().DependFileName(), true));
     request->start();
-    co_await engine::waitUntil([request] { return request->isDone(); });
+    co_await engine::waitUntil([raw = request.get()] { return raw->isDone(); });
     if (!requestSucceeded(*request)) {
       engine::logError(path + " not exist!");
     } else {
@@ -173,7 +176,7 @@ engine::Routine AssetBundleManager::LoadDependFile() {
             }
           },
           [written](std::string error) { *written = std::move(error); });
-      co_await engine::waitUntil([written] { return written->has_value(); });
+      co_await engine::waitUntil([state = written.get()] { return state->has_value(); });
       if (!(*written)->empty()) engine::logError("[ABSystem] the dependency file was not cached: " + **written);
     }
     request->dispose();
