@@ -67,6 +67,8 @@ void AssetBundleDataBinaryReader::ReadBytes(std::span<const std::uint8_t> bytes)
   table.reserve(static_cast<std::size_t>(count));
   for (std::int32_t i = 0; i < count; ++i) table.push_back(in.string());
 
+  infoMap.reserve(infoMap.size() + in.remaining() / 48);
+  shortName2FullName.reserve(shortName2FullName.size() + in.remaining() / 48);
   while (!in.atEnd()) {
     auto record = std::make_shared<AssetBundleData>();
     record->debugName = in.string();

@@ -109,6 +109,9 @@ void AssetBundleDataReader::ReadBytes(std::span<const std::uint8_t> bytes) {
   if (bytes.size() < 4 || std::memcmp(bytes.data(), "ABDT", 4) != 0) return;
   // The header is taken as six characters, so a header line must end with CR LF.
   for (int i = 0; i < 6; ++i) in.skipChar();
+  // A record takes about a hundred bytes: room for all of them, without rehashing on the way.
+  infoMap.reserve(infoMap.size() + bytes.size() / 96);
+  shortName2FullName.reserve(shortName2FullName.size() + bytes.size() / 96);
 
   for (std::size_t n = 0;; ++n) {
     auto debugName = in.readLine();
