@@ -79,7 +79,7 @@ std::shared_ptr<AudioClip> AudioClip::fromSidecar(const std::vector<std::uint8_t
   if (doc)
     if (auto it = doc->find("length"); it != doc->end() && it->is_number()) length = it->get<double>();
   if (!(length >= 0) || !std::isfinite(length)) {
-    if (error) *error = "expected {\"length\": seconds}";
+    if (error) *error = "expected {\"length\": seconds}" + (why.empty() ? std::string() : "; " + why);
     return nullptr;
   }
   return std::make_shared<AudioClip>(std::move(name), length);

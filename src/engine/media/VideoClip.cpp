@@ -23,7 +23,8 @@ std::shared_ptr<VideoClip> VideoClip::fromSidecar(const std::vector<std::uint8_t
   double width = number("width", 0);
   double height = number("height", 0);
   if (!(length >= 0) || !(width >= 0) || !(height >= 0) || !std::isfinite(length) || width > 1e6 || height > 1e6) {
-    if (error) *error = "expected {\"length\": seconds, \"width\": px, \"height\": px}";
+    if (error)
+      *error = "expected {\"length\": seconds, \"width\": px, \"height\": px}" + (why.empty() ? std::string() : "; " + why);
     return nullptr;
   }
   return std::make_shared<VideoClip>(std::move(name), length, static_cast<int>(width), static_cast<int>(height));
