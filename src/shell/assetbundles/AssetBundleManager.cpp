@@ -295,7 +295,7 @@ void AssetBundleManager::onUpdate() {
   // Last to first; actions may add items, which wait for the next step.
   for (std::size_t i = LoadingList.size(); i-- > 0;) {
     if (i >= LoadingList.size()) continue;
-    if (!LoadingList[i].reques->isDone()) continue;
+    if (LoadingList[i].reques && !LoadingList[i].reques->isDone()) continue;
     auto call = std::move(LoadingList[i].completeCall);
     LoadingList.erase(LoadingList.begin() + static_cast<std::ptrdiff_t>(i));
     runGuarded(call);
@@ -304,7 +304,7 @@ void AssetBundleManager::onUpdate() {
     if (i >= WebLoadingList.size()) continue;
     // A request disposed behind our back counts as done; its action sees the disposal.
     const auto& request = WebLoadingList[i].reques;
-    if (!request->isDisposed() && !request->isDone()) continue;
+    if (request && !request->isDisposed() && !request->isDone()) continue;
     auto call = std::move(WebLoadingList[i].completeCall);
     WebLoadingList.erase(WebLoadingList.begin() + static_cast<std::ptrdiff_t>(i));
     runGuarded(call);
