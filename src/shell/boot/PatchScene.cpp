@@ -17,6 +17,7 @@
 #include "engine/ui/Loader.h"
 #include "engine/ui/Packages.h"
 #include "engine/ui/Root.h"
+#include "shell/assetbundles/AssetBundleManager.h"
 #include "shell/boot/PatchSceneSupport.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/presentation/VideoManager.h"
@@ -37,9 +38,11 @@ void PatchScene::onCreate() {
 
 void PatchScene::onStart() {
   auto& app = engine::app();
-  // abManager and its RemoveAll, and the UI loader extension, join here once the bundle
-  // system and the UI image loader exist.
+  abManager = Quenrix::ABSystem::AssetBundleManager::Instance();
   app.setSleepTimeout(engine::Application::NeverSleep);
+  // A restarted boot releases what the game had loaded. The UI loader extension joins here
+  // once the UI image loader exists.
+  if (abManager) abManager->RemoveAll();
   engine::ui::Packages::removeAllPackages();
   engine::Resources::unloadUnusedAssets();
 

@@ -32,6 +32,7 @@
 #include "shell/boot/VersionConfig.h"
 
 namespace engine {
+class BundleArchive;
 class SceneObject;
 namespace lua {
 class LuaEnv;
@@ -144,6 +145,8 @@ class PatchScene : public engine::Component {
   void InitGame();
   void OnPatch();
   void CheckGame();
+  // The bundle archive at the streaming assets directory + "/" + bundleName, or null (logged).
+  std::shared_ptr<engine::BundleArchive> LoadLocalAB(const std::string& bundleName);
 
   // --- versions ---
   void LoadLocalVersion();
