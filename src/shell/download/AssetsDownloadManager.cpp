@@ -263,13 +263,15 @@ void AssetsDownloadManager::SetAssetBeenLoad(const std::string& filePath) {
   (*toSaveDic)[filePath] = true;
   waitForNextFrame = true;
 
-  // A bundle is complete once its archive and its ".manifest" partner are both stored.
+  // A bundle is complete once its archive and its ".manifest" partner are both stored. A
+  // partner still owed is not stored yet, even when its file is already in place: its own
+  // report, a frame later, is the one that completes the bundle, so the event goes once.
   std::string partner;
   if (filePath.find(".ab.manifest") != std::string::npos)
     partner = replaceAll(filePath, ".ab.manifest", ".ab");
   else if (filePath.find(".ab") != std::string::npos)
     partner = replaceAll(filePath, ".ab", ".ab.manifest");
-  if (!partner.empty() && !exists(inDataDirectory(partner))) return;
+  if (!partner.empty() && (laterDic.count(partner) || !exists(inDataDirectory(partner)))) return;
 
   const std::string bundleName = replaceAll(replaceAll(filePath, ".ab.manifest", ".ab"), "AssetBundles/", "");
   if (!bundleDebugNameOf) return;

@@ -360,6 +360,11 @@ bool AssetsDownloader::CheckLoad(const std::string& loadedPath) {
   return recorded;
 }
 
+bool AssetsDownloader::SaveStrToFile(const std::string& savePath, const std::string& saveStr, std::string* error) {
+  CommaListFile file(savePath);  // out of step: the write replaces the whole file
+  return file.Write(saveStr, saveStr, error);
+}
+
 bool AssetsDownloader::RecordStored(const std::string& path, std::string* error) {
   if (recorded_.count(path)) return true;
   const std::string added = "," + path;

@@ -110,6 +110,8 @@ class AssetsDownloader : public engine::Component {
   // Records a stored file and goes on with the next; false (logged) when the record cannot be
   // written.
   bool CheckLoad(const std::string& loadedPath);
+  // Replaces the file with `saveStr` (a plain write); false with the reason when it cannot.
+  static bool SaveStrToFile(const std::string& savePath, const std::string& saveStr, std::string* error = nullptr);
 
   // What stands between a fetched file and its entry: "" when it matches, else the reason.
   static std::string MismatchOf(const ManifestConfig& entry, std::uint64_t storedBytes, std::string_view md5);

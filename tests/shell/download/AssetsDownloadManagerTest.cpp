@@ -116,7 +116,24 @@ TEST_F(PlannerTest, ADeferredBundleIsAnnouncedOnceBothItsFilesAreStored) {
   planner()->SetAssetBeenLoad("AssetBundles/x.ab.manifest");  // no longer deferred
   EXPECT_EQ(events, std::vector<std::string>{"Assets.UI.x"});
 
+  // Both files in place before either is reported (two fetches that end together): the
+  // second report completes the bundle, and only it sends.
+  write("AssetBundles/y.ab", "bundle");
+  write("AssetBundles/y.ab.manifest", "manifest");
+  planner()->laterDic["AssetBundles/y.ab"] = ManifestConfig{"AssetBundles/y.ab", 1, "", false};
+  planner()->laterDic["AssetBundles/y.ab.manifest"] = ManifestConfig{"AssetBundles/y.ab.manifest", 1, "", false};
+  planner()->bundleDebugNameOf = [](const std::string& name) { return std::optional<std::string>("Assets/" + name); };
+  planner()->SetAssetBeenLoad("AssetBundles/y.ab");
+  EXPECT_EQ(events.size(), 1u);
+  planner()->SetAssetBeenLoad("AssetBundles/y.ab.manifest");
+  EXPECT_EQ(events.back(), "Assets.y.ab");
+  events.resize(1);
+
   // The dependency data does not know it: nothing is sent.
+  planner()->bundleDebugNameOf = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "x.ab") return std::string("Assets/UI\\x");
+    return std::nullopt;
+  };
   write("AssetBundles/unknown.ab", "bundle");
   write("AssetBundles/unknown.ab.manifest", "manifest");
   planner()->SetAssetBeenLoad("AssetBundles/unknown.ab");
