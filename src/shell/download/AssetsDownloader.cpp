@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/FileSink.h"
 #include "shell/core/CoroutineReplacer.h"
+#include "shell/crypto/Md5Util.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/DataDirectoryPath.h"
@@ -63,6 +64,28 @@ std::unordered_map<std::string, std::deque<std::function<void()>>>& AssetsDownlo
     engine.setService(std::move(made));
   }
   return queues->queues;
+}
+
+std::string AssetsDownloader::checkAndStore(const std::string& staging, const std::string& target,
+                                            const ManifestConfig& entry) {
+  std::error_code ec;
+  const auto bytes = fs::file_size(staging, ec);
+  if (ec) return "cannot read " + staging + ": " + ec.message();
+  std::string md5;
+  if (!ExpectedMd5(entry).empty()) {
+    try {
+      md5 = Md5Util::GetFile(staging);
+    } catch (const std::exception& e) {
+      std::remove(staging.c_str());
+      return e.what();
+    }
+  }
+  const std::string mismatch = MismatchOf(entry, bytes, md5);
+  if (!mismatch.empty()) {
+    std::remove(staging.c_str());
+    return target + " does not match its manifest entry: " + mismatch;
+  }
+  return moveIntoPlace(staging, target);
 }
 
 std::deque<std::function<void()>>& AssetsDownloader::taskQueue() { return nextFrameCallDic()[taskId]; }
@@ -226,7 +249,6 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   const bool checked = !ExpectedMd5(assets).empty();
   // Only a file whose content the MD5 will prove may be continued from a partial one.
   request->setFileSink(staging, {.resume = checked, .keepPartial = checked});
-  request->setComputeMd5(checked);
   if (assets.size > 0) request->setMaxResponseBytes(std::uint64_t(assets.size));
   requests_[assets.path] = request;
   CoroutineReplacer::Instance()->AddLoading(request, [self, assets, request, staging, target = *target] {
@@ -246,25 +268,22 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
   const std::string& path = entry.path;
   const bool answered = request->result() == engine::WebResult::Success;
   const bool resumed = request->responseCode() == 206 && request->resumedFrom() > 0;
-  std::string failure;
   if (!answered || !(IsSuccess(*request) || resumed)) {
-    failure = request->error().empty() ? "HTTP status " + std::to_string(request->responseCode()) : request->error();
-  } else {
-    failure = MismatchOf(entry, request->resumedFrom() + request->bytesReceived(), request->md5());
-    if (!failure.empty()) failure = target + " does not match its manifest entry: " + failure;
-  }
-  if (!failure.empty()) {
     // A 2xx answer left its body in the staging file; it is never taken for the file.
     if (answered) std::remove(staging.c_str());
+    const std::string failure =
+        request->error().empty() ? "HTTP status " + std::to_string(request->responseCode()) : request->error();
     requests_.erase(path);
     request->dispose();
     FetchFailed(path, failure);
     return;
   }
   engine::logInfo(target + "  " + std::to_string(request->bytesReceived()));
+  // Checked and moved into place on a worker: hashing on the network thread would hold up
+  // every other transfer.
   engine::Handle<AssetsDownloader> self(this);
   engine::Engine::current().jobs().submit(
-      "store " + path, [staging, target] { return moveIntoPlace(staging, target); },
+      "store " + path, [staging, target, entry] { return checkAndStore(staging, target, entry); },
       [self, entry, request](std::string error) {
         auto* me = self.get();
         if (!me) {

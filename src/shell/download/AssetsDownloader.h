@@ -6,14 +6,14 @@
 // once when every file is stored. A record file lists the stored files; scripts can move
 // files to the head of the queue (front files) and hear when a watched group of them is in.
 //
-// Every file is checked before it is stored: its size against the entry's when that is above
-// 0, its MD5 (computed as the body arrives) against the entry's when that is 32 hex digits;
-// a mismatch is a failed fetch. A path that is absolute or leaves the data directory is
-// refused the same way, and nothing is written outside the directory. The body streams into
-// a staging file beside the target, named after the expected MD5, and is renamed into place
-// (on the engine's job service) once checked; a transfer that breaks off keeps what arrived,
-// so the next attempt (in this run or the next) asks only for the rest with a Range request,
-// and only when the manifest still names the same MD5.
+// Every file is checked before it is stored: its size against the entry's when that is
+// above 0, its MD5 against the entry's when that is 32 hex digits; a mismatch is a failed
+// fetch. A path that is absolute or leaves the data directory is refused the same way, and
+// nothing is written outside the directory. The body streams into a staging file beside the
+// target, named after the expected MD5, and a worker of the engine's job service checks it
+// and renames it into place. A transfer that breaks off keeps what arrived, so the next
+// attempt (in this run or the next) asks only for the rest with a Range request, and only
+// while the manifest names the same MD5.
 //
 // Main thread only. The owner creates a scene object per task, adds this component and
 // destroys the object when the task is over.
@@ -140,6 +140,8 @@ class AssetsDownloader : public engine::Component {
   bool RecordStored(const std::string& path, std::string* error);
   void AfterCounted(const std::string& path, bool refill);
   void RemoveStaleStaging();
+  // On a worker: checks a fetched file against its entry and renames it into place; "" or why not.
+  static std::string checkAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry);
 
   CommaListFile record_;
   std::unordered_set<std::string> recorded_;  // paths in loadedStr

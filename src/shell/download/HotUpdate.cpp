@@ -70,24 +70,30 @@ std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string
   return {};
 }
 
-ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList,
-                                    const std::vector<ManifestConfig>& remoteList,
+ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList, std::vector<ManifestConfig> remoteList,
                                     const std::optional<std::vector<ManifestConfig>>& owedLater,
                                     const std::vector<std::string>& dependFiles) {
   ManifestComparison out;
+  // The remote entries move into the index; the walk below keeps their manifest order.
+  std::vector<const ManifestConfig*> remoteOrder;
+  remoteOrder.reserve(remoteList.size());
   out.fullDic.reserve(remoteList.size());
-  for (const auto& entry : remoteList) out.fullDic.emplace(entry.path, entry);
+  for (auto& entry : remoteList) {
+    std::string path = entry.path;
+    auto [at, added] = out.fullDic.try_emplace(std::move(path), std::move(entry));
+    if (added) remoteOrder.push_back(&at->second);
+  }
   std::unordered_map<std::string_view, const ManifestConfig*> localMap;
   localMap.reserve(localList.size());
   for (const auto& entry : localList) localMap.emplace(entry.path, &entry);
 
   std::vector<const ManifestConfig*> needUpdate;
   std::unordered_set<std::string_view> updated;
-  for (const auto& entry : remoteList) {
-    auto local = localMap.find(entry.path);
-    if (local == localMap.end() || local->second->md5 != entry.md5) {
-      needUpdate.push_back(&entry);
-      updated.insert(entry.path);
+  for (const ManifestConfig* entry : remoteOrder) {
+    auto local = localMap.find(entry->path);
+    if (local == localMap.end() || local->second->md5 != entry->md5) {
+      needUpdate.push_back(entry);
+      updated.insert(entry->path);
     }
   }
   for (const auto& entry : localList)

@@ -45,9 +45,10 @@ std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string
 // never compared), and every deferred entry still owed from an earlier update that is not
 // changed again, into the dependency, front and deferred groups. `owedLater` is the owed
 // list (AssetsDownloadManager::ReadOwedLaterList); an owed entry the remote manifest no
-// longer lists is dropped.
+// longer lists is dropped. The remote entries move into `fullDic`. Pure and thread-free,
+// so the caller can run it (with the two reads) as a job: a large manifest takes a while.
 ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList,
-                                    const std::vector<ManifestConfig>& remoteList,
+                                    std::vector<ManifestConfig> remoteList,
                                     const std::optional<std::vector<ManifestConfig>>& owedLater,
                                     const std::vector<std::string>& dependFiles);
 
