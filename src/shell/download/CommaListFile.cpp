@@ -29,7 +29,14 @@ bool CommaListFile::Write(const std::string& wholeText, std::string_view added, 
   const bool append = inStep_;
   std::string_view bytes = append ? added : std::string_view(wholeText);
   inStep_ = false;
-  int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0644);
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  int fd = ::open(path_.c_str(), flags, 0644);
+  if (fd < 0 && errno == ENOENT) {
+    // A task id with a folder in it: the folder is made on the first write.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+    if (!ec) fd = ::open(path_.c_str(), flags, 0644);
+  }
   if (fd < 0) {
     if (error) *error = "cannot write " + path_ + ": " + std::strerror(errno);
     return false;

@@ -218,6 +218,13 @@ TEST_F(AssetsDownloaderTest, PathsThatLeaveTheDataDirectoryAreRefusedAndCountAsF
   ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
   EXPECT_EQ(d->cacheSavePath, "");
   EXPECT_FALSE(fs::exists(engine_.root() / "escapedonwload_cache.txt"));
+
+  // One with a folder in it keeps its record there.
+  auto* nested = task("scripts/task", {serve("ok2", "ok")});
+  Calls nestedCalls;
+  start(nested, nestedCalls);
+  ASSERT_TRUE(runUntil([&] { return nestedCalls.saveOver == 1; }));
+  EXPECT_EQ(stored("scripts/taskdonwload_cache.txt"), ",ok2");
 }
 
 TEST_F(AssetsDownloaderTest, AFailedWriteIsAFailedFetchAndTheTaskCompletesAfterContinue) {
