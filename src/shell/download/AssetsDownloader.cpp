@@ -1,5 +1,6 @@
 #include "shell/download/AssetsDownloader.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
