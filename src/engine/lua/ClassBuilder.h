@@ -76,10 +76,15 @@ struct PropertySlot : FieldSlot {
 };
 }  // namespace detail
 
-// Picks one overload of a member function: select<void(int, std::string)>(&C::Load).
+// Picks one overload of a member function, select<void(int, std::string)>(&C::Load), or of
+// a static one, select<std::string(std::string_view)>(&C::Decode).
 template <class Sig, class C>
 constexpr auto select(Sig C::*member) {
   return member;
+}
+template <class Sig>
+constexpr Sig* select(Sig* function) {
+  return function;
 }
 
 template <class C>
