@@ -671,8 +671,6 @@ void pushOverloadClosure(lua_State* L, const OverloadSlot* slot) {
   lua_pushcclosure(L, &overloadEntry, 1);
 }
 
-void checkDoc(std::string_view doc, std::string_view what);
-
 std::string memberDoc(const ClassInfo* cls, std::string_view name, std::string_view doc) {
   checkDoc(doc, cls->path + "." + std::string(name));
   return std::string(doc);
