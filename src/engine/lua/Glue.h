@@ -143,6 +143,7 @@ struct ClassInfo {
   std::vector<std::unique_ptr<Slot>> slots;            // in the order published
   std::unordered_map<std::string, Slot*> memberSlots;  // its own instance members
   std::unordered_map<std::string, Slot*> staticSlots;  // static methods and properties
+  std::unordered_map<std::string, Slot*> operatorSlots;  // metamethods of its objects ("__add")
 };
 
 struct EnumInfo {
@@ -775,7 +776,7 @@ struct Stack<std::vector<T>> {
   }
 };
 
-// A freshly constructed object that Lua owns, engine object or not.
+// A freshly constructed object that Lua owns, engine object or not; an empty one is nil.
 template <class T>
 struct Owned {
   std::shared_ptr<T> object;
@@ -785,8 +786,12 @@ struct Stack<Owned<T>> {
   static constexpr StackKind kind = StackKind::Value;
   static std::string name(lua_State* L) { return Stack<T>::name(L); }
   static int push(lua_State* L, Owned<T> v) {
-    const ClassInfo* cls = classOf<T>(L);
-    void* p = v.object.get();
+    if (!v.object) {  // nothing was made
+      lua_pushnil(L);
+      return 1;
+    }
+    // Seen as its most derived published class, as pointers and shared objects are.
+    auto [cls, p] = dynamicClass(L, v.object.get());
     const engine::Object* object = nullptr;
     if constexpr (kIsEngineObject<T>) object = v.object.get();
     pushBox(L, cls, p, std::move(v.object), {}, object, false);
