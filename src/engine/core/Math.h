@@ -22,6 +22,14 @@ struct Vec3 {
   static Vec3 one() { return {1, 1, 1}; }
 };
 
+struct Vec4 {
+  float x = 0, y = 0, z = 0, w = 0;
+  friend bool operator==(const Vec4&, const Vec4&) = default;
+  Vec4 operator+(const Vec4& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
+  Vec4 operator-(const Vec4& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
+  Vec4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
+};
+
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
   friend bool operator==(const Rect&, const Rect&) = default;
