@@ -69,8 +69,7 @@ void publishSceneObjects(lua::Publisher& lua) {
       .staticMethod("Destroy", [](Object* o) {
                       if (o) engine::destroy(o);
                     },
-                    "Destroys an object (a scene object with its components and children) at the end of the frame; nil or destroyed: nothing.")
-      .staticMethod("IsNull", [](Handle<Object> o) { return !o; }, "True for nil and for a destroyed object.");
+                    "Destroys an object (a scene object with its components and children) at the end of the frame; nil or destroyed: nothing.");
 
   lua.publish<SceneObject>("SceneObject", "An object in the scene: a hierarchy, a placement and components.")
       .base<Object>()

@@ -960,16 +960,19 @@ void createEnum(lua_State* L, std::string_view path, std::size_t slot, std::vect
 }
 
 void createInterface(lua_State* L, std::string_view name, std::size_t slot,
-                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable, std::string_view doc) {
+                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable, std::string_view doc,
+                     std::vector<PublishedMember> operations) {
   Bridge& b = bridge(L);
   if (const auto* existing = Bridge::find(b.interfacesByType, slot))
     throw engine::InvalidOperationError("cannot publish the interface " + std::string(name) +
                                         ": its C++ type is published as " + existing->name + " already");
   checkDoc(doc, name);
+  for (const auto& op : operations) checkDoc(op.doc, std::string(name) + "." + op.name);
   auto owned = std::make_unique<Bridge::InterfaceInfo>();
   owned->name = std::string(name);
   owned->doc = std::string(doc);
   owned->fromTable = std::move(fromTable);
+  owned->operations = std::move(operations);
   putSlot(b.interfacesByType, slot, static_cast<const Bridge::InterfaceInfo*>(owned.get()));
   b.order.push_back({PublishedType::Kind::Interface, owned.get()});
   b.interfaces.push_back(std::move(owned));
@@ -1018,6 +1021,7 @@ std::vector<PublishedType> describe(lua_State* L) {
       auto* in = static_cast<const Bridge::InterfaceInfo*>(entry.info);
       t.path = in->name;
       t.doc = in->doc;
+      t.members = in->operations;
     }
     out.push_back(std::move(t));
   }

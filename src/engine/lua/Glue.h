@@ -176,6 +176,7 @@ struct Bridge {
     std::string name;
     std::string doc;
     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable;
+    std::vector<PublishedMember> operations;  // what the table implements, for the reference
   };
   std::vector<const InterfaceInfo*> interfacesByType;
   std::vector<std::unique_ptr<InterfaceInfo>> interfaces;

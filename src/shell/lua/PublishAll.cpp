@@ -11,6 +11,8 @@ void publishAll(engine::lua::LuaEnv& env) {
   engine::lua::publishEngine(lua);
   publishBoot(lua);
   publishCrypto(lua);
+  publishAssetBundles(lua);
+  publishPresentation(lua);
   lua.finish();
 }
 
