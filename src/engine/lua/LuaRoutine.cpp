@@ -109,7 +109,10 @@ Routine luaRoutine(LuaFunction body) {
   for (;;) {
     std::optional<RoutineWait> wait = resume(thread);
     if (!wait) co_return;
-    co_await RoutineAwaiter{std::move(*wait)};
+    // A named awaiter: GCC 12 may destroy a temporary of a co_await expression twice, and this
+    // one holds a condition with references into Lua.
+    RoutineAwaiter awaiter{std::move(*wait)};
+    co_await awaiter;
   }
 }
 
