@@ -11,7 +11,7 @@ namespace {
 constexpr void (*kCommands[])(CLI::App&) = {
     pack::addEncipherCommand, pack::addDecipherCommand, pack::addEncipherTreeCommand,
     pack::addKeygenCommand,   pack::addDigestCommand,       pack::addBundleCommand,
-    pack::addDepCommand,
+    pack::addDepCommand,      pack::addApiDocsCommand,
 };
 
 // The first word that is not an option, when it names no command.

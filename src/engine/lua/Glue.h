@@ -683,7 +683,12 @@ struct Stack<std::optional<T>> {
 template <class... T>
 struct Stack<std::tuple<T...>> {
   static constexpr StackKind kind = StackKind::Value;
-  static std::string name(lua_State*) { return "values"; }
+  // "BundleArchive, string": the results in order.
+  static std::string name(lua_State* L) {
+    std::string out;
+    ((out += (out.empty() ? "" : ", ") + StackOf<T>::name(L)), ...);
+    return out;
+  }
   static int push(lua_State* L, const std::tuple<T...>& v) {
     if (!lua_checkstack(L, int(sizeof...(T)))) throw std::runtime_error("Lua stack overflow");
     return std::apply([L](const T&... e) { return (0 + ... + StackOf<T>::push(L, e)); }, v);
