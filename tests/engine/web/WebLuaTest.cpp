@@ -1,5 +1,6 @@
 // Web requests from Lua: a GET whose body a file download handler writes into the data
-// directory, waited for by a routine; local reads and download files confined as File is.
+// directory, waited for by a routine; local reads, download files and bundle archives confined
+// as File is.
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,10 @@ TEST(WebLua, AFileDownloadHandlerWritesTheBodyAndARoutineWaitsForTheRequest) {
     local b, errB = pcall(r.SetDownloadHandler, r, { path = 'x' })
     local c, errC = pcall(function() return WebRequest.Get('file:///etc/hostname'):SendWebRequest() end)
     local d, errD = pcall(function() return WebRequest.Get('jar:file:///etc/x.zip!/a'):SendWebRequest() end)
-    return errA, errB, errC, errD
+    local e, errE = pcall(BundleArchive.LoadFromFile, '/etc/passwd')
+    local f, errF = pcall(BundleArchive.LoadFromFile, Application.persistentDataPath .. '/../x.zip!a.ab')
+    local missing, why = BundleArchive.LoadFromFile('cache/none.ab')
+    return errA, errB, errC, errD, errE, errF, missing == nil, why
   )lua", "t");
   EXPECT_NE(refusals.at(0).as<std::string>().find("FileDownloadHandler.New: the path \"/tmp/elsewhere.bin\" is outside the data directory"),
             std::string::npos)
@@ -77,6 +81,11 @@ TEST(WebLua, AFileDownloadHandlerWritesTheBodyAndARoutineWaitsForTheRequest) {
             std::string::npos)
       << refusals.at(2).as<std::string>();
   EXPECT_NE(refusals.at(3).as<std::string>().find("is outside"), std::string::npos);
+  EXPECT_NE(refusals.at(4).as<std::string>().find("BundleArchive.LoadFromFile: the path \"/etc/passwd\" is outside"),
+            std::string::npos);
+  EXPECT_NE(refusals.at(5).as<std::string>().find("is outside"), std::string::npos) << "an archive part that climbs out";
+  EXPECT_TRUE(refusals.at(6).as<bool>());
+  EXPECT_NE(refusals.at(7).as<std::string>().find("no such file"), std::string::npos) << refusals.at(7).as<std::string>();
 }
 
 }  // namespace
