@@ -56,18 +56,21 @@ std::optional<RoutineWait> waitFor(lua_State* co, int idx, std::string* why) {
   return std::nullopt;
 }
 
+// The coroutine of a routine: the reference keeps the thread alive, and the thread's own
+// state is used directly, so nothing is pushed onto a state that may be running Lua.
+struct Thread {
+  LuaRef ref;
+  lua_State* co = nullptr;
+};
+
 // Runs the coroutine up to its next yield: the wait it asks for, or nothing once it has
 // ended (returned, failed, or its environment is gone).
-std::optional<RoutineWait> resume(const LuaRef& thread) {
-  lua_State* L = thread.state();
-  if (!L) return std::nullopt;
-  thread.push(L);
-  lua_State* co = lua_tothread(L, -1);
-  lua_pop(L, 1);
-  if (!co) return std::nullopt;
+std::optional<RoutineWait> resume(const Thread& thread) {
+  if (!thread.co || !thread.ref.state()) return std::nullopt;
+  lua_State* co = thread.co;
   int results = 0;
   // The first resume finds the body alone on the thread's stack; later ones pass nothing back.
-  const int status = lua_resume(co, L, 0, &results);
+  const int status = lua_resume(co, nullptr, 0, &results);
   if (status == LUA_OK) {
     lua_settop(co, 0);
     return std::nullopt;
@@ -75,9 +78,8 @@ std::optional<RoutineWait> resume(const LuaRef& thread) {
   if (status != LUA_YIELD) {
     const char* msg = lua_tostring(co, -1);
     std::string message = msg ? msg : std::string("(error object is a ") + luaL_typename(co, -1) + " value)";
-    luaL_traceback(L, co, nullptr, 0);
-    std::string traceback = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-    lua_pop(L, 1);
+    luaL_traceback(co, co, nullptr, 0);
+    std::string traceback = lua_tostring(co, -1) ? lua_tostring(co, -1) : "";
     lua_settop(co, 0);
     engine::logException("a Lua routine failed: " + message, traceback);
     return std::nullopt;
@@ -98,12 +100,12 @@ std::optional<RoutineWait> resume(const LuaRef& thread) {
 }  // namespace
 
 Routine luaRoutine(LuaFunction body) {
-  LuaRef thread;
+  Thread thread;
   if (lua_State* L = body.state()) {
-    lua_State* co = lua_newthread(L);
-    thread = LuaRef::fromStack(L, -1);
+    thread.co = lua_newthread(L);
+    thread.ref = LuaRef::fromStack(L, -1);
     lua_pop(L, 1);
-    body.push(co);
+    body.push(thread.co);
   }
   body.reset();
   for (;;) {
