@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/BootScreen.h"
 #include "player/PlayerOptions.h"
@@ -41,6 +42,9 @@ class Player {
   void beforeFrame();
   void afterFrame();
   void readKeyboard();
+  // The --event entries whose time has come, in time order, as the engine's own input and
+  // pause events.
+  void deliverEvents();
   // Writes console output, keeping the status line below it.
   void writeOutput(const std::string& text);
   void drawStatus(const std::string& text);
@@ -59,6 +63,8 @@ class Player {
   bool keyboardEnabled_ = false;  // stdin is a terminal
   int lastPage_ = -1;
   bool confirmPending_ = false;
+  std::vector<PlayerEvent> events_;  // sorted by time; events_[nextEvent_] is due next
+  std::size_t nextEvent_ = 0;
 };
 
 // Argument checks of the paths, run before anything is created: false with a one-line error
