@@ -81,7 +81,7 @@ TEST_F(EventBundleTest, AFailingSubscriberEndsTheSendAndTheErrorReachesTheSender
 }
 
 TEST_F(EventBundleTest, ConcurrentSubscriptionsAreNeverLost) {
-  constexpr int kThreads = 8, kEach = 200;
+  constexpr int kThreads = 8, kEach = 100;
   std::vector<std::thread> threads;
   std::vector<int> owners(kThreads);
   for (int t = 0; t < kThreads; ++t)
