@@ -57,7 +57,7 @@ void PatchScene::onStart() {
   const float rootWidth = root.width(), rootHeight = root.height();
   const float ratio = rootHeight > 0 ? rootWidth / rootHeight : 1.0f;
   designHeight = 640;
-  designWidth = ratio <= 1.775f ? 1136 : static_cast<int>(std::floor(ratio * 640.0f));
+  designWidth = DesignWidthFor(ratio);
   abMode = true;
   fitScreen = engine::ui::FitMode::FitWidthAndSetMiddle;
   engine::logInfo(number(rootWidth));
@@ -76,6 +76,10 @@ void PatchScene::onDestroy() {
   cancelExtract_.store(true);
   JoinExtractWorkers();
   if (galleryTimer) galleryTimer->cancel();
+}
+
+int PatchScene::DesignWidthFor(float aspect) {
+  return aspect <= 1.775f ? 1136 : static_cast<int>(std::floor(aspect * 640.0f));
 }
 
 engine::ui::Container* PatchScene::ui() const {

@@ -107,7 +107,7 @@ TEST(PlayerLogFormat, LevelWordThenMessageWithIndentedContinuationLines) {
 TEST(PlayerCommandLine, InterruptStopsTheRealClockLoopCleanly) {
   Package p;
   testsupport::ChildProcess player(testsupport::playerProgram().string(),
-                                   {"--package", p.package.string(), "--data", p.data.string()});
+                                   {"--headless", "--package", p.package.string(), "--data", p.data.string()});
   ASSERT_TRUE(player.started());
   // Once it runs frames, press Ctrl-C.
   ASSERT_TRUE(player.waitForOutput("player started")) << player.output();
