@@ -51,12 +51,13 @@ class PlayerScreen {
   void afterFrame();
   // Waits for the screenshot files (a bounded wait) and logs what never happened.
   void finish();
+  // One window event, as beforeFrame hands them over (public for tests).
+  void handle(const engine::render::WindowEvent& event);
 
   engine::render::Renderer& renderer() { return *renderer_; }
 
  private:
   PlayerScreen(engine::Engine& engine, Hooks hooks) : engine_(engine), hooks_(std::move(hooks)) {}
-  void handle(const engine::render::WindowEvent& event);
   void setPaused();
   void takeScreenshots();
   void reportWrites();

@@ -6,6 +6,8 @@
 
 #include "engine/assets/Camera.h"
 #include "engine/assets/Texture.h"
+#include "engine/core/Component.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Packages.h"
 #include "engine/ui/Panel.h"
 #include "engine/ui/Root.h"
@@ -174,4 +176,85 @@ TEST(PlayerScreenshots, HeadlessRunsDrawOffScreenAtTheGameTimesAsked) {
   EXPECT_EQ(blocked.status, 0) << blocked.output;
   EXPECT_TRUE(printed(blocked, "error [player] screenshot " + (p.dir / "taken.png").string() + " not written"))
       << blocked.output;
+}
+
+namespace {
+struct PauseProbe : engine::Component {
+  std::vector<bool> calls;
+  void onApplicationPause(bool paused) override { calls.push_back(paused); }
+};
+}  // namespace
+
+TEST(PlayerScreenInput, WindowEventsReachButtonsHooksAndThePause) {
+  using engine::render::WindowEvent;
+  testsupport::TestEngine t;
+  t->app().setScreenSize(400, 200);
+  engine::ui::Root::instance().setContentScaleFactor(200, 100);
+  ASSERT_TRUE(engine::ui::Packages::addPackageFromText(R"({"name": "P", "components": {"Main": {
+      "width": 200, "height": 100,
+      "children": [{"kind": "button", "name": "ok", "x": 50, "y": 50, "width": 50, "height": 25}]}}})", "UI/P"));
+  auto* panel = t->createObject("UI")->addComponent<engine::ui::Panel>();
+  panel->setPackageName("P");
+  panel->setComponentName("Main");
+  auto* ok = panel->createUI()->childAs<engine::ui::Button>("ok");
+  int clicks = 0, confirms = 0;
+  ok->addClickHandler([&] { ++clicks; });
+  auto* probe = t->createObject("Probe")->addComponent<PauseProbe>();
+  t.frames(1);
+  std::vector<bool> back;
+  player::PlayerScreen::Hooks hooks{[&] { ++confirms; }, [&](bool down) { back.push_back(down); }};
+  std::string error;
+  auto screen = player::PlayerScreen::open(t.engine(), false, {}, {}, hooks, error);
+  ASSERT_TRUE(screen) << error;
+
+  auto event = [](WindowEvent::Kind kind) {
+    WindowEvent e;
+    e.kind = kind;
+    return e;
+  };
+  auto pointer = [&](WindowEvent::Kind kind, float x, float y) {
+    WindowEvent e = event(kind);
+    e.x = x;
+    e.y = y;
+    screen->handle(e);
+  };
+  auto key = [&](WindowEvent::Kind kind, WindowEvent::Key k, bool repeat = false) {
+    WindowEvent e = event(kind);
+    e.key = k;
+    e.repeat = repeat;
+    screen->handle(e);
+  };
+  // The button spans pixels (100, 100) to (200, 150).
+  pointer(WindowEvent::Kind::PointerDown, 120, 110);
+  EXPECT_TRUE(ok->pressed());
+  pointer(WindowEvent::Kind::PointerUp, 190, 140);
+  EXPECT_EQ(clicks, 1);
+
+  key(WindowEvent::Kind::KeyDown, WindowEvent::Key::Back);
+  key(WindowEvent::Kind::KeyDown, WindowEvent::Key::Back, true);  // held: no second press
+  key(WindowEvent::Kind::KeyUp, WindowEvent::Key::Back);
+  EXPECT_EQ(back, (std::vector<bool>{true, false}));
+  key(WindowEvent::Kind::KeyDown, WindowEvent::Key::Confirm);
+  key(WindowEvent::Kind::KeyDown, WindowEvent::Key::Other);
+  EXPECT_EQ(confirms, 1);
+
+  // Focus and minimise pause together: the application resumes once neither holds.
+  pointer(WindowEvent::Kind::PointerDown, 120, 110);
+  screen->handle(event(WindowEvent::Kind::FocusLost));
+  EXPECT_FALSE(ok->pressed());  // the press is let go
+  screen->handle(event(WindowEvent::Kind::Minimized));
+  screen->handle(event(WindowEvent::Kind::FocusGained));
+  EXPECT_TRUE(t->applicationPaused());
+  screen->handle(event(WindowEvent::Kind::Restored));
+  EXPECT_FALSE(t->applicationPaused());
+  EXPECT_EQ(probe->calls, (std::vector<bool>{true, false}));
+
+  WindowEvent resized = event(WindowEvent::Kind::Resized);
+  resized.width = 800;
+  resized.height = 600;
+  screen->handle(resized);
+  EXPECT_EQ(t->app().screenWidth(), 800);
+  EXPECT_FALSE(screen->closeRequested());
+  screen->handle(event(WindowEvent::Kind::Close));
+  EXPECT_TRUE(screen->closeRequested());
 }
