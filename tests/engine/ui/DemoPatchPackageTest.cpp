@@ -75,10 +75,14 @@ TEST_F(DemoPatchPackageTest, EveryTipPageHasItsMessageInEveryBranch) {
     for (int page = 1; page <= 12; ++page) {
       auto text = title->textForPage(page);
       EXPECT_FALSE(text.empty()) << branch << " page " << page;
-      if (translated) EXPECT_NE(text, englishTitle->textForPage(page)) << branch << " page " << page;
+      if (translated) {
+        EXPECT_NE(text, englishTitle->textForPage(page)) << branch << " page " << page;
+      }
     }
     EXPECT_NE(title->textForPage(3).find("#num#"), std::string::npos) << branch;
-    if (!translated) EXPECT_NE(title->textForPage(12).find("could not be installed"), std::string::npos) << branch;
+    if (!translated) {
+      EXPECT_NE(title->textForPage(12).find("could not be installed"), std::string::npos) << branch;
+    }
     auto* confirm = m->findPath("tips_window/confirm_button")->as<ui::Button>();
     EXPECT_EQ(confirm->title() == "Confirm", !translated) << branch;
   }
