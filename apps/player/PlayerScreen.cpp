@@ -70,7 +70,12 @@ PlayerScreen::~PlayerScreen() {
 
 void PlayerScreen::beforeFrame() {
   if (!window_) return;
-  for (const auto& event : window_->pollEvents()) handle(event);
+  auto events = window_->pollEvents();
+  // A drag passes through many sizes within one frame; the scene follows the last one only.
+  const auto last = std::find_if(events.rbegin(), events.rend(),
+                                 [](const WindowEvent& e) { return e.kind == WindowEvent::Kind::Resized; });
+  for (auto it = events.begin(); it != events.end(); ++it)
+    if (it->kind != WindowEvent::Kind::Resized || (last != events.rend() && &*it == &*last)) handle(*it);
   const int timeout = engine_.app().sleepTimeout();
   if (!sleepTimeoutApplied_ || timeout != sleepTimeout_) {
     sleepTimeout_ = timeout;

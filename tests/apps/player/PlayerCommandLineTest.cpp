@@ -52,7 +52,7 @@ TEST(PlayerCommandLine, HelpListsEveryOption) {
   ProcessResult run = runPlayer({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--package", "--data", "--prefs", "--settings", "--platform", "--clock", "--exit-on-log",
-                             "--exit-after", "--log-file"})
+                             "--exit-after", "--log-file", "--window", "--headless", "--screenshot"})
     EXPECT_TRUE(printed(run, option)) << option;
 }
 
