@@ -26,7 +26,7 @@ struct TextBitmap {
 
 class TextRenderer {
  public:
-  static constexpr int MaxSide = 8192;               // a block is cut at this many pixels
+  static constexpr int MaxSide = 4096;               // a block is cut at this many pixels
   static constexpr std::size_t MaxCodePoints = 65536;  // and at this many characters
 
   explicit TextRenderer(FontLibrary& fonts) : fonts_(fonts) {}

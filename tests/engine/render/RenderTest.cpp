@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "engine/assets/Camera.h"
 #include "engine/assets/RenderTexture.h"
@@ -257,6 +258,14 @@ TEST(RenderTextTest, EveryLanguageBranchFindsItsGlyphs) {
       EXPECT_TRUE(TTF_GlyphIsProvided32(render::FontLibrary::faceFor(chain, ch), ch))
           << c.language << " U+" << std::hex << std::uint32_t(ch);
   }
+  // A font shipped in the built-in resources comes first; the fallbacks follow it.
+  const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
+  ASSERT_TRUE(std::filesystem::exists(mono)) << "install fonts-dejavu-core";
+  s.t.writeResource("Fonts/Fancy.ttf", testsupport::readFile(mono));
+  const auto& shipped = fonts.chain("Fonts/Fancy", "kor", 24);
+  ASSERT_EQ(shipped.size(), 3u);
+  EXPECT_STREQ(TTF_FontFaceFamilyName(shipped.front()), "DejaVu Sans Mono");
+  EXPECT_EQ(render::FontLibrary::faceFor(shipped, U'확'), shipped.back());
   EXPECT_STREQ(render::FontLibrary::cjkVariant("kor"), "KR");
   EXPECT_STREQ(render::FontLibrary::cjkVariant("tc"), "TC");
   EXPECT_STREQ(render::FontLibrary::cjkVariant("主干"), "SC");
