@@ -1,7 +1,6 @@
 #pragma once
-// A shader as the engine knows it: a named program that materials and screen effects use.
-// Headless: nothing is compiled or run; bundles and built-in resources hand out shader
-// objects, and what they draw is a renderer's business.
+// A shader program as its source text. Headless: nothing is compiled; materials and screen
+// transitions find their programs by name and read the source.
 
 #include <string>
 
@@ -14,7 +13,12 @@ class Shader : public Object {
   ENGINE_TYPE_NAME("Shader")
 
  public:
-  explicit Shader(std::string name) : Object(std::move(name)) {}
+  Shader(std::string name, std::string source) : Object(std::move(name)), source_(std::move(source)) {}
+
+  const std::string& source() const { return source_; }
+
+ private:
+  std::string source_;
 };
 
 }  // namespace engine

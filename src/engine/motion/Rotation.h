@@ -1,23 +1,21 @@
 #pragma once
-// Rotation arithmetic for the engine's transforms. Euler angles are degrees (x, y, z) applied
-// about z first, then x, then y: q = qy * qx * qz. Angles read back from a quaternion lie in
-// (-180, 180], with x in [-90, 90].
+// Rotation arithmetic for the engine's transforms, on engine::Quaternion. Euler angles are
+// degrees (x, y, z) applied about z first, then x, then y (q = qy * qx * qz), as
+// Quaternion::euler has them; angles read back from a quaternion lie in [0, 360).
 
 #include "engine/core/Math.h"
 
 namespace engine::motion {
 
-Quat quatFromEuler(Vec3 degrees);
-Vec3 eulerFromQuat(Quat q);
+Quaternion quatFromEuler(Vec3 degrees);
+Vec3 eulerFromQuat(Quaternion q);
 // a * b: b is applied first, then a.
-Quat operator*(const Quat& a, const Quat& b);
-Quat inverse(Quat q);
-Quat normalized(Quat q);
+Quaternion operator*(const Quaternion& a, const Quaternion& b);
+Quaternion inverse(Quaternion q);
+Quaternion normalized(Quaternion q);
 // Along the shorter arc; t beyond 0..1 carries on along the same arc.
-Quat slerp(Quat a, Quat b, float t);
+Quaternion slerp(Quaternion a, Quaternion b, float t);
 // The angle between two rotations in degrees (0..180).
-float angleBetween(Quat a, Quat b);
-// An angle folded into (-180, 180].
-float wrapDegrees(float degrees);
+float angleBetween(Quaternion a, Quaternion b);
 
 }  // namespace engine::motion

@@ -4,17 +4,17 @@
 
 namespace engine::motion {
 
-Quat localRotation(const SceneObject& object) { return quatFromEuler(object.transform().localEulerAngles); }
+Quaternion localRotation(const SceneObject& object) { return quatFromEuler(object.transform().localEulerAngles); }
 
-Quat worldRotation(const SceneObject& object) {
-  Quat q = localRotation(object);
+Quaternion worldRotation(const SceneObject& object) {
+  Quaternion q = localRotation(object);
   for (const SceneObject* p = object.parent(); p; p = p->parent()) q = localRotation(*p) * q;
   return q;
 }
 
-void setLocalRotation(SceneObject& object, Quat local) { object.transform().localEulerAngles = eulerFromQuat(local); }
+void setLocalRotation(SceneObject& object, Quaternion local) { object.transform().localEulerAngles = eulerFromQuat(local); }
 
-void setWorldRotation(SceneObject& object, Quat world) {
+void setWorldRotation(SceneObject& object, Quaternion world) {
   if (const SceneObject* p = object.parent())
     setLocalRotation(object, inverse(worldRotation(*p)) * world);
   else

@@ -8,11 +8,11 @@
 
 namespace engine::motion {
 
-Quat localRotation(const SceneObject& object);
-Quat worldRotation(const SceneObject& object);
+Quaternion localRotation(const SceneObject& object);
+Quaternion worldRotation(const SceneObject& object);
 // Stores the rotation as local Euler angles, relative to the parents' rotation.
-void setWorldRotation(SceneObject& object, Quat world);
-void setLocalRotation(SceneObject& object, Quat local);
+void setWorldRotation(SceneObject& object, Quaternion world);
+void setLocalRotation(SceneObject& object, Quaternion local);
 void setWorldPosition(SceneObject& object, Vec3 world);
 
 }  // namespace engine::motion

@@ -11,7 +11,7 @@ RotationTween::RotationTween(SceneObject* target, bool world, Vec3 endAngles, Ro
     : Tween(target, duration), object_(target), world_(world), quaternion_(false), mode_(mode),
       givenAngles_(endAngles) {}
 
-RotationTween::RotationTween(SceneObject* target, bool world, Quat end, double duration)
+RotationTween::RotationTween(SceneObject* target, bool world, Quaternion end, double duration)
     : Tween(target, duration), object_(target), world_(world), quaternion_(true), mode_(RotateMode::Fast),
       givenQuat_(normalized(end)) {}
 
@@ -50,7 +50,7 @@ void RotationTween::writeAngles(Vec3 angles) {
     o->transform().localEulerAngles = angles;
 }
 
-void RotationTween::write(Quat q) {
+void RotationTween::write(Quaternion q) {
   SceneObject* o = object_.get();
   if (!o) return;
   if (world_)
@@ -146,10 +146,10 @@ void BlendRotationTween::turn(float from, float to) {
     o->transform().localEulerAngles = o->transform().localEulerAngles + by_ * (to - from);
     return;
   }
-  const Quat was = quatFromEuler(by_ * from);
-  const Quat now = quatFromEuler(by_ * to);
-  const Quat current = world_ ? worldRotation(*o) : localRotation(*o);
-  const Quat next = mode_ == RotateMode::LocalAxisAdd ? current * inverse(was) * now : now * inverse(was) * current;
+  const Quaternion was = quatFromEuler(by_ * from);
+  const Quaternion now = quatFromEuler(by_ * to);
+  const Quaternion current = world_ ? worldRotation(*o) : localRotation(*o);
+  const Quaternion next = mode_ == RotateMode::LocalAxisAdd ? current * inverse(was) * now : now * inverse(was) * current;
   if (world_)
     setWorldRotation(*o, next);
   else

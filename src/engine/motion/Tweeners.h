@@ -53,14 +53,14 @@ class ValueTween : public Tween {
 class RotationTween : public Tween {
  public:
   RotationTween(SceneObject* target, bool world, Vec3 endAngles, RotateMode mode, double duration);
-  RotationTween(SceneObject* target, bool world, Quat end, double duration);
+  RotationTween(SceneObject* target, bool world, Quaternion end, double duration);
 
  protected:
   void setup() override;
   void apply(float e) override;
 
  private:
-  void write(Quat q);
+  void write(Quaternion q);
   void writeAngles(Vec3 angles);
 
   Handle<SceneObject> object_;
@@ -68,8 +68,8 @@ class RotationTween : public Tween {
   bool quaternion_;
   RotateMode mode_;
   Vec3 givenAngles_;
-  Quat givenQuat_;
-  Quat startQuat_, endQuat_;
+  Quaternion givenQuat_;
+  Quaternion startQuat_, endQuat_;
   Vec3 startAngles_, endAngles_;
 };
 

@@ -127,11 +127,11 @@ TweenPtr Tweens::localRotateTo(SceneObject* o, Vec3 angles, double d, RotateMode
   if (!Handle<SceneObject>(o)) return missing("a local rotation");
   return service().add(std::make_shared<RotationTween>(o, false, angles, mode, d));
 }
-TweenPtr Tweens::rotateTo(SceneObject* o, Quat end, double d) {
+TweenPtr Tweens::rotateTo(SceneObject* o, Quaternion end, double d) {
   if (!Handle<SceneObject>(o)) return missing("a rotation");
   return service().add(std::make_shared<RotationTween>(o, true, end, d));
 }
-TweenPtr Tweens::localRotateTo(SceneObject* o, Quat end, double d) {
+TweenPtr Tweens::localRotateTo(SceneObject* o, Quaternion end, double d) {
   if (!Handle<SceneObject>(o)) return missing("a local rotation");
   return service().add(std::make_shared<RotationTween>(o, false, end, d));
 }

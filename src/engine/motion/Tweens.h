@@ -38,8 +38,8 @@ class Tweens {
   static TweenPtr localMoveAxisTo(SceneObject* object, Axis axis, float end, double duration, bool snapping = false);
   static TweenPtr rotateTo(SceneObject* object, Vec3 angles, double duration, RotateMode mode = RotateMode::Fast);
   static TweenPtr localRotateTo(SceneObject* object, Vec3 angles, double duration, RotateMode mode = RotateMode::Fast);
-  static TweenPtr rotateTo(SceneObject* object, Quat end, double duration);
-  static TweenPtr localRotateTo(SceneObject* object, Quat end, double duration);
+  static TweenPtr rotateTo(SceneObject* object, Quaternion end, double duration);
+  static TweenPtr localRotateTo(SceneObject* object, Quaternion end, double duration);
   static TweenPtr scaleTo(SceneObject* object, Vec3 end, double duration);
   static TweenPtr scaleTo(SceneObject* object, float end, double duration);
   static TweenPtr scaleAxisTo(SceneObject* object, Axis axis, float end, double duration);

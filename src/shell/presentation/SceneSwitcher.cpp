@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "shell/presentation/BundleManagerMainObjectSource.h"
 
 namespace shell {
 
@@ -47,12 +48,8 @@ void SceneSwitcher::withShader(const std::string& shaderPath, ShaderUse use) {
   auto done = [self, shaderPath](BundleMainObjectSource::Result result) {
     if (auto* switcher = self.lockEvenIfDestroyed().get()) switcher->shaderLoaded(shaderPath, std::move(result));
   };
-  if (shaderSource_) {
-    shaderSource_->requestMainObject(shaderPath, std::move(done));
-  } else {
-    // Nothing to load from: the failure arrives at the next frame, as a load's would.
-    engine::Engine::current().post([done] { done({}); });
-  }
+  if (!shaderSource_) shaderSource_ = std::make_shared<BundleManagerMainObjectSource>();
+  shaderSource_->requestMainObject(shaderPath, std::move(done));
 }
 
 void SceneSwitcher::shaderLoaded(const std::string& shaderPath, BundleMainObjectSource::Result result) {

@@ -51,8 +51,8 @@ class SceneSwitcher : public Singleton<SceneSwitcher> {
   void DoImageMaskTransition(const std::string& shaderPath, std::shared_ptr<engine::Texture> maskTexture,
                              engine::Color backgroundColor);
 
-  // Where shader bundles come from; until one is set, every shader load fails (logged) and
-  // effects run without a shader.
+  // Where shader bundles come from: the bundle manager unless another source is set (null
+  // goes back to the bundle manager).
   void setShaderSource(std::shared_ptr<BundleMainObjectSource> source) { shaderSource_ = std::move(source); }
   // Seeds the choice of the pixelate effect's final scale.
   void seedRandom(std::uint32_t seed) { random_.seed(seed); }

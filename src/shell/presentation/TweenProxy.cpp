@@ -69,10 +69,10 @@ Tweener TweenProxy::DORotate(SceneObject* t, Vec3 v, float d, RotateMode mode, C
 Tweener TweenProxy::DOLocalRotate(SceneObject* t, Vec3 v, float d, RotateMode mode, CompleteCall f) {
   return done(Tweens::localRotateTo(t, v, d, mode), std::move(f));
 }
-Tweener TweenProxy::DORotateQuaternion(SceneObject* t, Quat v, float d, CompleteCall f) {
+Tweener TweenProxy::DORotateQuaternion(SceneObject* t, Quaternion v, float d, CompleteCall f) {
   return done(Tweens::rotateTo(t, v, d), std::move(f));
 }
-Tweener TweenProxy::DOLocalRotateQuaternion(SceneObject* t, Quat v, float d, CompleteCall f) {
+Tweener TweenProxy::DOLocalRotateQuaternion(SceneObject* t, Quaternion v, float d, CompleteCall f) {
   return done(Tweens::localRotateTo(t, v, d), std::move(f));
 }
 Tweener TweenProxy::DOScale(SceneObject* t, Vec3 v, float d, CompleteCall f) {

@@ -32,7 +32,7 @@ class TweenProxy {
   using Vec2 = engine::Vec2;
   using Vec3 = engine::Vec3;
   using Vec4 = engine::Vec4;
-  using Quat = engine::Quat;
+  using Quaternion = engine::Quaternion;
   using Color = engine::Color;
   using Rect = engine::Rect;
 
@@ -59,8 +59,8 @@ class TweenProxy {
   static Tweener DORotate(SceneObject* target, Vec3 endValue, float duration, RotateMode mode, CompleteCall onComplate);
   static Tweener DOLocalRotate(SceneObject* target, Vec3 endValue, float duration, RotateMode mode,
                                CompleteCall onComplate);
-  static Tweener DORotateQuaternion(SceneObject* target, Quat endValue, float duration, CompleteCall onComplate);
-  static Tweener DOLocalRotateQuaternion(SceneObject* target, Quat endValue, float duration, CompleteCall onComplate);
+  static Tweener DORotateQuaternion(SceneObject* target, Quaternion endValue, float duration, CompleteCall onComplate);
+  static Tweener DOLocalRotateQuaternion(SceneObject* target, Quaternion endValue, float duration, CompleteCall onComplate);
   static Tweener DOScale(SceneObject* target, Vec3 endValue, float duration, CompleteCall onComplate);
   static Tweener DOScale(SceneObject* target, float endValue, float duration, CompleteCall onComplate);
   static Tweener DOScaleX(SceneObject* target, float endValue, float duration, CompleteCall onComplate);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -35,6 +36,17 @@ void expectNear(Vec3 actual, Vec3 expected, float tolerance = 1e-4f) {
   EXPECT_NEAR(actual.x, expected.x, tolerance);
   EXPECT_NEAR(actual.y, expected.y, tolerance);
   EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+// Euler angles that name the same turn of each axis (-45 and 315 alike).
+void expectAngles(Vec3 actual, Vec3 expected, float tolerance = 1e-2f) {
+  auto same = [tolerance](float a, float b) {
+    float d = std::fmod(std::fabs(a - b), 360.0f);
+    return std::min(d, 360.0f - d) <= tolerance;
+  };
+  EXPECT_TRUE(same(actual.x, expected.x) && same(actual.y, expected.y) && same(actual.z, expected.z))
+      << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not (" << expected.x << ", " << expected.y
+      << ", " << expected.z << ")";
 }
 
 struct Counts {
@@ -89,14 +101,14 @@ TEST(Ease, KnownPointsAndOvershoot) {
 TEST(Rotation, EulerAnglesSurviveTheRoundTripAndSlerpTakesTheShortArc) {
   for (Vec3 e : {Vec3{0, 0, 0}, Vec3{30, 0, 0}, Vec3{0, 45, 0}, Vec3{0, 0, -120}, Vec3{10, 20, 30},
                  Vec3{-60, 170, -45}, Vec3{89, 10, 0}})
-    expectNear(engine::motion::eulerFromQuat(engine::motion::quatFromEuler(e)), e, 1e-2f);
+    expectAngles(engine::motion::eulerFromQuat(engine::motion::quatFromEuler(e)), e);
   // Straight up: y and z turn about one axis; the orientation is what must survive.
   auto up = engine::motion::quatFromEuler({90, 30, 20});
   EXPECT_NEAR(engine::motion::angleBetween(up, engine::motion::quatFromEuler(engine::motion::eulerFromQuat(up))), 0,
               0.1);
   auto a = engine::motion::quatFromEuler({0, 0, 10});
   auto b = engine::motion::quatFromEuler({0, 0, 350});
-  expectNear(engine::motion::eulerFromQuat(engine::motion::slerp(a, b, 0.5f)), {0, 0, 0}, 1e-3f);
+  expectAngles(engine::motion::eulerFromQuat(engine::motion::slerp(a, b, 0.5f)), {0, 0, 0});
 }
 
 TEST_F(TweenTest, MovesOverGameTimeFromTheNextFrameAndCompletesOnce) {
@@ -315,7 +327,7 @@ TEST_F(TweenTest, RotateModes) {
     Tweens::localRotateTo(o, c.end, 1.0, c.mode)->setEase(Ease::Linear);
     local.frames(30);
     SCOPED_TRACE(static_cast<int>(c.mode));
-    expectNear(o->transform().localEulerAngles, c.halfWay, 1e-2f);
+    expectAngles(o->transform().localEulerAngles, c.halfWay);
     local.frames(30);
     expectNear(o->transform().localEulerAngles, c.atEnd, 1e-2f);
   }
@@ -326,7 +338,7 @@ TEST_F(TweenTest, RotateModes) {
   child->setParent(parent);
   Tweens::rotateTo(child, engine::motion::quatFromEuler({0, 0, 90}), 0.5);
   t.frames(30);
-  expectNear(child->transform().localEulerAngles, {0, 0, 60}, 1e-2f);
+  expectAngles(child->transform().localEulerAngles, {0, 0, 60});
 }
 
 TEST_F(TweenTest, PunchesAndShakesEndWhereTheyBeganAndStayWithinTheirStrength) {
@@ -367,7 +379,7 @@ TEST_F(TweenTest, BlendableTweensAddUpAndARestartTakesBackItsPart) {
   Tweens::localRotateBy(o, {0, 0, 60}, 1.0);
   t.frames(60);
   expectNear(o->transform().localPosition, {3, 3, 0});
-  expectNear(o->transform().localEulerAngles, {0, 0, 90}, 1e-3f);
+  expectAngles(o->transform().localEulerAngles, {0, 0, 90});
   second->restart();
   expectNear(o->transform().localPosition, {3, 0, 0});
   t.frames(30);

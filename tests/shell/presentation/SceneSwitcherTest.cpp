@@ -3,13 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/JobService.h"
 #include "engine/motion/TransitionPlayer.h"
+#include "shell/assetbundles/AssetBundleManager.h"
+#include "shell/assetbundles/BundleBuilder.h"
 #include "shell/presentation/SceneSwitcher.h"
+#include "support/TempDir.h"
 #include "support/TestEngine.h"
 
 using engine::motion::Transition;
@@ -109,7 +116,7 @@ TEST_F(SceneSwitcherTest, TwoRequestsForOneShaderShareOneLoadAndStartInRequestOr
   t.frames(2);
   EXPECT_FALSE(TransitionPlayer::of(t.engine()).busy());  // nothing starts before its shader
 
-  auto shader = std::make_shared<engine::Shader>("Transition");
+  auto shader = std::make_shared<engine::Shader>("Transition", "");
   auto pending = std::move(source->requests);
   source->requests.clear();
   pending[0].done({true, shader});
@@ -155,12 +162,36 @@ TEST_F(SceneSwitcherTest, AFailedLoadWarnsOnceAndTheEffectsStillRunWithBothCallb
   EXPECT_EQ(completed, 2);
 }
 
-TEST_F(SceneSwitcherTest, WithoutABundleSourceShaderEffectsRunWithoutAShader) {
-  switcher->setShaderSource(nullptr);
-  switcher->DoImageMaskTransition("Shaders/Mask", nullptr, {1, 0, 0, 1});
-  t.frames(70);
-  EXPECT_TRUE(t.logged("\"Shaders/Mask\" could not be loaded"));
-  EXPECT_EQ(completed, 1);
+// Through the bundle manager: a shader bundle built by the content tool's own code, and a
+// path the dependency data does not know.
+TEST(SceneSwitcherBundles, ShadersComeFromTheBundleManager) {
+  namespace fs = std::filesystem;
+  TestEngine t;
+  t->jobs().setMode(engine::JobService::Mode::Inline);
+  const fs::path work = t.root() / "bundles";
+  testsupport::writeFile(work / "fade.shader", "void main() {}");
+  auto built = Quenrix::ABSystem::BundleBuilder::Build(
+      R"({"bundles": [{"assetPath": "Shaders/Fade", "files": [{"file": "fade.shader", "name": "Shaders/Fade/Fade.shader"}]}]})",
+      work, work / "out", false);
+  const fs::path cache = t.persistent() / "AssetBundles";
+  fs::create_directories(cache);
+  for (const auto& archive : built.archives) fs::copy_file(archive, cache / archive.filename());
+  std::ifstream dep(built.dependencyFile, std::ios::binary);
+  Quenrix::ABSystem::AssetBundleManager::Instance()->Init(dep, nullptr);
+
+  auto* switcher = SceneSwitcher::Instance();
+  int completed = 0;
+  switcher->SetCallBacks(nullptr, [&] { ++completed; });
+  std::map<TransitionKind, std::shared_ptr<engine::Shader>> shaders;
+  TransitionPlayer::of(t.engine()).addObscuredListener([&](const Transition& tr) { shaders[tr.kind()] = tr.shader(); });
+  switcher->DoFadeTransition("Shaders/Fade", 0, {0, 0, 0, 1});
+  switcher->DoBlurTransition("Shaders/Nowhere", 0.5f, 4);
+  ASSERT_TRUE(t.runUntilWall([&] { return completed == 2; }, 10));
+  ASSERT_EQ(shaders.size(), 2u);
+  ASSERT_NE(shaders[TransitionKind::Fade], nullptr);
+  EXPECT_EQ(shaders[TransitionKind::Fade]->source(), "void main() {}");
+  EXPECT_EQ(shaders[TransitionKind::Blur], nullptr);
+  EXPECT_EQ(t.countLogged("\"Shaders/Nowhere\" could not be loaded", engine::LogType::Warning), 1);
 }
 
 TEST_F(SceneSwitcherTest, EachTransitionPassesItsSettingsAndKeepsTheDefaultsForTheRest) {
@@ -225,7 +256,7 @@ TEST_F(SceneSwitcherTest, EachTransitionPassesItsSettingsAndKeepsTheDefaultsForT
   for (const Case& c : cases) {
     seen.clear();
     c.request();
-    source->answer({true, std::make_shared<engine::Shader>("s")});
+    source->answer({true, std::make_shared<engine::Shader>("s", "")});
     t.runUntil([&] { return !seen.empty(); }, 120);
     ASSERT_EQ(seen.size(), 1u);
     c.check(seen[0]);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +24,14 @@ using testsupport::TestEngine;
 namespace {
 
 bool near(Vec3 a, Vec3 b) { return std::fabs(a.x - b.x) < 1e-3 && std::fabs(a.y - b.y) < 1e-3 && std::fabs(a.z - b.z) < 1e-3; }
+// The same turn of each axis (-20 and 340 alike).
+bool sameAngles(Vec3 a, Vec3 b) {
+  auto same = [](float u, float v) {
+    float d = std::fmod(std::fabs(u - v), 360.0f);
+    return std::min(d, 360.0f - d) < 1e-2f;
+  };
+  return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z);
+}
 
 // One target of each kind, on its own scene object.
 struct Targets {
@@ -79,12 +89,12 @@ TEST(TweenProxy, EveryOperationReachesItsEndAndCallsItsFunctionOnce) {
        [](Targets& x, auto f) {
          return TweenProxy::DORotateQuaternion(x.object, engine::motion::quatFromEuler({0, 60, 0}), 0.5f, f);
        },
-       [](Targets& x) { return near(x.object->transform().localEulerAngles, {0, 60, 0}); }},
+       [](Targets& x) { return sameAngles(x.object->transform().localEulerAngles, {0, 60, 0}); }},
       {"DOLocalRotateQuaternion",
        [](Targets& x, auto f) {
          return TweenProxy::DOLocalRotateQuaternion(x.object, engine::motion::quatFromEuler({0, 0, -20}), 0.5f, f);
        },
-       [](Targets& x) { return near(x.object->transform().localEulerAngles, {0, 0, -20}); }},
+       [](Targets& x) { return sameAngles(x.object->transform().localEulerAngles, {0, 0, -20}); }},
       {"DOScale(vector)", [](Targets& x, auto f) { return TweenProxy::DOScale(x.object, Vec3{2, 3, 4}, 0.5f, f); },
        [](Targets& x) { return near(x.object->transform().localScale, {2, 3, 4}); }},
       {"DOScale(number)", [](Targets& x, auto f) { return TweenProxy::DOScale(x.object, 3.0f, 0.5f, f); },
