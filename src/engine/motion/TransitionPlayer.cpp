@@ -34,7 +34,7 @@ void TransitionPlayer::start(TransitionPtr transition) {
     return;
   }
   MotionDriver::ensure(engine_);
-  waiting_.push_back(std::move(transition));
+  waiting_.push_back({std::move(transition), engine_.time().frameCount});
 }
 
 TransitionPlayer::ListenerId TransitionPlayer::addObscuredListener(Listener listener) {
@@ -53,7 +53,7 @@ void TransitionPlayer::removeListener(ListenerId id) {
 }
 
 void TransitionPlayer::begin() {
-  running_ = waiting_.front();
+  running_ = waiting_.front().transition;
   waiting_.pop_front();
   Transition& t = *running_;
   t.phase_ = TransitionPhase::Covering;
@@ -120,7 +120,7 @@ void TransitionPlayer::reach(const Mark& mark) {
 
 void TransitionPlayer::update(double unscaledDelta) {
   if (!running_) {
-    if (waiting_.empty()) return;
+    if (waiting_.empty() || waiting_.front().frame == engine_.time().frameCount) return;
     begin();
   }
   TransitionPtr current = running_;  // listeners may start more; this one runs to its end here

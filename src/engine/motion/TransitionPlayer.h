@@ -62,7 +62,11 @@ class TransitionPlayer {
 
   Engine& engine_;
   TransitionPtr running_;
-  std::deque<TransitionPtr> waiting_;
+  struct Waiting {
+    TransitionPtr transition;
+    std::int64_t frame;  // the frame it was started in; it begins in a later one
+  };
+  std::deque<Waiting> waiting_;
   std::vector<Mark> marks_;
   std::size_t nextMark_ = 0;
   std::vector<std::pair<ListenerId, Listener>> obscured_;

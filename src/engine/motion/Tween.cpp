@@ -32,7 +32,7 @@ Tween& Tween::setEase(Ease ease, EaseShape shape) {
 }
 
 Tween& Tween::setEase(EaseFunction curve) {
-  curve_ = std::move(curve);
+  if (!killed_) curve_ = std::move(curve);
   return *this;
 }
 
@@ -69,23 +69,23 @@ Tween& Tween::setId(std::string id) {
 }
 
 Tween& Tween::onStart(Callback call) {
-  onStart_ = std::move(call);
+  if (!killed_) onStart_ = std::move(call);
   return *this;
 }
 Tween& Tween::onUpdate(Callback call) {
-  onUpdate_ = std::move(call);
+  if (!killed_) onUpdate_ = std::move(call);
   return *this;
 }
 Tween& Tween::onStepComplete(Callback call) {
-  onStepComplete_ = std::move(call);
+  if (!killed_) onStepComplete_ = std::move(call);
   return *this;
 }
 Tween& Tween::onComplete(Callback call) {
-  onComplete_ = std::move(call);
+  if (!killed_) onComplete_ = std::move(call);
   return *this;
 }
 Tween& Tween::onKill(Callback call) {
-  onKill_ = std::move(call);
+  if (!killed_) onKill_ = std::move(call);
   return *this;
 }
 
@@ -116,8 +116,8 @@ float Tween::eased(float t) const {
 
 void Tween::fire(const Callback& call, const char* what) {
   if (!call) return;
-  Callback copy = call;  // the callback may replace itself
-  auto keep = shared_from_this();
+  Callback copy = call;              // the callback may replace itself
+  auto keep = weak_from_this().lock();  // and may drop the last other owner of the tween
   try {
     copy();
   } catch (const std::exception& e) {

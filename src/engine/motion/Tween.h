@@ -5,6 +5,8 @@
 //   Tweens::moveTo(object, {1, 2, 0}, 0.5)->setEase(Ease::InOutSine).setDelay(0.2).setLoops(2, LoopType::Yoyo)
 //       .onComplete([] { ... });
 //
+// A tween takes its first step in the frame after the one it was made in.
+//
 // Life: waiting out its delay -> started (reads its start value, onStart) -> stepping loops
 // (onUpdate after every step, onStepComplete when loops end) -> complete (onComplete once;
 // then killed unless auto-kill is off) -> killed (onKill once; nothing runs any more). A tween
@@ -61,7 +63,8 @@ class Tween : public std::enable_shared_from_this<Tween> {
   // A name of the caller's choosing, for finding tweens again (TweenService::kill(id)).
   Tween& setId(std::string id);
 
-  // One function per event; setting one replaces the previous. Exceptions are logged.
+  // One function per event; setting one replaces the previous. Exceptions are logged. A
+  // killed tween takes none (it would never call them).
   Tween& onStart(Callback call);
   Tween& onUpdate(Callback call);
   Tween& onStepComplete(Callback call);  // once in each step in which one or more loops end

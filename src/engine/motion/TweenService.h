@@ -1,6 +1,7 @@
 #pragma once
 // Every tween of one engine. The motion driver (MotionDriver) steps them once per frame with
-// the frame's game time; a tween added during a frame takes its first step in the next one.
+// the frame's game time; a tween added during a frame takes its first step in the next one,
+// whether it was added before or after the driver's turn.
 // Killed tweens leave the service at the step after they were killed. Main thread only.
 
 #include <cstdint>
@@ -50,9 +51,14 @@ class TweenService {
   template <class Match>
   int killWhere(Match match, bool complete);
 
+  struct Entry {
+    TweenPtr tween;
+    std::int64_t frame;  // the frame it was added in; it steps from the next one
+  };
+
   Engine& engine_;
-  std::vector<TweenPtr> tweens_;
-  std::vector<TweenPtr> added_;  // added while stepping, stepped from the next frame
+  std::vector<Entry> tweens_;
+  std::vector<Entry> added_;  // added while stepping
   bool updating_ = false;
   std::mt19937 random_{0x5eedu};
 };

@@ -471,3 +471,25 @@ TEST_F(TweenTest, KillByTargetAndByIdAndTweensStartedInCallbacksWaitForTheNextFr
   t.frames(1);
   EXPECT_EQ(b->transform().localPosition.y, 5);
 }
+
+namespace {
+// Starts a tween in its second frame; made before the driver, it runs before the driver's turn.
+class Starter : public engine::Component {
+ public:
+  TweenPtr tween;
+ protected:
+  void onUpdate() override {
+    if (!tween && engine::time().frameCount == 2) tween = Tweens::localMoveTo(sceneObject(), {1, 0, 0}, 0);
+  }
+};
+}  // namespace
+
+TEST_F(TweenTest, ATweenMadeBeforeTheDriversTurnStillStartsInTheNextFrame) {
+  auto* starter = object()->addComponent<Starter>();
+  Tweens::scaleTo(object(), 2.0f, 5);  // makes the driver, after the starter
+  t.frames(2);
+  ASSERT_NE(starter->tween, nullptr);
+  EXPECT_FALSE(starter->tween->hasStarted());
+  t.frames(1);
+  EXPECT_TRUE(starter->tween->isComplete());
+}
