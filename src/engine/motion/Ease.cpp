@@ -95,14 +95,8 @@ float evaluate(Ease ease, float t, const EaseShape& given) {
 }
 
 const char* easeName(Ease ease) {
-  static constexpr const char* names[kEaseCount] = {
-      "Linear",    "InSine",     "OutSine",      "InOutSine",  "InQuad",    "OutQuad",     "InOutQuad",
-      "InCubic",   "OutCubic",   "InOutCubic",   "InQuart",    "OutQuart",  "InOutQuart",  "InQuint",
-      "OutQuint",  "InOutQuint", "InExpo",       "OutExpo",    "InOutExpo", "InCirc",      "OutCirc",
-      "InOutCirc", "InBack",     "OutBack",      "InOutBack",  "InElastic", "OutElastic",  "InOutElastic",
-      "InBounce",  "OutBounce",  "InOutBounce"};
   int i = static_cast<int>(ease);
-  return i >= 0 && i < kEaseCount ? names[i] : "Linear";
+  return i >= 0 && i < kEaseCount ? EaseValues[i].name : "Linear";
 }
 
 }  // namespace engine::motion

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "engine/core/RecordFields.h"
 #include "engine/motion/Ease.h"
 
 namespace engine::motion {
@@ -33,6 +34,17 @@ enum class RotateMode {
   FastBeyond360,  // each angle runs from its start to its end value, whole turns included
   WorldAxisAdd,   // the angles are turned on top of the start, about the parent's (world) axes
   LocalAxisAdd,   // the angles are turned on top of the start, about the object's own axes
+};
+
+inline constexpr engine::EnumValue<LoopType> LoopTypeValues[] = {
+    {"Restart", LoopType::Restart, "Every loop runs from start to end."},
+    {"Yoyo", LoopType::Yoyo, "Odd loops run back from end to start."},
+};
+inline constexpr engine::EnumValue<RotateMode> RotateModeValues[] = {
+    {"Fast", RotateMode::Fast, "The shortest way to the end orientation."},
+    {"FastBeyond360", RotateMode::FastBeyond360, "Each angle from its start to its end value, whole turns included."},
+    {"WorldAxisAdd", RotateMode::WorldAxisAdd, "Turned on top of the start, about the parent's axes."},
+    {"LocalAxisAdd", RotateMode::LocalAxisAdd, "Turned on top of the start, about the object's own axes."},
 };
 
 class Tween : public std::enable_shared_from_this<Tween> {

@@ -75,6 +75,7 @@ class TweenTest : public ::testing::Test {
 TEST(Ease, EveryCurveStartsAtZeroAndEndsAtOne) {
   for (int i = 0; i < engine::motion::kEaseCount; ++i) {
     auto ease = static_cast<Ease>(i);
+    EXPECT_EQ(engine::motion::EaseValues[i].value, ease);  // the name table follows the enumeration
     EXPECT_EQ(engine::motion::evaluate(ease, 0), 0.0f) << engine::motion::easeName(ease);
     EXPECT_EQ(engine::motion::evaluate(ease, 1), 1.0f) << engine::motion::easeName(ease);
     EXPECT_EQ(engine::motion::evaluate(ease, -2), 0.0f);
