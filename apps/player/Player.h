@@ -13,6 +13,7 @@
 
 #include "player/BootScreen.h"
 #include "player/PlayerOptions.h"
+#include "player/PlayerScreen.h"
 
 namespace engine {
 class Engine;
@@ -42,6 +43,9 @@ class Player {
   void beforeFrame();
   void afterFrame();
   void readKeyboard();
+  // The window or the off-screen surface (PlayerScreen); false with the error when the
+  // display asked for cannot be had.
+  bool openScreen(std::string& error);
   // The --event entries whose time has come, in time order, as the engine's own input and
   // pause events.
   void deliverEvents();
@@ -63,6 +67,8 @@ class Player {
   bool keyboardEnabled_ = false;  // stdin is a terminal
   int lastPage_ = -1;
   bool confirmPending_ = false;
+
+  std::unique_ptr<PlayerScreen> screen_;  // null: headless without screenshots
   std::vector<PlayerEvent> events_;  // sorted by time; events_[nextEvent_] is due next
   std::size_t nextEvent_ = 0;
 };

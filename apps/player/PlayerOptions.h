@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/FrameLoop.h"
+#include "player/DisplayOptions.h"
 
 namespace player {
 
@@ -34,6 +35,10 @@ struct PlayerOptions {
   int screenWidth = 1920;    // the screen in pixels
   int screenHeight = 1080;
   std::optional<std::string> lang;  // preset of the settings string "font"
+
+  // The display (DisplayOptions.h): a window, or headless with an off-screen surface.
+  DisplayMode display = DisplayMode::Auto;
+  std::vector<Screenshot> screenshots;  // in the order given
   bool startLua = false;             // after the install, start the scripts without the network stages
   std::vector<PlayerEvent> events;   // in the order given; delivered by time, ties in that order
 };

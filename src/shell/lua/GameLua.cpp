@@ -18,12 +18,6 @@ GameLua& GameLua::install(engine::Engine& engine) {
   return *vm;
 }
 
-GameLua& GameLua::shared() {
-  auto& engine = engine::Engine::current();
-  if (auto* vm = dynamic_cast<GameLua*>(engine.service<engine::lua::LuaVm>())) return *vm;
-  return install(engine);
-}
-
 void GameLua::prepare(engine::lua::LuaEnv& env) { publishAll(env); }
 
 }  // namespace shell

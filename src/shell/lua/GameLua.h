@@ -15,12 +15,11 @@ namespace shell {
 
 class GameLua : public engine::lua::LuaVm {
  public:
-  // Installs the game's VM owner on `engine`, in place of any other, and returns it. It also
-  // registers the component types that scripts and templates create by name: "LuaInstance",
-  // "LuaScript" and "PatchScene" (the host starts a fresh boot scene through it).
+  // Installs the game's VM owner on `engine`, in place of any other, and returns it. Reach
+  // it afterwards as engine::lua::LuaVm::current(). It also registers the component types
+  // that scripts and templates create by name: "LuaInstance", "LuaScript" and "PatchScene"
+  // (the host starts a fresh boot scene through it).
   static GameLua& install(engine::Engine& engine);
-  // The game's VM owner on the current engine, installed on first use.
-  static GameLua& shared();
 
  protected:
   void prepare(engine::lua::LuaEnv& env) override;

@@ -14,8 +14,9 @@ namespace shell {
 // bases. Errors of publishing (a name taken twice, a base never published) throw.
 void publishAll(engine::lua::LuaEnv& env);
 
-void publishBoot(engine::lua::Publisher& lua);     // shell/boot/lua_boot.cpp
-void publishCrypto(engine::lua::Publisher& lua);   // shell/crypto/lua_crypto.cpp
-void publishLuaHost(engine::lua::Publisher& lua);  // shell/lua/lua_host.cpp
+void publishBoot(engine::lua::Publisher& lua);          // shell/boot/lua_boot.cpp
+void publishCrypto(engine::lua::Publisher& lua);        // shell/crypto/lua_crypto.cpp
+void publishPresentation(engine::lua::Publisher& lua);  // shell/presentation/lua_presentation.cpp
+void publishLuaHost(engine::lua::Publisher& lua);       // shell/lua/lua_host.cpp
 
 }  // namespace shell
