@@ -141,14 +141,15 @@ GameService::GameService(asio::io_context& io, std::vector<ScriptedFrame> script
 
 GameService::~GameService() = default;
 
-void GameService::start(int port) {
-  const asio::ip::tcp::endpoint at(asio::ip::address_v4::loopback(), asio::ip::port_type(port));
+void GameService::start(int port, const std::string& address) {
+  const asio::ip::tcp::endpoint at(asio::ip::make_address(address), asio::ip::port_type(port));
   acceptor_.open(at.protocol());
   acceptor_.set_option(asio::socket_base::reuse_address(true));
   acceptor_.bind(at);
   acceptor_.listen();
   port_ = acceptor_.local_endpoint().port();
-  (*print_)("game: listening on 127.0.0.1:" + std::to_string(port_));
+  const std::string host = at.address().is_v6() ? "[" + address + "]" : address;
+  (*print_)("game: listening on " + host + ":" + std::to_string(port_));
   acceptNext();
 }
 
