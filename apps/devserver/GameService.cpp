@@ -14,7 +14,7 @@ constexpr std::size_t kShownBytes = 32;  // of a body in a frame line
 
 void addGameOptions(CLI::App& app, GameOptions& options) {
   app.add_option("--game-port", options.port,
-                 "serve game connections on 127.0.0.1:PORT, echoing every message (0: a free port, printed)")
+                 "serve game connections on PORT of the --listen address, echoing every message (0: a free port, printed)")
       ->option_text("PORT")
       ->check(CLI::Range(0, 65535));
   app.add_option("--game-script", options.scriptPath,
