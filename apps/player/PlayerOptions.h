@@ -26,6 +26,7 @@ struct PlayerOptions {
   int screenWidth = 1920;    // the screen in pixels
   int screenHeight = 1080;
   std::optional<std::string> lang;  // preset of the settings string "font"
+  std::string sdkAnswers;  // the desktop channel SDK's answers file (docs/sdk-desktop.md)
 };
 
 // "2.5" -> 2.5; false unless the whole text is a finite number, 0 or more.
