@@ -226,19 +226,38 @@ void ImageDownloader::OnFetched(std::uint64_t batch, const LoadTask& task,
   }
   // The image counts as available once it is stored, so a batch never completes on an image
   // whose file could not be written.
-  auto bytes = std::make_shared<std::vector<std::uint8_t>>(request->data());
+  const std::string path = CachePath(CacheFolder(), task.fileName)->string();
+  auto& queue = writes_[path];
+  queue.push_back({batch, task, request->data()});
   request->dispose();
-  const fs::path folder = CacheFolder();
-  const fs::path path = *CachePath(folder, task.fileName);
+  if (queue.size() == 1) SubmitWrite(path);
+}
+
+void ImageDownloader::SubmitWrite(const std::string& path) {
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(writes_[path].front().bytes));
   engine::Handle<ImageDownloader> self(this);
   engine::Engine::current().jobs().submit(
-      "store a downloaded image", [folder, path, bytes] { return writeWhole(folder, path, *bytes); },
-      [self, batch, task, bytes](std::string error) {
-        if (auto* me = self.get())
-          me->HandBack(batch, [me, batch, task, bytes, error] {
-            me->OnStored(batch, OverTask{task.title, task.fileName, std::move(*bytes)}, error);
-          });
+      "store a downloaded image", [folder = CacheFolder(), path, bytes] { return writeWhole(folder, path, *bytes); },
+      [self, path, bytes](std::string error) {
+        if (auto* me = self.get()) {
+          me->writes_[path].front().bytes = std::move(*bytes);
+          me->OnWritten(path, error);
+        }
       });
+}
+
+void ImageDownloader::OnWritten(const std::string& path, const std::string& error) {
+  auto& queue = writes_[path];
+  PendingWrite done = std::move(queue.front());
+  queue.pop_front();
+  if (queue.empty())
+    writes_.erase(path);
+  else
+    SubmitWrite(path);
+  const std::uint64_t batch = done.batch;
+  HandBack(batch, [this, batch, done = std::move(done), error]() mutable {
+    OnStored(batch, OverTask{done.task.title, done.task.fileName, std::move(done.bytes)}, error);
+  });
 }
 
 void ImageDownloader::OnStored(std::uint64_t batch, OverTask image, const std::string& error) {

@@ -97,6 +97,8 @@ class ImageDownloader : public Singleton<ImageDownloader> {
  private:
   void FetchStep();
   void OnFetched(std::uint64_t batch, const LoadTask& task, const std::shared_ptr<engine::WebRequest>& request);
+  void SubmitWrite(const std::string& path);
+  void OnWritten(const std::string& path, const std::string& error);
   void OnStored(std::uint64_t batch, OverTask image, const std::string& error);
   void OnCacheRead(std::uint64_t batch, OverTask image, const std::string& error);
   void FailureStep(const std::string& title);
@@ -107,6 +109,15 @@ class ImageDownloader : public Singleton<ImageDownloader> {
   std::filesystem::path CacheFolder() const;
 
   std::uint64_t batch_ = 0;  // counts batches, so results of an older one are dropped
+
+  // Writes by cache file: the first is being written, the others wait for it, so two images
+  // kept under one name never write the file at the same time.
+  struct PendingWrite {
+    std::uint64_t batch;
+    LoadTask task;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::map<std::string, std::deque<PendingWrite>> writes_;
 };
 
 }  // namespace shell

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/core/CoroutineReplacer.h"
 #include "support/LoopbackHttpServer.h"
@@ -84,7 +85,9 @@ TEST_F(HttpProxyTest, PutSendsJsonAndACallWithoutCallbackIsStillMade) {
   auto requests = server.requests();
   ASSERT_EQ(requests.size(), 2u);
   for (const auto& r : requests) EXPECT_EQ(r.header("Content-Type"), "application/json");
-  EXPECT_EQ(requests[0].body + requests[1].body, R"({"a":1}{"b":2})");
+  std::vector<std::string> bodies{requests[0].body, requests[1].body};
+  std::sort(bodies.begin(), bodies.end());  // two connections: either may arrive first
+  EXPECT_EQ(bodies, (std::vector<std::string>{R"({"a":1})", R"({"b":2})"}));
 }
 
 TEST_F(HttpProxyTest, AnAddressThatIsNotHttpIsRefusedInALaterFrame) {

@@ -188,11 +188,24 @@ TEST_F(ImageDownloaderTest, NamesThatLeaveTheCacheFolderAreRefused) {
   EXPECT_TRUE(t.logged("has a file name that leaves the cache folder: \"../escape.png\""));
 }
 
-TEST_F(ImageDownloaderTest, AnEmptyBatchCompletesWithNoImages) {
+TEST_F(ImageDownloaderTest, AnEmptyBatchAndTwoTitlesForOneFileComplete) {
   startBatch({});
   ASSERT_TRUE(finish());
   EXPECT_EQ(successCalls, 1);
   EXPECT_TRUE(succeeded.empty());
+
+  // Two slots showing one picture: fetched twice, written one after the other.
+  serve({"same.png"});
+  auto* d = ImageDownloader::Instance();
+  successCalls = 0;
+  d->ClearTasks();
+  d->AddDownloadTask({"left", server.url("/img/"), "same.png"});
+  d->AddDownloadTask({"right", server.url("/img/"), "same.png"});
+  d->StartDownLoad();
+  ASSERT_TRUE(finish());
+  ASSERT_EQ(succeeded.size(), 2u);
+  EXPECT_EQ(testsupport::readFile(cached("same.png")), imageBytes("same.png"));
+  EXPECT_FALSE(fs::exists(cached("same.png.tmp")));
 }
 
 }  // namespace
