@@ -19,5 +19,7 @@ void addDecipherCommand(CLI::App& app);
 void addEncipherTreeCommand(CLI::App& app);
 void addKeygenCommand(CLI::App& app);
 void addDigestCommand(CLI::App& app);
+void addBundleCommand(CLI::App& app);
+void addDepCommand(CLI::App& app);
 
 }  // namespace pack

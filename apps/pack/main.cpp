@@ -10,7 +10,8 @@ namespace {
 // Every command, in the order --help lists them; a new command adds one line here.
 constexpr void (*kCommands[])(CLI::App&) = {
     pack::addEncipherCommand, pack::addDecipherCommand, pack::addEncipherTreeCommand,
-    pack::addKeygenCommand,   pack::addDigestCommand,
+    pack::addKeygenCommand,   pack::addDigestCommand,       pack::addBundleCommand,
+    pack::addDepCommand,
 };
 
 // The first word that is not an option, when it names no command.

@@ -77,7 +77,7 @@ void loadZippedSettings(const engine::ArchiveReader& package, const fs::path& pa
     engine::logError("[BuildSettings] " + source + ": larger than 1 MiB, the limit of a build settings file");
     return;
   }
-  auto read = package.read(entry);
+  auto read = package.read(entry, shell::BuildSettings::MAX_FILE_BYTES);
   if (!read.ok()) {
     engine::logError("[BuildSettings] " + read.error);
     return;

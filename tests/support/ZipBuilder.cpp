@@ -38,14 +38,15 @@ void ZipBuilder::write(const std::filesystem::path& path) const {
   for (const auto& entry : entries_) {
     zip_int64_t index;
     if (entry.directory) {
-      index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_UTF_8);
+      index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_GUESS);
       if (index < 0) fail("cannot add " + entry.name);
       continue;
     }
-    // The buffer is read at zip_close, while entries_ is still alive.
+    // The buffer is read at zip_close, while entries_ is still alive. Names are guessed, so a
+    // name that is no valid UTF-8 is stored as its raw bytes.
     zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
     if (!source) fail("cannot add " + entry.name);
-    index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_GUESS | ZIP_FL_OVERWRITE);
     if (index < 0) {
       zip_source_free(source);
       fail("cannot add " + entry.name);

@@ -81,17 +81,17 @@ void JobService::run(Queued job) {
 
 void JobService::deliver(const std::shared_ptr<JobState>& state, BackgroundWork::Token token,
                          std::function<void()> onMain) {
-  // The token travels with the posted task: the virtual clock keeps waiting until the
-  // result has been handed over on the main thread.
-  auto held = std::make_shared<BackgroundWork::Token>(std::move(token));
-  engine_.post([this, alive = alive_, state, held, onMain = std::move(onMain)]() mutable {
-    held->release();
+  engine_.post([this, alive = alive_, state, onMain = std::move(onMain)]() mutable {
     if (!alive->load()) return;
     state->finished_.store(true, std::memory_order_release);
     pending_.fetch_sub(1);
     if (state->cancelled()) return;
     onMain();
   });
+  // Released once the result is queued: a frame runs its posted tasks before its clocks
+  // advance, so the virtual clock still never passes an undelivered result, and it does not
+  // wait out its limit for a delivery that only the next frame can make.
+  token.release();
 }
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 // The one way to run blocking work off the main thread: submit(work, onMain) runs `work` on
 // a small pool of worker threads and hands its result to `onMain` on the main thread, at the
 // start of a later frame, through the engine's post queue. Every job holds a background-work
-// token until its result is delivered, so the virtual clock waits for it.
+// token until its result is queued for delivery, so the virtual clock waits for it.
 //
 // A job can be cancelled from either side: the work sees cancelled() and may stop early, and
 // a cancelled job's onMain is never called. Exceptions escaping the work are caught on the

@@ -46,6 +46,10 @@ std::optional<Json> parseJson(std::string_view text, std::string* error, std::st
     if (error) *error = named(source, why);
     return std::nullopt;
   };
+  // The JSON library takes a NUL byte for the end of the text and would accept whatever follows
+  // it; a raw NUL is never valid JSON.
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+    return fail("not valid JSON (syntax error at byte " + std::to_string(nul + 1) + ")");
   if (jsonDepth(text, maxDepth) > maxDepth) return fail("nested deeper than " + std::to_string(maxDepth) + " levels");
   try {
     return Json::parse(text.begin(), text.end());

@@ -42,3 +42,48 @@ struct Color {
 };
 
 }  // namespace engine
+
+namespace engine {
+
+// A rotation as a unit quaternion (x, y, z, w); identity by default.
+struct Quaternion {
+  float x = 0, y = 0, z = 0, w = 1;
+  friend bool operator==(const Quaternion&, const Quaternion&) = default;
+
+  static Quaternion identity() { return {}; }
+  // Rotation by Euler angles in degrees, applied z, then x, then y.
+  static Quaternion euler(Vec3 degrees) {
+    const float k = 3.14159265358979f / 360.0f;
+    const float cx = std::cos(degrees.x * k), sx = std::sin(degrees.x * k);
+    const float cy = std::cos(degrees.y * k), sy = std::sin(degrees.y * k);
+    const float cz = std::cos(degrees.z * k), sz = std::sin(degrees.z * k);
+    return {cy * sx * cz + sy * cx * sz, sy * cx * cz - cy * sx * sz, cy * cx * sz - sy * sx * cz,
+            cy * cx * cz + sy * sx * sz};
+  }
+  // The same rotation as Euler angles in degrees (z, then x, then y), each in [0, 360).
+  Vec3 eulerAngles() const {
+    const float n = std::sqrt(x * x + y * y + z * z + w * w);
+    if (n == 0) return {};
+    const float qx = x / n, qy = y / n, qz = z / n, qw = w / n;
+    const float toDeg = 180.0f / 3.14159265358979f;
+    float sinX = 2 * (qw * qx - qy * qz);
+    sinX = sinX > 1 ? 1 : (sinX < -1 ? -1 : sinX);
+    Vec3 e;
+    e.x = std::asin(sinX) * toDeg;
+    if (std::fabs(sinX) > 0.9999f) {
+      // Looking straight up or down: put the whole roll into y.
+      e.y = std::atan2(2 * (qw * qy - qx * qz), 1 - 2 * (qy * qy + qz * qz)) * toDeg;
+      e.z = 0;
+    } else {
+      e.y = std::atan2(2 * (qw * qy + qx * qz), 1 - 2 * (qx * qx + qy * qy)) * toDeg;
+      e.z = std::atan2(2 * (qw * qz + qx * qy), 1 - 2 * (qx * qx + qz * qz)) * toDeg;
+    }
+    auto wrap = [](float a) {
+      a = std::fmod(a, 360.0f);
+      return a < 0 ? a + 360.0f : a;
+    };
+    return {wrap(e.x), wrap(e.y), wrap(e.z)};
+  }
+};
+
+}  // namespace engine

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/assets/Resources.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
@@ -64,16 +66,23 @@ std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
   auto bytes = Resources::readBytes(path + ".audio.json");
   if (!bytes) return nullptr;
   std::string error;
-  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error);
+  auto clip = fromSidecar(*bytes, path, &error);
+  if (!clip) logError("resource " + path + ".audio.json is not valid: " + error);
+  return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
+                                                  std::string* error) {
+  std::string why;
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why);
   double length = NAN;
   if (doc)
     if (auto it = doc->find("length"); it != doc->end() && it->is_number()) length = it->get<double>();
   if (!(length >= 0) || !std::isfinite(length)) {
-    logError("resource " + path + ".audio.json is not valid: expected {\"length\": seconds}" +
-             (error.empty() ? std::string() : "; " + error));
+    if (error) *error = "expected {\"length\": seconds}" + (why.empty() ? std::string() : "; " + why);
     return nullptr;
   }
-  return std::make_shared<AudioClip>(path, length);
+  return std::make_shared<AudioClip>(std::move(name), length);
 }
 
 }  // namespace engine

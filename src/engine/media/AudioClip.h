@@ -24,6 +24,9 @@ class AudioClip : public Object {
   // Reads a RIFF/WAVE file's format and data chunks; null with the reason in `error`.
   static std::shared_ptr<AudioClip> fromWav(const std::vector<std::uint8_t>& bytes, std::string name,
                                             std::string* error = nullptr);
+  // Reads the sidecar {"length": seconds}; null with the reason in `error`.
+  static std::shared_ptr<AudioClip> fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
+                                                std::string* error = nullptr);
 
   double length() const { return length_; }  // seconds
   int channels() const { return channels_; }

@@ -8,12 +8,10 @@
 
 namespace engine {
 
-std::shared_ptr<VideoClip> VideoClip::loadResource(const std::string& path) {
-  std::string file = path + ".video.json";
-  auto bytes = Resources::readBytes(file);
-  if (!bytes) return nullptr;
-  std::string error;
-  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error);
+std::shared_ptr<VideoClip> VideoClip::fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
+                                                  std::string* error) {
+  std::string why;
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why);
   // The length is required; a missing width or height is 0 (unknown).
   auto number = [&](const char* key, double missing) -> double {
     if (!doc) return NAN;
@@ -25,11 +23,21 @@ std::shared_ptr<VideoClip> VideoClip::loadResource(const std::string& path) {
   double width = number("width", 0);
   double height = number("height", 0);
   if (!(length >= 0) || !(width >= 0) || !(height >= 0) || !std::isfinite(length) || width > 1e6 || height > 1e6) {
-    logError("video clip " + file + " is not valid: expected {\"length\": seconds, \"width\": px, \"height\": px}" +
-             (error.empty() ? std::string() : "; " + error));
+    if (error)
+      *error = "expected {\"length\": seconds, \"width\": px, \"height\": px}" + (why.empty() ? std::string() : "; " + why);
     return nullptr;
   }
-  return std::make_shared<VideoClip>(path, length, static_cast<int>(width), static_cast<int>(height));
+  return std::make_shared<VideoClip>(std::move(name), length, static_cast<int>(width), static_cast<int>(height));
+}
+
+std::shared_ptr<VideoClip> VideoClip::loadResource(const std::string& path) {
+  std::string file = path + ".video.json";
+  auto bytes = Resources::readBytes(file);
+  if (!bytes) return nullptr;
+  std::string error;
+  auto clip = fromSidecar(*bytes, path, &error);
+  if (!clip) logError("video clip " + file + " is not valid: " + error);
+  return clip;
 }
 
 }  // namespace engine

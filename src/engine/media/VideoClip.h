@@ -3,7 +3,9 @@
 // by the sidecar "<path>.video.json", {"length": seconds, "width": px, "height": px}.
 
 #include <memory>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/core/Object.h"
 #include "engine/core/TypeName.h"
@@ -20,6 +22,9 @@ class VideoClip : public Object {
   // The clip at a built-in resource path (without extension); null when there is no sidecar
   // or it is not valid (then an error is logged).
   static std::shared_ptr<VideoClip> loadResource(const std::string& path);
+  // Reads the sidecar; null with the reason in `error` when it is not valid.
+  static std::shared_ptr<VideoClip> fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
+                                                std::string* error = nullptr);
 
   double length() const { return length_; }  // seconds
   int width() const { return width_; }

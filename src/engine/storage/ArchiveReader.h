@@ -1,16 +1,31 @@
 #pragma once
 // Read-only access to the entries of an archive: a zip file or a plain directory that is
-// laid out the same way (an unpacked package). Entry names are relative and '/'-separated;
-// names that are absolute or climb out of the archive are refused, never resolved.
+// laid out the same way (an unpacked package).
 //
-// Reads are thread-safe: a zip handle is shared behind one mutex, directory reads open
-// their own files.
+// Names: one rule for both kinds. An entry's name is its raw bytes taken as UTF-8 (zip names
+// are never re-encoded or guessed at), in the normalized form of normalizeEntryName. That
+// form is what lookups take and what list() and forEachEntry() report, so a file written
+// under a reported name is found again under it. Names that are absolute or climb out of the
+// archive are refused, never resolved; in a zip they are left out (see refusedEntries()).
+// A directory archive follows links while they stay inside its folder; a link that leads
+// outside is refused with a warning naming it, for reads and listings alike.
+//
+// Sizes: a declared size (a zip's directory record, a file's size) is a claim, not a fact.
+// Whole-entry reads take a byte limit and refuse a larger entry; streamed extraction
+// allocates per chunk only and fails an entry that inflates past its declared size.
+//
+// Thread-safe: a zip's one handle sits behind a mutex that is held only while compressed
+// bytes are read; inflation runs on the calling thread, so extractions on several threads
+// proceed in parallel. Directory reads open their own files.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,9 +35,12 @@ struct zip;
 
 namespace engine {
 
+class FileSink;
+
 class ArchiveReader {
  public:
-  enum class ReadStatus { Ok, NotFound, InvalidName, ReadError };
+  // Stopped and WriteError come from extract() only.
+  enum class ReadStatus { Ok, NotFound, InvalidName, ReadError, WriteError, Stopped };
 
   struct ReadResult {
     ReadStatus status = ReadStatus::ReadError;
@@ -31,10 +49,38 @@ class ArchiveReader {
     bool ok() const { return status == ReadStatus::Ok; }
   };
 
+  struct ExtractResult {
+    ReadStatus status = ReadStatus::ReadError;
+    std::uint64_t bytes = 0;  // delivered to the sink
+    std::string error;        // empty when ok; names the entry (or the file) and the reason
+    bool ok() const { return status == ReadStatus::Ok; }
+  };
+
   struct OpenResult {
     std::shared_ptr<ArchiveReader> archive;  // null on failure
     std::string error;                       // names the path on failure
   };
+
+  struct EntryInfo {
+    std::string_view name;  // normalized
+    std::uint64_t size;     // as declared
+  };
+
+  // A zip entry left out when the archive was opened.
+  struct RefusedEntry {
+    std::string name;  // raw
+    std::string reason;
+  };
+
+  // Receives an entry's bytes in order; false stops the extraction (status Stopped).
+  using ChunkSink = std::function<bool(std::span<const std::uint8_t>)>;
+  // Asked between chunks; true stops the extraction (status Stopped).
+  using StopCheck = std::function<bool()>;
+
+  // The limit of read() when the caller sets none: no package entry read whole is near it.
+  static constexpr std::uint64_t DefaultReadLimit = 256ull << 20;
+  // For the package's small text files (settings, version records).
+  static constexpr std::uint64_t SmallFileLimit = 1ull << 20;
 
   // Opens a directory or a zip file; which one is decided by what the path is.
   static OpenResult open(const std::filesystem::path& path);
@@ -48,17 +94,35 @@ class ArchiveReader {
 
   // True for a file entry (not a directory) of a valid name.
   bool exists(std::string_view entry) const;
-  // Size in bytes of a file entry, or nothing when it is missing or the name is refused.
+  // Declared size in bytes of a file entry, or nothing when it is missing or refused.
   std::optional<std::uint64_t> entrySize(std::string_view entry) const;
-  ReadResult read(std::string_view entry) const;
-  // The file entries whose names start with prefix, sorted. Unsafe names in a zip are
-  // left out (and reported once, when the archive is opened).
+  // The whole entry; one declaring or delivering more than `limit` bytes is a ReadError.
+  ReadResult read(std::string_view entry, std::uint64_t limit = DefaultReadLimit) const;
+  // The file entries whose names start with prefix, sorted.
   std::vector<std::string> list(std::string_view prefix = {}) const;
+  // Every file entry: a zip's in archive order, a directory's sorted by name.
+  void forEachEntry(const std::function<void(const EntryInfo&)>& visit) const;
+  // Zip entries left out at open: unsafe names, and names that repeat an earlier entry's
+  // normalized name (the first one counts).
+  const std::vector<RefusedEntry>& refusedEntries() const { return refused_; }
+
+  // Streams an entry's bytes to `chunk`, checking them against the declared size and CRC.
+  ExtractResult extract(std::string_view entry, const ChunkSink& chunk, const StopCheck& stop = {}) const;
+  // Streams an entry into `sink` (opened by the caller) and commits it; on any failure the
+  // sink is aborted, so the target is either the whole entry or untouched.
+  ExtractResult extract(std::string_view entry, FileSink& sink, const StopCheck& stop = {}) const;
+  // A plain file streamed into `sink` the same way; links are followed as any file path read
+  // follows them.
+  static ExtractResult copyFile(const std::filesystem::path& file, FileSink& sink, const StopCheck& stop = {});
 
   // The canonical form of an entry name ("a//./b" -> "a/b"), or nothing with the reason
   // in error when the name is empty, absolute, has a backslash or a drive letter, or
   // climbs out with "..".
   static std::optional<std::string> normalizeEntryName(std::string_view name, std::string* error = nullptr);
+
+  struct ZipCloser {
+    void operator()(zip* handle) const;
+  };
 
  private:
   struct Tag {};
@@ -67,13 +131,32 @@ class ArchiveReader {
   ArchiveReader(Tag, std::filesystem::path path, zip* handle);
 
  private:
+  struct ZipEntry {
+    std::string name;  // normalized
+    std::uint64_t index;
+    std::uint64_t size;
+  };
+  enum class Resolve { Ok, Missing, Outside };
+
   void indexZip();
-  std::filesystem::path directoryFile(const std::string& normalized) const;
+  const ZipEntry* findZip(const std::string& normalized) const;
+  // The real file behind a directory entry; warns (once per name) about a link leading out.
+  Resolve resolveFile(const std::string& normalized, std::filesystem::path& real) const;
+  ExtractResult extractZip(const ZipEntry& entry, const ChunkSink& chunk, const StopCheck& stop) const;
+  std::vector<EntryInfo> directoryEntries(std::vector<std::string>& names) const;
+  std::string describe(const std::string& normalized) const;
 
   std::filesystem::path path_;
-  zip* zip_ = nullptr;
-  mutable std::mutex zipMutex_;  // guards every call on zip_
-  std::unordered_map<std::string, std::uint64_t> zipIndex_;  // normalized name -> entry index; set once at open
+  std::unique_ptr<zip, ZipCloser> zip_;
+  mutable std::mutex zipMutex_;  // guards every call on zip_ and on the files opened from it
+  // Set once at open, read-only afterwards.
+  std::vector<ZipEntry> zipEntries_;                           // archive order
+  std::unordered_map<std::string_view, std::size_t> zipIndex_;  // name -> position in zipEntries_
+  std::vector<RefusedEntry> refused_;
+  std::filesystem::path realRoot_;  // a directory archive's folder with links resolved
+
+  mutable std::mutex warnedMutex_;  // guards warnedLinks_
+  mutable std::set<std::string> warnedLinks_;
 };
 
 }  // namespace engine

@@ -32,6 +32,12 @@ fs::path FileSink::partPath(const fs::path& target) {
   return p;
 }
 
+fs::path FileSink::temporaryPath() const {
+  fs::path p = target_;
+  p += options_.temporarySuffix ? options_.temporarySuffix : ".part";
+  return p;
+}
+
 void FileSink::syncDirectory(const fs::path& dir) {
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;  // some file systems refuse to open folders; the rename is still done
@@ -60,7 +66,7 @@ bool FileSink::open(const fs::path& target, Options options) {
       return false;
     }
   }
-  const fs::path part = partPath(target);
+  const fs::path part = temporaryPath();
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (options.resume ? O_APPEND : O_TRUNC);
   fd_ = ::open(part.c_str(), flags, 0644);
   if (fd_ < 0) return fail("cannot create", part, errno);
@@ -95,7 +101,7 @@ bool FileSink::commit() {
     if (error_.empty()) error_ = "commit of a file sink that is not open";
     return false;
   }
-  const fs::path part = partPath(target_);
+  const fs::path part = temporaryPath();
   // The content must be on disk before the name points at it, or a power loss can expose
   // an empty file under the final name.
   if (options_.durable && ::fsync(fd_) != 0) return fail("cannot flush", target_, errno);
@@ -119,7 +125,7 @@ bool FileSink::commit() {
 void FileSink::abort() {
   if (fd_ < 0) return;
   ::close(std::exchange(fd_, -1));
-  ::unlink(partPath(target_).c_str());
+  ::unlink(temporaryPath().c_str());
 }
 
 }  // namespace engine

@@ -24,6 +24,8 @@ class FileSink {
     bool durable = true;
     // Continue an existing temporary file (a resumed download) instead of starting empty.
     bool resume = false;
+    // The temporary file's name is the target's followed by this.
+    const char* temporarySuffix = ".part";
   };
 
   FileSink() = default;
@@ -48,10 +50,10 @@ class FileSink {
   // Bytes in the temporary file (including those of a resumed start).
   std::uint64_t size() const { return size_; }
   const std::filesystem::path& target() const { return target_; }
-  std::filesystem::path temporaryPath() const { return partPath(target_); }
+  std::filesystem::path temporaryPath() const;
   const std::string& error() const { return error_; }
 
-  // The temporary file beside a target.
+  // The temporary file beside a target, with the default suffix.
   static std::filesystem::path partPath(const std::filesystem::path& target);
   // Syncs a folder, so that renames inside it are durable.
   static void syncDirectory(const std::filesystem::path& dir);

@@ -17,6 +17,7 @@
 #include "engine/ui/Loader.h"
 #include "engine/ui/Packages.h"
 #include "engine/ui/Root.h"
+#include "shell/assetbundles/AssetBundleManager.h"
 #include "shell/boot/PatchSceneSupport.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/presentation/VideoManager.h"
@@ -26,9 +27,8 @@ namespace shell {
 using patchscene::number;
 
 PatchScene::~PatchScene() {
-  // Workers only touch class-wide state, but they log; never let one outlive the scene.
-  cancelExtract_.store(true);
-  JoinExtractWorkers();
+  // The install's jobs report to this scene; a cancelled job never does.
+  CancelInstallJobs();
 }
 
 void PatchScene::onCreate() {
@@ -38,9 +38,11 @@ void PatchScene::onCreate() {
 
 void PatchScene::onStart() {
   auto& app = engine::app();
-  // abManager and its RemoveAll, and the UI loader extension, join here once the bundle
-  // system and the UI image loader exist.
+  abManager = Quenrix::ABSystem::AssetBundleManager::Instance();
   app.setSleepTimeout(engine::Application::NeverSleep);
+  // A restarted boot releases what the game had loaded. The UI loader extension joins here
+  // once the UI image loader exists.
+  if (abManager) abManager->RemoveAll();
   engine::ui::Packages::removeAllPackages();
   engine::Resources::unloadUnusedAssets();
 
@@ -73,8 +75,7 @@ void PatchScene::onStart() {
 void PatchScene::onUpdate() { StepExtractProgress(); }
 
 void PatchScene::onDestroy() {
-  cancelExtract_.store(true);
-  JoinExtractWorkers();
+  CancelInstallJobs();
   if (galleryTimer) galleryTimer->cancel();
 }
 

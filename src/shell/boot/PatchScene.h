@@ -14,11 +14,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/assets/SpriteRenderer.h"
+#include "engine/core/JobService.h"
 #include "engine/core/Object.h"
 #include "engine/core/Timer.h"
 #include "engine/core/TypeName.h"
@@ -32,6 +32,7 @@
 #include "shell/boot/VersionConfig.h"
 
 namespace engine {
+class BundleArchive;
 class SceneObject;
 namespace lua {
 class LuaEnv;
@@ -115,18 +116,22 @@ class PatchScene : public engine::Component {
   std::string platformId = "";
   std::vector<ManifestConfig> needDeleteList;  // old local entries the remote manifest no longer lists
 
-  // Class-wide, shared with the extraction workers.
+  // Class-wide.
   static std::string extractFile;
   static std::string persisUrl;
-  static std::atomic<bool> showExtractProgress;
-  static std::atomic<float> totalExtractNum;
-  static std::atomic<float> curExtractNum;
-  static std::atomic<int> beenExtractZipNum;
-  static std::atomic<int> needStartThread;
-  static std::atomic<int> beenStartThread;
-  static float extractTime;
-  static engine::Handle<engine::ui::ProgressBar> extractBar;
-  static engine::Handle<engine::ui::TextField> extractTipsText;
+
+  // Extraction progress of this scene's install. The install's jobs report to the main
+  // thread; only the count of written files is kept by the workers, and StepExtractProgress
+  // reads it into curExtractNum once per frame. Every install starts them from zero.
+  bool showExtractProgress = false;
+  float totalExtractNum = 0;
+  float curExtractNum = 0;
+  int beenExtractZipNum = 0;
+  int needStartThread = 0;  // archives to extract
+  int beenStartThread = 0;  // archives counted
+  float extractTime = 0;
+  engine::Handle<engine::ui::ProgressBar> extractBar;
+  engine::Handle<engine::ui::TextField> extractTipsText;
 
   // --- the driver ---
   // Starts a request; false (logged, onSendFailed called) when the engine refuses to start it.
@@ -140,6 +145,8 @@ class PatchScene : public engine::Component {
   void InitGame();
   void OnPatch();
   void CheckGame();
+  // The bundle archive at the streaming assets directory + "/" + bundleName, or null (logged).
+  std::shared_ptr<engine::BundleArchive> LoadLocalAB(const std::string& bundleName);
 
   // --- versions ---
   void LoadLocalVersion();
@@ -155,8 +162,8 @@ class PatchScene : public engine::Component {
   void StartLoadLocalFile();
   void CopyByWebRequest(int taskIndex);
   void ExtractFile();
-  // The worker's extraction; true when every safe file entry was written.
-  static bool ExtractZipFile(const std::string& archiveFilenameIn, const std::string& outFolder);
+  // Starts the jobs that count and extract one archive into outFolder, then delete it.
+  void ExtractZipFile(const std::string& archiveFilenameIn, const std::string& outFolder);
   void OnAssetCopyOver();
 
   // --- stages that later work fills in ---
@@ -190,17 +197,20 @@ class PatchScene : public engine::Component {
   void StepExtractProgress();
   void OnInstallFailed(const std::string& what);
   void FinishCopyTask(int taskIndex, bool ok);
-  static void ResetExtractState();
-  static void JoinExtractWorkers();
+  void ResetExtractState();
+  void CancelInstallJobs();
+
+  struct InstallRun;  // what the install's jobs share; they never touch the scene itself
+  struct ArchiveRun;  // one archive's extraction
+  struct ArchiveCount;
+  void OnArchiveCounted(const std::string& archive, const std::string& folder, ArchiveCount counted);
+  void OnArchiveFinished(const ArchiveRun& archive);
 
   bool installRunning_ = false;  // guards a second confirm while an install runs
   int failedCopies_ = 0;
-
-  // Workers of the running install, and what they report besides the counters.
-  static std::vector<std::thread> extractWorkers_;
-  static std::atomic<int> finishedWorkers_;
-  static std::atomic<int> failedWorkers_;
-  static std::atomic<bool> cancelExtract_;
+  int failedExtractZipNum_ = 0;
+  std::shared_ptr<InstallRun> installRun_;
+  std::vector<engine::JobHandle> installJobs_;  // cancelled when the scene goes
 };
 
 }  // namespace shell

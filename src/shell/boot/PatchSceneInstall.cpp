@@ -1,24 +1,24 @@
 // The first-run install: remove the old copies in the persistent data directory, copy the
-// packaged files there, extract the script archive on one worker per archive, and mark the
-// package version installed. A packaged file that cannot be read or an archive that cannot
-// be extracted ends on tip page 12, whose confirm installs again.
+// packaged files there, extract the script archive, and mark the package version installed.
+// The blocking work runs as jobs of the engine's job service: every packaged file is streamed
+// into place through a file sink, and an archive's entries are inflated by a few jobs at once.
+// A packaged file that cannot be read or written, or an archive that cannot be extracted,
+// ends on tip page 12, whose confirm installs again.
 
-#include <zip.h>
-
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
+#include <mutex>
 
-#include "engine/core/BackgroundWork.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/ArchiveReader.h"
+#include "engine/storage/FileSink.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Container.h"
+#include "engine/web/WebAddress.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/boot/PatchSceneSupport.h"
-#include "shell/core/AtomicFileWriter.h"
-#include "shell/core/CoroutineReplacer.h"
 
 namespace shell {
 
@@ -28,40 +28,157 @@ using patchscene::number;
 
 std::string PatchScene::extractFile = "LuaPath.zip";
 std::string PatchScene::persisUrl = "";
-std::atomic<bool> PatchScene::showExtractProgress{false};
-std::atomic<float> PatchScene::totalExtractNum{0};
-std::atomic<float> PatchScene::curExtractNum{0};
-std::atomic<int> PatchScene::beenExtractZipNum{0};
-std::atomic<int> PatchScene::needStartThread{0};
-std::atomic<int> PatchScene::beenStartThread{0};
-float PatchScene::extractTime = 0;
-engine::Handle<engine::ui::ProgressBar> PatchScene::extractBar;
-engine::Handle<engine::ui::TextField> PatchScene::extractTipsText;
-std::vector<std::thread> PatchScene::extractWorkers_;
-std::atomic<int> PatchScene::finishedWorkers_{0};
-std::atomic<int> PatchScene::failedWorkers_{0};
-std::atomic<bool> PatchScene::cancelExtract_{false};
+
+namespace {
+
+// Entries of one archive inflated at the same time: enough to keep a few cores busy, few
+// enough that memory stays a handful of chunk buffers.
+constexpr unsigned kInflatingJobs = 4;
+// Entries a job takes at a time.
+constexpr std::size_t kEntriesPerTake = 64;
+
+struct CopyOutcome {
+  engine::ArchiveReader::ReadStatus status = engine::ArchiveReader::ReadStatus::ReadError;
+  std::string error;
+};
+
+// A packaged file streamed to its target; runs on a worker.
+CopyOutcome copyPackagedFile(const engine::WebAddress& source, const std::string& target, bool durable,
+                             const engine::JobState& job) {
+  CopyOutcome outcome;
+  try {
+    engine::FileSink sink;
+    engine::FileSink::Options options;
+    options.temporarySuffix = ".tmp";  // the atomic writer's name for a file not yet complete
+    options.durable = durable;
+    if (!sink.open(target, options)) {
+      outcome.status = engine::ArchiveReader::ReadStatus::WriteError;
+      outcome.error = sink.error();
+      return outcome;
+    }
+    auto stop = [&job] { return job.cancelled(); };
+    engine::ArchiveReader::ExtractResult result;
+    if (source.kind == engine::WebAddress::Kind::ArchiveEntry) {
+      auto opened = engine::ArchiveReader::open(source.path);
+      if (!opened.archive) {
+        outcome.error = opened.error;
+        return outcome;
+      }
+      result = opened.archive->extract(source.entry, sink, stop);
+    } else {
+      result = engine::ArchiveReader::copyFile(source.path, sink, stop);
+    }
+    outcome.status = result.status;
+    outcome.error = result.error;
+  } catch (const std::exception& e) {
+    outcome.status = engine::ArchiveReader::ReadStatus::ReadError;
+    outcome.error = e.what();
+  }
+  return outcome;
+}
+
+// The reason of an archive reader's open error, without its own "cannot open archive "P": ".
+std::string openReason(const std::string& archive, const std::string& error) {
+  const std::string prefix = "cannot open archive \"" + archive + "\": ";
+  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
+
+}  // namespace
+
+struct PatchScene::InstallRun {
+  std::atomic<int> extracted{0};  // file entries written, all archives
+};
+
+struct PatchScene::ArchiveCount {
+  std::shared_ptr<engine::ArchiveReader> reader;  // null when the archive could not be opened
+  std::vector<std::string> names;                 // the file entries, in archive order
+  std::string error;
+};
+
+struct PatchScene::ArchiveRun {
+  std::string archive, folder;
+  bool ownFolder = true;  // the folder holds this archive's files only (not the data directory itself)
+  std::shared_ptr<engine::ArchiveReader> reader;  // released by the last job
+  std::vector<std::string> names;
+  std::shared_ptr<InstallRun> install;
+  std::atomic<std::size_t> next{0};  // the first entry not yet taken
+  std::atomic<int> running{0};       // jobs not yet done with the archive
+  std::atomic<bool> failed{false};
+  std::mutex errorMutex;  // guards error
+  std::string error;      // the first failure
+
+  void fail(const std::string& why) {
+    std::lock_guard lock(errorMutex);
+    if (!failed.exchange(true)) error = why;
+  }
+
+  // One job's share of the entries; true for the job that finished the archive last.
+  bool inflate(const engine::JobState& job) {
+    try {
+      const auto stop = [this, &job] { return job.cancelled() || failed.load(); };
+      // Runs of neighbouring entries, which mostly share a folder: jobs that write into one
+      // folder at once queue on its lock.
+      for (bool more = true; more && !stop();) {
+        const std::size_t begin = next.fetch_add(kEntriesPerTake);
+        const std::size_t end = std::min(names.size(), begin + kEntriesPerTake);
+        more = end < names.size();
+        for (std::size_t i = begin; i < end && !stop(); ++i) {
+          const fs::path target = fs::path(folder) / names[i];
+          engine::FileSink sink;
+          // Not synced one by one: the installed flag, set only after every entry was
+          // written, is what a later start relies on.
+          if (!sink.open(target, {.durable = false})) {
+            fail(sink.error());
+            break;
+          }
+          auto result = reader->extract(names[i], sink, stop);
+          if (!result.ok()) {
+            if (result.status != engine::ArchiveReader::ReadStatus::Stopped) fail(result.error);
+            break;
+          }
+          install->extracted.fetch_add(1);
+        }
+      }
+    } catch (const std::exception& e) {
+      fail(std::string("extraction failed: ") + e.what());
+    }
+    if (running.fetch_sub(1) != 1) return false;
+    if (job.cancelled()) return true;  // the scene is gone; the next start installs again
+    // The last job: the archive goes, and a failed extraction takes what it wrote with it.
+    reader.reset();
+    std::error_code ec;
+    fs::remove(archive, ec);
+    if (ec) engine::logError("[PatchScene] cannot delete " + archive + ": " + ec.message());
+    if (failed.load()) {
+      if (ownFolder) {
+        fs::remove_all(folder, ec);
+      } else {
+        for (const auto& name : names) fs::remove(fs::path(folder) / name, ec);
+      }
+      if (ec) engine::logError("[PatchScene] cannot remove the partly extracted " + folder + ": " + ec.message());
+    }
+    return true;
+  }
+};
 
 void PatchScene::ResetExtractState() {
-  JoinExtractWorkers();
+  CancelInstallJobs();
+  installRun_ = std::make_shared<InstallRun>();
   showExtractProgress = false;
   totalExtractNum = 0;
   curExtractNum = 0;
   beenExtractZipNum = 0;
   needStartThread = 0;
   beenStartThread = 0;
-  finishedWorkers_ = 0;
-  failedWorkers_ = 0;
-  cancelExtract_ = false;
+  failedExtractZipNum_ = 0;
   // The bar and label of an earlier boot screen are not this one's.
   extractBar.reset();
   extractTipsText.reset();
 }
 
-void PatchScene::JoinExtractWorkers() {
-  for (auto& worker : extractWorkers_)
-    if (worker.joinable()) worker.join();
-  extractWorkers_.clear();
+void PatchScene::CancelInstallJobs() {
+  for (auto& job : installJobs_) job.cancel();
+  installJobs_.clear();
 }
 
 void PatchScene::ClearAndCopyAssets() {
@@ -86,7 +203,10 @@ void PatchScene::ClearAndCopyAssets() {
           engine::logInfo("toFile " + target);
           loadTasks.emplace_back(std::move(source), std::move(target));
         }
-        // Archive entry names are taken as UTF-8 (their raw bytes), see ExtractZipFile.
+        // Archive entry names are their raw bytes taken as UTF-8 (the archive reader's one rule).
+        // An earlier install of this version may have set the flag: from the first file touched
+        // on, the install counts as not done until it has completely succeeded.
+        if (auto* store = engine::SettingsStore::current()) store->deleteKey(platformId + "_" + originalVersionStr);
         try {
           ClearPersistentPath();
         } catch (const std::exception& e) {
@@ -123,39 +243,35 @@ void PatchScene::StartLoadLocalFile() {
   for (int i = 0; i < static_cast<int>(loadTasks.size()); ++i) CopyByWebRequest(i);
 }
 
+// The packaged file is read the way a web request would read it (a plain path, a file:// or
+// jar:file:// address) but streamed to its target in chunks, never held whole in memory.
 void PatchScene::CopyByWebRequest(int taskIndex) {
   const auto [source, target] = loadTasks[taskIndex];
   engine::logInfo("fromPath " + source);
-  auto request = engine::WebRequest::get(source);
-  if (!TrySendWebRequest(request, "CopyToPersistent", nullptr)) {
-    request->dispose();
-    engine::logError("[PatchScene] cannot read the packaged file " + source);
+  const auto address = engine::WebAddress::parse(source);
+  if (!address.isLocal()) {
+    const std::string why = address.kind == engine::WebAddress::Kind::Invalid ? address.error : "not a local file";
+    engine::logError("[PatchScene] cannot read the packaged file " + source + ": " + why);
     FinishCopyTask(taskIndex, false);
     return;
   }
-  engine::Handle<PatchScene> self(this);
-  CoroutineReplacer::Instance()->AddLoading(request, [self, request, taskIndex, source = source, target = target] {
-    auto* me = self.get();
-    if (!me) {
-      request->dispose();
-      return;
-    }
-    bool ok = IsSuccess(*request);
-    if (!ok) {
-      std::string why = request->error();
-      if (why.empty()) why = "response code " + std::to_string(request->responseCode());
-      engine::logError("[PatchScene] cannot read the packaged file " + source + ": " + why);
-    } else {
-      try {
-        AtomicFileWriter::WriteAllBytes(target, request->data());
-      } catch (const std::exception& e) {
-        engine::logError("[PatchScene] cannot write " + target + ": " + e.what());
-        ok = false;
-      }
-    }
-    request->dispose();
-    me->FinishCopyTask(taskIndex, ok);
-  });
+  // An archive is extracted and deleted by this same install: flushing it to disk first would
+  // only write it out for nothing.
+  const bool durable = std::find(extractList.begin(), extractList.end(), copyFileList[taskIndex]) == extractList.end();
+  auto handle = engine::Engine::current().jobs().submit(
+      "CopyToPersistent",
+      [address, target = target, durable](const engine::JobState& job) {
+        return copyPackagedFile(address, target, durable, job);
+      },
+      [this, taskIndex, source = source](CopyOutcome outcome) {
+        const bool ok = outcome.status == engine::ArchiveReader::ReadStatus::Ok;
+        if (outcome.status == engine::ArchiveReader::ReadStatus::WriteError)
+          engine::logError("[PatchScene] " + outcome.error);  // names the target and the system's reason
+        else if (!ok)
+          engine::logError("[PatchScene] cannot read the packaged file " + source + ": " + outcome.error);
+        FinishCopyTask(taskIndex, ok);
+      });
+  installJobs_.push_back(std::move(handle));
 }
 
 void PatchScene::FinishCopyTask(int, bool ok) {
@@ -184,161 +300,113 @@ void PatchScene::ExtractFile() {
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) engine::logError("[PatchScene] cannot create " + folder + ": " + ec.message());
-    // The virtual clock waits for the worker, as real time would.
-    auto work = std::make_shared<engine::BackgroundWork::Token>(engine::BackgroundWork::begin());
-    extractWorkers_.emplace_back([archive, folder, work] {
-      if (!ExtractZipFile(archive, folder)) failedWorkers_ += 1;
-      std::error_code removeError;
-      fs::remove(archive, removeError);
-      if (removeError) engine::logError("[PatchScene] cannot delete " + archive + ": " + removeError.message());
-      finishedWorkers_ += 1;
-      work->release();
-    });
+    ExtractZipFile(archive, folder);
   }
 }
 
-bool PatchScene::ExtractZipFile(const std::string& archiveFilenameIn, const std::string& outFolder) {
-  bool counted = false;
-  auto countingDone = [&] {
-    if (counted) return;
-    counted = true;
-    const int started = ++beenStartThread;
-    showExtractProgress = started == needStartThread.load();
-  };
-  int openError = 0;
-  zip_t* archive = zip_open(archiveFilenameIn.c_str(), ZIP_RDONLY, &openError);
-  if (!archive) {
-    zip_error_t error;
-    zip_error_init_with_code(&error, openError);
-    engine::logError("[PatchScene] cannot open the archive " + archiveFilenameIn + ": " + zip_error_strerror(&error));
-    zip_error_fini(&error);
-    countingDone();
-    return false;
-  }
+void PatchScene::ExtractZipFile(const std::string& archiveFilenameIn, const std::string& outFolder) {
+  // Counting pass on a worker: open the archive and take its file entries. Names that are
+  // absolute, have a drive letter or a backslash, climb out of the target folder, or repeat
+  // an earlier entry's name are refused by the reader and never written.
+  auto handle = engine::Engine::current().jobs().submit(
+      "ExtractZipFile",
+      [archive = archiveFilenameIn] {
+        ArchiveCount counted;
+        try {
+          auto opened = engine::ArchiveReader::open(archive);
+          if (!opened.archive) {
+            counted.error = "cannot open the archive " + archive + ": " + openReason(archive, opened.error);
+            std::error_code ec;
+            fs::remove(archive, ec);  // as after an extraction: the next install copies it again
+            return counted;
+          }
+          for (const auto& refused : opened.archive->refusedEntries())
+            engine::logError("[PatchScene] refused the archive entry \"" + refused.name + "\" of " + archive + ": " +
+                             refused.reason);
+          opened.archive->forEachEntry(
+              [&](const engine::ArchiveReader::EntryInfo& entry) { counted.names.emplace_back(entry.name); });
+          counted.reader = std::move(opened.archive);
+        } catch (const std::exception& e) {
+          counted.reader.reset();
+          counted.error = "cannot read the archive " + archive + ": " + e.what();
+        }
+        return counted;
+      },
+      [this, archive = archiveFilenameIn, folder = outFolder](ArchiveCount counted) {
+        OnArchiveCounted(archive, folder, std::move(counted));
+      });
+  installJobs_.push_back(std::move(handle));
+}
 
-  // Counting pass: the safe file entries. Names that are absolute, have a drive letter or a
-  // backslash, or climb out of the target folder are refused and never written.
-  struct FileEntry {
-    zip_uint64_t index;
-    std::string name;
-  };
-  std::vector<FileEntry> files;
-  bool ok = true;
-  const zip_int64_t count = zip_get_num_entries(archive, 0);
-  for (zip_int64_t i = 0; i < count; ++i) {
-    const char* raw = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
-    if (!raw) {
-      engine::logError("[PatchScene] entry " + std::to_string(i) + " of " + archiveFilenameIn +
-                       " has no readable name: " + zip_strerror(archive));
-      ok = false;
-      continue;
+void PatchScene::OnArchiveCounted(const std::string& archive, const std::string& folder, ArchiveCount counted) {
+  beenStartThread += 1;
+  if (!counted.reader) {
+    engine::logError("[PatchScene] " + counted.error);
+    failedExtractZipNum_ += 1;
+  } else {
+    totalExtractNum += static_cast<float>(counted.names.size());
+    auto run = std::make_shared<ArchiveRun>();
+    run->archive = archive;
+    run->folder = folder;
+    // Only a folder inside the data directory goes whole when its extraction fails.
+    const auto relative = fs::path(folder).lexically_normal().lexically_relative(fs::path(persisUrl).lexically_normal());
+    run->ownFolder = !relative.empty() && relative != "." && *relative.begin() != "..";
+    run->reader = std::move(counted.reader);
+    run->names = std::move(counted.names);
+    run->install = installRun_;
+    auto& jobs = engine::Engine::current().jobs();
+    // At least one job, so that an archive without files is still deleted and reported.
+    const unsigned count = std::max<unsigned>(
+        1, std::min<std::size_t>({kInflatingJobs, jobs.workerCount(), run->names.size()}));
+    run->running = static_cast<int>(count);
+    for (unsigned i = 0; i < count; ++i) {
+      installJobs_.push_back(jobs.submit(
+          "ExtractZipFile", [run](const engine::JobState& job) { return run->inflate(job); },
+          [this, run](bool last) {
+            if (last) OnArchiveFinished(*run);
+          }));
     }
-    const std::string name = raw;
-    if (!name.empty() && name.back() == '/') continue;  // a directory entry
-    std::string why;
-    auto safe = engine::ArchiveReader::normalizeEntryName(name, &why);
-    if (!safe) {
-      engine::logError("[PatchScene] refused the archive entry \"" + name + "\" of " + archiveFilenameIn + ": " + why);
-      continue;
-    }
-    files.push_back({static_cast<zip_uint64_t>(i), *safe});
-    totalExtractNum.fetch_add(1.0f);
   }
-  countingDone();
+  // Shown once every archive is counted, so totalExtractNum is final before the first progress frame.
+  showExtractProgress = beenStartThread == needStartThread;
+}
 
-  for (const auto& file : files) {
-    if (!ok || cancelExtract_.load()) {
-      ok = false;
-      break;
-    }
-    const fs::path target = fs::path(outFolder) / file.name;
-    std::error_code ec;
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    if (ec) {
-      engine::logError("[PatchScene] cannot create " + target.parent_path().string() + ": " + ec.message());
-      ok = false;
-      break;
-    }
-    zip_file_t* in = zip_fopen_index(archive, file.index, 0);
-    if (!in) {
-      engine::logError("[PatchScene] cannot read \"" + file.name + "\" of " + archiveFilenameIn + ": " +
-                       zip_strerror(archive));
-      ok = false;
-      break;
-    }
-    std::FILE* out = std::fopen(target.c_str(), "wb");
-    if (!out) {
-      engine::logError("[PatchScene] cannot create " + target.string());
-      zip_fclose(in);
-      ok = false;
-      break;
-    }
-    std::vector<char> buffer(4095);
-    for (;;) {
-      const zip_int64_t n = zip_fread(in, buffer.data(), buffer.size());
-      if (n < 0) {
-        engine::logError("[PatchScene] cannot read \"" + file.name + "\" of " + archiveFilenameIn + ": " +
-                         zip_file_strerror(in));
-        ok = false;
-        break;
-      }
-      if (n == 0) break;
-      if (std::fwrite(buffer.data(), 1, static_cast<std::size_t>(n), out) != static_cast<std::size_t>(n)) {
-        engine::logError("[PatchScene] cannot write " + target.string());
-        ok = false;
-        break;
-      }
-    }
-    if (std::fclose(out) != 0 && ok) {
-      engine::logError("[PatchScene] cannot write " + target.string());
-      ok = false;
-    }
-    zip_fclose(in);
-    if (!ok) break;
-    curExtractNum.fetch_add(1.0f);
+void PatchScene::OnArchiveFinished(const ArchiveRun& archive) {
+  if (!archive.failed.load()) {
+    beenExtractZipNum += 1;
+    return;
   }
-  if (ok) beenExtractZipNum += 1;
-  zip_discard(archive);  // read only: closes the archive and its file without writing
-  return ok;
+  engine::logError("[PatchScene] cannot extract " + archive.archive + ": " + archive.error);
+  failedExtractZipNum_ += 1;
 }
 
 void PatchScene::StepExtractProgress() {
-  if (!showExtractProgress.load()) return;
+  if (!showExtractProgress) return;
   auto* screen = ui();
   if (!extractBar.get() && screen) {
     extractBar = screen->childAs<engine::ui::ProgressBar>("download_bar");
     extractTipsText = screen->childAs<engine::ui::TextField>("down_load_label");
     if (auto* bar = extractBar.get()) bar->setValue(0);
   }
-  // Finished archives first: once they are all done, the counts read after them are final, so
-  // the frame that hands over shows the bar at N of N.
-  const int workers = needStartThread.load();
-  const int finishedArchives = beenExtractZipNum.load();
-  const float total = totalExtractNum.load(), current = curExtractNum.load();
+  if (installRun_) curExtractNum = static_cast<float>(installRun_->extracted.load());
+  const float total = totalExtractNum, current = curExtractNum;
   auto* bar = extractBar.get();
   if (bar && bar->max() != total) bar->setMax(total);
   const int percent = total > 0 ? static_cast<int>(std::floor(current / total * 100.0f)) : 100;
   if (auto* label = extractTipsText.get()) label->setText(std::to_string(percent) + "%");
   if (bar) bar->setValue(std::min(current, total));
 
-  if (failedWorkers_.load() > 0) {
-    if (finishedWorkers_.load() < workers) return;
-    showExtractProgress = false;
-    JoinExtractWorkers();
+  // Hand over once every archive's jobs are done (its files written, the archive deleted), so
+  // the frame that hands over shows the bar at N of N.
+  if (beenExtractZipNum + failedExtractZipNum_ < needStartThread) return;
+  showExtractProgress = false;
+  installJobs_.clear();
+  if (failedExtractZipNum_ > 0) {
     OnInstallFailed("the script archive could not be extracted");
     return;
   }
-  if (current == total || finishedArchives == workers) {
-    showExtractProgress = false;
-    // The last worker may still be closing or deleting its archive.
-    JoinExtractWorkers();
-    if (failedWorkers_.load() > 0) {
-      OnInstallFailed("the script archive could not be extracted");
-      return;
-    }
-    engine::logInfo("extract finished cost " + number(engine::time().realtimeSinceStartup - extractTime));
-    OnAssetCopyOver();
-  }
+  engine::logInfo("extract finished cost " + number(engine::time().realtimeSinceStartup - extractTime));
+  OnAssetCopyOver();
 }
 
 void PatchScene::OnInstallFailed(const std::string& what) {

@@ -176,6 +176,14 @@ void PatchScene::OnCheckLocalVersion() {
     confirmAction = [this] { ReadPackagedVersion([this] { OnCheckLocalVersion(); }); };
     return;
   }
+  if (trim(originalVersionStr).empty()) {
+    // Installed under "<platformId>_" it would count as not installed and install on every start.
+    engine::logError("[PatchScene] bad version record: the packaged version file has no \"version\"; nothing can be "
+                     "installed. Tip page " + std::to_string(INSTALL_FAILED) + ", confirm reads it again");
+    SetTipPage(INSTALL_FAILED);
+    confirmAction = [this] { ReadPackagedVersion([this] { OnCheckLocalVersion(); }); };
+    return;
+  }
   const std::string cache = GetCacheVersion();
   if (cache.empty()) {
     engine::logInfo("cache version not found,that was first time open game.");

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "engine/core/BackgroundWork.h"
@@ -60,7 +61,7 @@ TEST(JobService, ACancelledJobIsNeverDeliveredAndItsWorkSeesTheFlag) {
   EXPECT_FALSE(delivered);
 }
 
-TEST(JobService, HoldsBackgroundWorkUntilDelivery) {
+TEST(JobService, HoldsBackgroundWorkUntilItsResultIsQueued) {
   TestEngine t;
   const int before = BackgroundWork::pending();
   std::atomic<bool> release{false};
@@ -68,8 +69,14 @@ TEST(JobService, HoldsBackgroundWorkUntilDelivery) {
   t->jobs().submit("hold", [&] { while (!release) std::this_thread::yield(); }, [&] { delivered = true; });
   EXPECT_EQ(BackgroundWork::pending(), before + 1);
   release = true;
-  ASSERT_TRUE(t.runUntilWall([&] { return delivered; }));
+  // Idle before any frame runs: a virtual frame that waits for background work must not wait
+  // for the delivery that only it can make.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (BackgroundWork::pending() != before && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
   EXPECT_EQ(BackgroundWork::pending(), before);
+  EXPECT_FALSE(delivered);
+  t.frames(1);
+  EXPECT_TRUE(delivered);
 }
 
 TEST(JobService, AFailingJobIsLoggedByNameAndNotDelivered) {

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <thread>
 
+#include "engine/storage/FileSink.h"
 #include "support/TempDir.h"
+#include "support/TestEngine.h"
 #include "support/ZipBuilder.h"
 
 namespace {
 
 using engine::ArchiveReader;
+using engine::FileSink;
 using testsupport::TempDir;
 using testsupport::ZipBuilder;
 
@@ -24,6 +28,7 @@ TEST(ArchiveReaderNames, NormalizesSafeNamesAndRefusesOthers) {
       {"a", "a"},          {"a/b.txt", "a/b.txt"}, {"a//./b", "a/b"}, {"./a", "a"},   {"a/", "a"},
       {"", nullptr},       {"/etc/passwd", nullptr}, {"../x", nullptr}, {"a/../b", nullptr}, {"a/..", nullptr},
       {"a\\b", nullptr},   {"..\\x", nullptr},      {"C:/x", nullptr}, {".", nullptr},   {"./", nullptr},
+      {".//C:/x", nullptr},  // a drive letter that shows only once normalized
   };
   for (const auto& c : cases) {
     std::string error;
@@ -131,6 +136,68 @@ TEST_P(ArchiveReaderKinds, ConcurrentReadsAgree) {
   EXPECT_EQ(failures.load(), 0);
 }
 
+TEST_P(ArchiveReaderKinds, StreamsEntriesInChunksIntoSinksAndStopsCleanly) {
+  auto archive = ArchiveReader::open(path_).archive;
+  ASSERT_TRUE(archive);
+  std::vector<std::pair<std::string, std::uint64_t>> entries;
+  archive->forEachEntry([&](const ArchiveReader::EntryInfo& e) { entries.emplace_back(e.name, e.size); });
+  using Entries = std::vector<std::pair<std::string, std::uint64_t>>;
+  const Entries inArchiveOrder{{"assets/version", 7}, {"assets/AssetBundles/dep.all", binary_.size()},
+                               {"resources/empty.txt", 0}};
+  const Entries sorted{inArchiveOrder[1], inArchiveOrder[0], inArchiveOrder[2]};
+  EXPECT_EQ(entries, GetParam() ? inArchiveOrder : sorted);
+
+  // In several chunks, none larger than a chunk buffer.
+  std::vector<std::uint8_t> joined;
+  int chunks = 0;
+  auto streamed = archive->extract("assets/AssetBundles/dep.all", [&](std::span<const std::uint8_t> bytes) {
+    ++chunks;
+    EXPECT_LE(bytes.size(), 64u * 1024);
+    joined.insert(joined.end(), bytes.begin(), bytes.end());
+    return true;
+  });
+  ASSERT_TRUE(streamed.ok()) << streamed.error;
+  EXPECT_EQ(streamed.bytes, binary_.size());
+  EXPECT_EQ(joined, binary_);
+  EXPECT_GT(chunks, 1);
+
+  const auto target = dir_ / "out" / "dep.all";
+  FileSink sink;
+  ASSERT_TRUE(sink.open(target));
+  ASSERT_TRUE(archive->extract("assets/AssetBundles/dep.all", sink).ok());
+  EXPECT_EQ(testsupport::readFile(target), std::string(binary_.begin(), binary_.end()));
+
+  // Stopped by the callback or by the stop check: a sink is aborted, the old target stays.
+  int calls = 0;
+  auto byCallback = archive->extract("assets/AssetBundles/dep.all", [&](std::span<const std::uint8_t>) {
+    return ++calls < 2;
+  });
+  EXPECT_EQ(byCallback.status, ArchiveReader::ReadStatus::Stopped);
+  EXPECT_EQ(calls, 2);
+  FileSink again;
+  ASSERT_TRUE(again.open(target));
+  auto byCheck = archive->extract("assets/AssetBundles/dep.all", again, [] { return true; });
+  EXPECT_EQ(byCheck.status, ArchiveReader::ReadStatus::Stopped);
+  EXPECT_FALSE(again.isOpen());
+  EXPECT_EQ(testsupport::readFile(target), std::string(binary_.begin(), binary_.end()));
+  EXPECT_FALSE(std::filesystem::exists(FileSink::partPath(target)));
+
+  auto missing = archive->extract("assets/missing", [](std::span<const std::uint8_t>) { return true; });
+  EXPECT_EQ(missing.status, ArchiveReader::ReadStatus::NotFound);
+}
+
+TEST_P(ArchiveReaderKinds, AWholeReadOverItsLimitIsAClearError) {
+  auto archive = ArchiveReader::open(path_).archive;
+  ASSERT_TRUE(archive);
+  auto limited = archive->read("assets/AssetBundles/dep.all", 1000);
+  EXPECT_EQ(limited.status, ArchiveReader::ReadStatus::ReadError);
+  EXPECT_TRUE(limited.data.empty());
+  EXPECT_NE(limited.error.find("assets/AssetBundles/dep.all"), std::string::npos) << limited.error;
+  EXPECT_NE(limited.error.find("read limit of 1000"), std::string::npos) << limited.error;
+  EXPECT_TRUE(archive->read("assets/version", ArchiveReader::SmallFileLimit).ok());
+  EXPECT_TRUE(archive->read("assets/version", 7).ok());  // exactly at the limit
+}
+
 INSTANTIATE_TEST_SUITE_P(ZipAndDirectory, ArchiveReaderKinds, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Zip" : "Directory"; });
 
@@ -155,6 +222,123 @@ TEST(ArchiveReader, OpenFailuresNameThePath) {
     EXPECT_FALSE(opened.archive) << path;
     EXPECT_NE(opened.error.find(path.string()), std::string::npos) << opened.error;
   }
+}
+
+// One stored entry whose central directory declares `declared` bytes and `crc` (a zip64
+// record when the size needs one), whatever the data really is.
+void writeLyingZip(const std::filesystem::path& path, const std::string& data, std::uint64_t declared,
+                   std::uint32_t crc) {
+  std::string out;
+  auto u16 = [&](std::uint32_t v) { out += char(v & 0xff), out += char((v >> 8) & 0xff); };
+  auto u32 = [&](std::uint32_t v) { u16(v & 0xffff), u16(v >> 16); };
+  auto u64 = [&](std::uint64_t v) { u32(std::uint32_t(v)), u32(std::uint32_t(v >> 32)); };
+  const std::string name = "big.bin";
+  const bool zip64 = declared >= 0xffffffffull;
+  u32(0x04034b50), u16(45), u16(0), u16(0), u16(0), u16(0x21), u32(crc), u32(std::uint32_t(data.size())),
+      u32(std::uint32_t(data.size())), u16(std::uint32_t(name.size())), u16(0);
+  out += name + data;
+  const std::size_t directory = out.size();
+  u32(0x02014b50), u16(45), u16(45), u16(0), u16(0), u16(0), u16(0x21), u32(crc), u32(std::uint32_t(data.size())),
+      u32(zip64 ? 0xffffffffu : std::uint32_t(declared)), u16(std::uint32_t(name.size())), u16(zip64 ? 12 : 0), u16(0),
+      u16(0), u16(0), u32(0), u32(0);
+  out += name;
+  if (zip64) u16(1), u16(8), u64(declared);
+  const std::size_t directorySize = out.size() - directory;
+  u32(0x06054b50), u16(0), u16(0), u16(1), u16(1), u32(std::uint32_t(directorySize)), u32(std::uint32_t(directory)),
+      u16(0);
+  testsupport::writeFile(path, out);
+}
+
+TEST(ArchiveReader, DeclaredSizesAreNeverTrusted) {
+  const std::string data = "hello";
+  const std::uint32_t crc = 0x3610a686;  // of "hello"
+  struct Case {
+    const char* what;
+    std::uint64_t declared;
+    std::uint32_t crc;
+    const char* readError;     // expected in read()'s error
+    const char* extractError;  // expected in extract()'s error, if any
+  };
+  const Case cases[] = {
+      {"a zip64 size of 2^50", 1ull << 50, crc, "more than the read limit", ""},
+      {"a size below the data", 3, crc, "inflates past its declared size of 3", "inflates past its declared size of 3"},
+      {"a wrong CRC", 5, crc ^ 1, "CRC", "CRC"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto path = dir / "lying.zip";
+    writeLyingZip(path, data, c.declared, c.crc);
+    auto archive = ArchiveReader::open(path).archive;
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->entrySize("big.bin"), c.declared);
+    auto read = archive->read("big.bin");
+    EXPECT_EQ(read.status, ArchiveReader::ReadStatus::ReadError);
+    EXPECT_NE(read.error.find(c.readError), std::string::npos) << read.error;
+    EXPECT_NE(read.error.find("big.bin"), std::string::npos) << read.error;
+
+    const auto target = dir / "out.bin";
+    FileSink sink;
+    ASSERT_TRUE(sink.open(target));
+    auto extracted = archive->extract("big.bin", sink);
+    EXPECT_EQ(extracted.status, ArchiveReader::ReadStatus::ReadError);
+    EXPECT_NE(extracted.error.find(c.extractError), std::string::npos) << extracted.error;
+    EXPECT_NE(extracted.error.find("big.bin"), std::string::npos) << extracted.error;
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(FileSink::partPath(target)));
+  }
+  writeLyingZip(dir / "honest.zip", data, 5, crc);
+  EXPECT_EQ(asText(ArchiveReader::open(dir / "honest.zip").archive->read("big.bin").data), "hello");
+}
+
+TEST(ArchiveReader, OneNameRuleForListingAndLookup) {
+  TempDir dir;
+  auto path = dir / "names.zip";
+  // A name that is no valid UTF-8 is its raw bytes; a repeated normalized name keeps the first entry.
+  ZipBuilder().add("caf\xe9.lua.txt", "latin").add("a/b", "first").add("a//./b", "second").write(path);
+  auto archive = ArchiveReader::open(path).archive;
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->list(), (std::vector<std::string>{"a/b", "caf\xe9.lua.txt"}));
+  EXPECT_EQ(asText(archive->read("caf\xe9.lua.txt").data), "latin");
+  EXPECT_EQ(asText(archive->read("a/b").data), "first");
+  ASSERT_EQ(archive->refusedEntries().size(), 1u);
+  EXPECT_EQ(archive->refusedEntries()[0].name, "a//./b");
+  EXPECT_NE(archive->refusedEntries()[0].reason.find("repeats"), std::string::npos);
+}
+
+TEST(ArchiveReader, ADirectoryFollowsLinksThatStayInsideAndRefusesOthers) {
+  testsupport::TestEngine t;  // captures the warnings
+  TempDir dir;
+  namespace fs = std::filesystem;
+  const auto root = dir / "package";
+  fs::create_directories(root / "assets");
+  fs::create_directories(root / "resources");
+  fs::create_directories(dir / "elsewhere");
+  testsupport::writeFile(root / "resources" / "inside.txt", "inside");
+  testsupport::writeFile(dir / "secret.txt", "outside");
+  testsupport::writeFile(dir / "elsewhere" / "more.txt", "outside too");
+  fs::create_symlink("../resources/inside.txt", root / "assets" / "near");
+  fs::create_symlink("../resources", root / "assets" / "shared");
+  fs::create_symlink("../../secret.txt", root / "assets" / "escape");
+  fs::create_symlink(dir / "elsewhere", root / "resources" / "away");
+  fs::create_symlink(".", root / "assets" / "loop");
+
+  auto archive = ArchiveReader::open(root).archive;
+  ASSERT_TRUE(archive);
+  EXPECT_EQ(archive->list(), (std::vector<std::string>{"assets/near", "assets/shared/inside.txt",
+                                                       "resources/inside.txt"}));
+  EXPECT_EQ(asText(archive->read("assets/near").data), "inside");
+  EXPECT_EQ(asText(archive->read("assets/shared/inside.txt").data), "inside");
+  for (const char* name : {"assets/escape", "resources/away/more.txt"}) {
+    SCOPED_TRACE(name);
+    auto read = archive->read(name);
+    EXPECT_EQ(read.status, ArchiveReader::ReadStatus::InvalidName);
+    EXPECT_TRUE(read.data.empty());
+    EXPECT_FALSE(archive->exists(name));
+    EXPECT_NE(read.error.find("leads outside"), std::string::npos) << read.error;
+  }
+  EXPECT_EQ(t.countLogged("\"assets/escape\" is a link that leads outside the archive", engine::LogType::Warning), 1);
+  EXPECT_TRUE(t.logged("\"resources/away\" is a link that leads outside the archive"));
 }
 
 }  // namespace

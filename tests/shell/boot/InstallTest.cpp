@@ -2,7 +2,10 @@
 // progress, unsafe archive names, the cleaning of old copies and the error page.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <optional>
 
 #include "shell/boot/BootFixture.h"
@@ -152,4 +155,147 @@ TEST(FirstRunInstall, AnArchiveThatCannotBeExtractedShowsTheErrorPage) {
   EXPECT_TRUE(t.logged("cannot open the archive " + (t.persistent() / "LuaPath.zip").string()));
   EXPECT_FALSE(t.logged("start check hotfix files"));
   EXPECT_EQ(t.settings().getInt("10000_1.0.0"), 0);
+}
+
+namespace {
+
+bool anyTemporaryFileUnder(const fs::path& root) {
+  for (auto& e : fs::recursive_directory_iterator(root)) {
+    const auto ext = e.path().extension();
+    if (ext == ".part" || ext == ".tmp") return true;
+  }
+  return false;
+}
+
+// Flips the CRC that the central directory records for `name`.
+void corruptCrc(const fs::path& zip, const std::string& name) {
+  std::string bytes = readFile(zip);
+  for (std::size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+    const std::size_t length = std::uint8_t(bytes[at + 28]) | std::uint8_t(bytes[at + 29]) << 8;
+    if (bytes.compare(at + 46, length, name) == 0) {
+      bytes[at + 16] = char(bytes[at + 16] ^ 0x55);
+      writeFile(zip, bytes);
+      return;
+    }
+  }
+  FAIL() << name << " is not in " << zip;
+}
+
+}  // namespace
+
+TEST(FirstRunInstall, AReinstallOfAnInstalledVersionClearsItsFlagBeforeTouchingAFile) {
+  // The version file is gone, so the version installed before installs again; it fails.
+  TestEngine t;
+  Boot boot(t);
+  boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
+  writeFile(t.streaming() / "LuaPath.zip", "this is no zip archive");
+  t.settings().setInt("10000_1.0.0", 1);
+  boot.start();
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  // The next start must not take the partial install as done.
+  EXPECT_EQ(t.settings().getInt("10000_1.0.0", 0), 0);
+  EXPECT_TRUE(fs::exists(t.persistent() / "version"));
+}
+
+TEST(FirstRunInstall, AFailedExtractionRemovesWhatItWroteBeforeTheErrorPage) {
+  TestEngine t;
+  Boot boot(t);
+  auto scripts = boottest::sampleScripts();
+  for (int i = 0; i < 40; ++i) scripts.add("many/file" + std::to_string(i) + ".lua.txt", std::string(5000, 'a' + i % 26));
+  scripts.add("zz/broken.lua.txt", "this entry's recorded CRC is wrong");
+  boottest::writePackage(t.streaming(), "1.0.0", scripts);
+  corruptCrc(t.streaming() / "LuaPath.zip", "zz/broken.lua.txt");
+  boot.start();
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  EXPECT_TRUE(t.logged("cannot extract " + (t.persistent() / "LuaPath.zip").string()));
+  EXPECT_TRUE(t.logged("zz/broken.lua.txt"));
+  EXPECT_FALSE(fs::exists(t.persistent() / "LuaPath"));
+  EXPECT_FALSE(fs::exists(t.persistent() / "LuaPath.zip"));
+  EXPECT_FALSE(anyTemporaryFileUnder(t.persistent()));
+  EXPECT_EQ(t.settings().getInt("10000_1.0.0", 0), 0);
+}
+
+TEST(FirstRunInstall, AWriteFailureDuringExtractionNamesTheSystemsReasonAndLeavesTheFlagUnset) {
+  struct Case {
+    const char* what;
+    bool sizeLimit;  // otherwise the target folder cannot be written
+  };
+  for (const Case c : {Case{"target folder cannot be written", false}, Case{"file size limit", true}}) {
+    SCOPED_TRACE(c.what);
+    TestEngine t;
+    Boot boot(t);
+    auto scripts = boottest::sampleScripts();
+    scripts.add("big.lua.txt", std::string(1 << 20, ' '));  // deflates to a few KiB
+    boottest::writePackage(t.streaming(), "1.0.0", scripts);
+    std::string reason;
+    struct rlimit oldLimit {};
+    if (c.sizeLimit) {
+      // Any write past 256 KiB fails with EFBIG, also for root.
+      std::signal(SIGXFSZ, SIG_IGN);
+      getrlimit(RLIMIT_FSIZE, &oldLimit);
+      struct rlimit limit = oldLimit;
+      limit.rlim_cur = 256 * 1024;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      reason = "cannot write " + (t.persistent() / "LuaPath" / "big.lua.txt").string() + ": File too large";
+    } else {
+      // A read-only folder; root writes into one anyway, so for root a file stands in the folder's place.
+      const fs::path locked = t.persistent() / "locked";
+      if (geteuid() == 0) {
+        writeFile(locked, "a file, not a folder");
+        reason = ": Not a directory";
+      } else {
+        fs::create_directories(locked);
+        fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+        reason = ": Permission denied";
+      }
+    }
+    auto* scene = boot.start();
+    if (!c.sizeLimit) scene->extractFolders = {"locked/LuaPath"};
+    const bool failed = t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; });
+    if (c.sizeLimit) setrlimit(RLIMIT_FSIZE, &oldLimit);
+    ASSERT_TRUE(failed);
+    EXPECT_TRUE(t.logged(reason)) << reason;
+    EXPECT_EQ(t.settings().getInt("10000_1.0.0", 0), 0);
+    EXPECT_FALSE(t.logged("start check hotfix files"));
+    EXPECT_FALSE(fs::exists(t.persistent() / "LuaPath" / "Main.lua.txt"));
+    EXPECT_FALSE(anyTemporaryFileUnder(t.persistent()));
+    std::error_code ec;
+    fs::permissions(t.persistent() / "locked", fs::perms::owner_all, ec);
+  }
+}
+
+TEST(FirstRunInstall, ABlankPackagedVersionIsABadVersionRecordAndInstallsNothing) {
+  TestEngine t;
+  Boot boot(t);
+  boottest::writePackage(t.streaming(), "", boottest::sampleScripts());
+  boot.start();
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  EXPECT_TRUE(t.logged("bad version record"));
+  EXPECT_FALSE(t.logged("first time in game, copy assets"));
+  EXPECT_FALSE(fs::exists(t.persistent() / "version"));
+  EXPECT_FALSE(t.settings().hasKey("10000_"));
+
+  // The confirm reads the packaged version again: fixed, it installs.
+  writeFile(t.streaming() / "version", boottest::versionJson("1.0.0"));
+  boot.confirm();
+  ASSERT_TRUE(boot.runUntilLogged("start check hotfix files"));
+  EXPECT_EQ(t.settings().getInt("10000_1.0.0"), 1);
+}
+
+TEST(FirstRunInstall, DestroyingTheBootSceneMidInstallCancelsItsJobsCleanly) {
+  TestEngine t;
+  Boot boot(t);
+  auto scripts = boottest::sampleScripts();
+  for (int i = 0; i < 300; ++i) scripts.add("many/file" + std::to_string(i) + ".lua.txt", std::string(20000, 'x'));
+  boottest::writePackage(t.streaming(), "1.0.0", scripts);
+  boot.start();
+  ASSERT_TRUE(boot.runUntilLogged("all loaded ~~~~~~"));
+  t->destroy(boot.scene->sceneObject());
+  boot.scene = nullptr;
+  ASSERT_TRUE(t.runUntilWall([&] { return t->jobs().pending() == 0; }));
+  t.frames(5);
+  EXPECT_FALSE(t.logged("start check hotfix files"));
+  EXPECT_FALSE(t.logged("the install failed"));
+  EXPECT_EQ(t.settings().getInt("10000_1.0.0", 0), 0);
+  EXPECT_FALSE(anyTemporaryFileUnder(t.persistent()));
 }

@@ -41,3 +41,17 @@ TEST(AtomicFileWriter, AFailedWriteLeavesTheOldFileAndReportsThePath) {
   }
   EXPECT_EQ(readFile(path), "keep me");
 }
+
+TEST(AtomicFileWriter, AWriteThatFailsAtTheRenameRemovesItsTemporaryFileAndNamesTheReason) {
+  TempDir dir;
+  const auto path = (dir / "taken").string();
+  fs::create_directories(path + "/inside");  // a folder in the way: the rename cannot replace it
+  try {
+    AtomicFileWriter::WriteAllBytes(path, std::string_view("new"));
+    FAIL() << "expected an I/O error";
+  } catch (const engine::IOError& e) {
+    EXPECT_NE(std::string(e.what()).find(path + ": Is a directory"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(fs::exists(path + ".tmp"));
+  EXPECT_TRUE(fs::is_directory(path + "/inside"));
+}

@@ -119,6 +119,8 @@ TEST(BuildSettingsTest, BrokenFilesNeverQuoteTheirContent) {
   EXPECT_TRUE(result.errors[0].starts_with("not valid JSON (syntax error at byte ")) << result.errors[0];
   testsupport::writeFile(file, R"([ "SECRET-PASSWORD-TEXT" ])");
   EXPECT_EQ(joined(BuildSettings::Load(file).errors), "must be a JSON object\n");
+  testsupport::writeFile(file, R"({"_comment": "SECRET-PASSWORD-TEXT", "scriptPassword": 1e999})");
+  EXPECT_EQ(joined(BuildSettings::Load(file).errors), "not valid JSON (a number is out of range)\n");
   EXPECT_FALSE(BuildSettings::Load(dir / "missing.json").ok());
   nlohmann::json json = cryptotest::validSettingsJson();
   json["scriptPassword"] = "SECRET-PASSWORD-TEXT";

@@ -1,0 +1,31 @@
+// The version file and the version server's answer from any text: a record or an error,
+// never an exception, and a record written back reads as the same record.
+
+#include <string>
+
+#include "shell/boot/VersionConfig.h"
+#include "support/FuzzSupport.h"
+
+namespace {
+
+template <class Record>
+void roundTrip(std::string_view text) {
+  std::string error;
+  auto record = Record::Parse(text, &error);
+  FUZZ_CHECK(record.has_value() == error.empty());
+  if (!record) return;
+  const std::string written = record->ToJson();
+  auto again = Record::Parse(written, &error);
+  FUZZ_CHECK(again.has_value());
+  FUZZ_CHECK(again->ToJson() == written);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::quietEngine();
+  const auto text = fuzz::asText(data, size);
+  roundTrip<shell::VersionConfig>(text);
+  roundTrip<shell::VersionConfigForServer>(text);
+  return 0;
+}

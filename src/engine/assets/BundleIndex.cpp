@@ -1,0 +1,122 @@
+#include "engine/assets/BundleIndex.h"
+
+#include <unordered_set>
+
+#include "engine/core/Json.h"
+#include "engine/storage/ArchiveReader.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kKindNames[] = {"texture", "text", "template", "shader", "audio", "video"};
+
+// A name callers pass around and logs print: bounded, no control characters.
+bool checkName(const std::string& name, const char* what, std::string* error) {
+  if (name.empty()) {
+    *error = std::string(what) + " is empty";
+    return false;
+  }
+  if (name.size() > BundleIndex::MaxNameBytes) {
+    *error = std::string(what) + " is longer than " + std::to_string(BundleIndex::MaxNameBytes) + " bytes";
+    return false;
+  }
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7f) {
+      *error = std::string(what) + " holds a control character";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* bundleAssetKindName(BundleAssetKind kind) { return kKindNames[static_cast<int>(kind)]; }
+
+std::optional<BundleAssetKind> parseBundleAssetKind(std::string_view name) {
+  for (int i = 0; i < static_cast<int>(std::size(kKindNames)); ++i)
+    if (name == kKindNames[i]) return static_cast<BundleAssetKind>(i);
+  return std::nullopt;
+}
+
+std::optional<BundleIndex> BundleIndex::parse(std::string_view text, std::string* error) {
+  std::string scratch;
+  if (!error) error = &scratch;
+  auto fail = [&](std::string why) -> std::optional<BundleIndex> {
+    *error = "bundle index: " + why;
+    return std::nullopt;
+  };
+  if (text.size() > MaxIndexBytes) return fail("larger than " + std::to_string(MaxIndexBytes) + " bytes");
+  std::string jsonError;
+  auto doc = parseJsonObject(text, &jsonError);
+  if (!doc) return fail(jsonError);
+
+  auto format = doc->find("format");
+  if (format == doc->end() || !format->is_string() || format->get<std::string>() != Format)
+    return fail("\"format\" is not \"bundle-archive\"");
+  auto version = doc->find("version");
+  if (version == doc->end() || !version->is_number_integer() || version->get<std::int64_t>() != Version)
+    return fail("\"version\" is not " + std::to_string(Version));
+
+  BundleIndex index;
+  auto name = doc->find("name");
+  if (name == doc->end() || !name->is_string()) return fail("\"name\" is missing or not text");
+  index.bundleName = name->get<std::string>();
+  std::string why;
+  if (!checkName(index.bundleName, "the bundle name", &why)) return fail(why);
+
+  auto assets = doc->find("assets");
+  if (assets == doc->end() || !assets->is_array()) return fail("\"assets\" is missing or not a list");
+  if (assets->size() > MaxAssets) return fail("more than " + std::to_string(MaxAssets) + " assets");
+
+  std::unordered_set<std::string> names, entries;
+  index.assets.reserve(assets->size());
+  for (std::size_t i = 0; i < assets->size(); ++i) {
+    const Json& item = (*assets)[i];
+    const std::string at = "asset " + std::to_string(i);
+    if (!item.is_object()) return fail(at + " is not an object");
+    BundleIndexEntry entry;
+
+    auto n = item.find("name");
+    if (n == item.end() || !n->is_string()) return fail(at + ": \"name\" is missing or not text");
+    entry.name = n->get<std::string>();
+    if (!checkName(entry.name, "its name", &why)) return fail(at + ": " + why);
+    if (!names.insert(entry.name).second) return fail(at + ": the name is used twice");
+
+    auto k = item.find("kind");
+    if (k == item.end() || !k->is_string()) return fail(at + ": \"kind\" is missing or not text");
+    auto kind = parseBundleAssetKind(k->get<std::string>());
+    if (!kind) return fail(at + ": unknown kind");
+    entry.kind = *kind;
+
+    auto e = item.find("entry");
+    if (e == item.end() || !e->is_string()) return fail(at + ": \"entry\" is missing or not text");
+    entry.entry = e->get<std::string>();
+    if (!checkName(entry.entry, "its entry", &why)) return fail(at + ": " + why);
+    std::string entryError;
+    auto canonical = ArchiveReader::normalizeEntryName(entry.entry, &entryError);
+    if (!canonical) return fail(at + ": " + entryError);
+    if (*canonical != entry.entry) return fail(at + ": the entry name is not in its plain form");
+    if (entry.entry == EntryName) return fail(at + ": the entry is the index itself");
+    if (!entries.insert(entry.entry).second) return fail(at + ": the entry is used twice");
+
+    auto s = item.find("size");
+    if (s == item.end() || !s->is_number_unsigned()) return fail(at + ": \"size\" is missing or not a byte count");
+    entry.size = s->get<std::uint64_t>();
+    if (entry.size > MaxAssetBytes) return fail(at + ": larger than " + std::to_string(MaxAssetBytes) + " bytes");
+
+    index.assets.push_back(std::move(entry));
+  }
+  return index;
+}
+
+std::string BundleIndex::write() const {
+  Json assetList = Json::array();
+  for (const auto& a : assets)
+    assetList.push_back({{"name", a.name}, {"kind", bundleAssetKindName(a.kind)}, {"entry", a.entry}, {"size", a.size}});
+  Json doc = {{"format", Format}, {"version", Version}, {"name", bundleName}, {"assets", std::move(assetList)}};
+  return doc.dump(1);
+}
+
+}  // namespace engine
