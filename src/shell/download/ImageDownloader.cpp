@@ -13,6 +13,7 @@
 #include "engine/web/WebRequest.h"
 #include "shell/core/AtomicFileWriter.h"
 #include "shell/core/CoroutineReplacer.h"
+#include "shell/download/DataDirectoryPath.h"
 
 namespace fs = std::filesystem;
 
@@ -84,13 +85,11 @@ std::string writeWhole(const fs::path& folder, const fs::path& path, const std::
 }  // namespace
 
 std::optional<fs::path> ImageDownloader::CachePath(const fs::path& cacheFolder, const std::string& fileName) {
-  if (fileName.empty() || cacheFolder.empty()) return std::nullopt;
-  const fs::path name(fileName);
-  if (name.has_root_name() || name.has_root_directory()) return std::nullopt;
-  const fs::path normal = name.lexically_normal();
-  if (normal.empty() || normal == "." || !normal.has_filename()) return std::nullopt;
-  if (*normal.begin() == "..") return std::nullopt;
-  return cacheFolder / normal;
+  // The download side's one rule for outside names in the data directory.
+  if (cacheFolder.empty()) return std::nullopt;
+  auto path = ResolveInDataDirectory(cacheFolder.string(), fileName);
+  if (!path) return std::nullopt;
+  return fs::path(*path);
 }
 
 fs::path ImageDownloader::CacheFolder() const {
@@ -126,9 +125,9 @@ void ImageDownloader::StartDownLoad() {
   for (const auto& task : downloadTaskList) {
     if (!titles.insert(task.title).second)
       return FailBatch("the title \"" + task.title + "\" appears twice in the batch");
-    if (!CachePath(folder, task.fileName))
-      return FailBatch("the image \"" + task.title + "\" has a file name that leaves the cache folder: \"" +
-                       task.fileName + "\"");
+    std::string why;
+    if (folder.empty() || !ResolveInDataDirectory(folder.string(), task.fileName, &why))
+      return FailBatch("the image \"" + task.title + "\": " + (folder.empty() ? "no cache folder" : why));
     if (engine::WebAddress::parse(task.preUrl + task.fileName).kind != engine::WebAddress::Kind::Http)
       return FailBatch("the image \"" + task.title + "\" has an address that is not http or https: \"" +
                        task.preUrl + task.fileName + "\"");

@@ -9,8 +9,8 @@
 // in _executeOnMainThread, and the frame step runs one of them per frame. Everything the
 // scripts see happens on the main thread.
 //
-// Cache names come from scripts and servers: a name that is empty, absolute or climbs out of
-// the cache folder is refused, and the batch fails. A failed cache read or write counts as a
+// Cache names come from scripts and servers: a name that is empty, absolute, or has a ".."
+// part is refused, and the batch fails. A failed cache read or write counts as a
 // failed attempt of its image, so a batch always ends in exactly one of its two callbacks.
 
 #include <cstdint>
@@ -87,7 +87,7 @@ class ImageDownloader : public Singleton<ImageDownloader> {
   void StartDownLoad();
 
   // The cache file of `fileName` below `cacheFolder`, or nothing when the name is empty,
-  // absolute, names the folder itself or climbs out of it ("../x", "a/../../x").
+  // absolute, holds a NUL, has a ".." part or names no file (ends in "/" or ".").
   static std::optional<std::filesystem::path> CachePath(const std::filesystem::path& cacheFolder,
                                                         const std::string& fileName);
 

@@ -169,11 +169,11 @@ TEST_F(ImageDownloaderTest, AFileThatCannotBeStoredCountsAsAFailedAttempt) {
 
 TEST_F(ImageDownloaderTest, NamesThatLeaveTheCacheFolderAreRefused) {
   struct Case {
-    const char* name;
+    std::string name;
     bool ok;
-  } cases[] = {{"a.png", true},          {"dir/a.png", true},      {"dir/../a.png", true}, {"../a.png", false},
-               {"dir/../../a.png", false}, {"/etc/passwd", false}, {"", false},            {".", false},
-               {"dir/", false}};
+  } cases[] = {{"a.png", true},       {"dir/a.png", true},   {"../a.png", false}, {"dir/../../a.png", false},
+               {"dir/../a.png", false}, {"/etc/passwd", false}, {"", false},         {".", false},
+               {"dir/", false},         {std::string("a\0b", 3), false}};
   for (const auto& c : cases)
     EXPECT_EQ(ImageDownloader::CachePath(t.persistent(), c.name).has_value(), c.ok) << c.name;
 
@@ -185,7 +185,7 @@ TEST_F(ImageDownloaderTest, NamesThatLeaveTheCacheFolderAreRefused) {
   EXPECT_EQ(successCalls, 0);
   EXPECT_EQ(server.requestCount(), 0u);
   EXPECT_FALSE(fs::exists(t.root() / "escape.png"));
-  EXPECT_TRUE(t.logged("has a file name that leaves the cache folder: \"../escape.png\""));
+  EXPECT_TRUE(t.logged("the image \"t-../escape.png\": refused path \"../escape.png\": climbs out of the data directory"));
 }
 
 TEST_F(ImageDownloaderTest, AnEmptyBatchAndTwoTitlesForOneFileComplete) {
