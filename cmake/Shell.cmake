@@ -1,27 +1,48 @@
 # Helpers shared by every folder's CMakeLists.txt.
 #
-# shell_library(NAME <target> [DEPS ...] [PUBLIC_DEPS ...])
-#   A static library of every .cpp in the current folder.
+# shell_library(NAME <target> [DEPS ...] [PUBLIC_DEPS ...] [LUA_DEPS ...] [WITH_LUA])
+#   A static library of every .cpp in the current folder. Lua bindings (Foo_lua.cpp beside
+#   Foo.cpp, and the room's registry lua_<room>.cpp) go into a second library <target>_lua,
+#   which links <target>, the Lua glue (engine_lua_publish) and LUA_DEPS, so <target> itself
+#   never sees the Lua headers. WITH_LUA: the whole library is Lua-side (no split).
 # shell_tests(NAME <target> [DEPS ...])
 #   A GoogleTest executable of every .cpp in the current folder, registered with CTest.
 # shell_bench(NAME <target> [DEPS ...])
 #   A Google Benchmark executable of the listed sources (or every .cpp in the folder).
 
 function(shell_library)
-  cmake_parse_arguments(A "" "NAME" "DEPS;PUBLIC_DEPS;SOURCES" ${ARGN})
+  cmake_parse_arguments(A "WITH_LUA" "NAME" "DEPS;PUBLIC_DEPS;LUA_DEPS;SOURCES" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  set(binding_sources "")
+  if(A_WITH_LUA)
+    list(APPEND A_PUBLIC_DEPS engine_lua_publish ${A_LUA_DEPS})
+  else()
+    foreach(source IN LISTS A_SOURCES)
+      get_filename_component(file ${source} NAME)
+      if(file MATCHES "_lua\\.cpp$" OR file MATCHES "^lua_.*\\.cpp$")
+        list(APPEND binding_sources ${source})
+      endif()
+    endforeach()
+    if(binding_sources)
+      list(REMOVE_ITEM A_SOURCES ${binding_sources})
+    endif()
   endif()
   if(NOT A_SOURCES)
     # A room that has only headers so far.
     add_library(${A_NAME} INTERFACE)
     target_include_directories(${A_NAME} INTERFACE ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${A_NAME} INTERFACE shell_options ${A_PUBLIC_DEPS} ${A_DEPS})
-    return()
+  else()
+    add_library(${A_NAME} STATIC ${A_SOURCES})
+    target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(${A_NAME} PUBLIC shell_options ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
   endif()
-  add_library(${A_NAME} STATIC ${A_SOURCES})
-  target_include_directories(${A_NAME} PUBLIC ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${A_NAME} PUBLIC shell_options ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+  if(binding_sources)
+    add_library(${A_NAME}_lua STATIC ${binding_sources})
+    target_link_libraries(${A_NAME}_lua PUBLIC ${A_NAME} engine_lua_publish ${A_LUA_DEPS})
+  endif()
 endfunction()
 
 function(shell_tests)

@@ -23,6 +23,7 @@
 #include "engine/web/WebAddress.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/core/BuildSettings.h"
+#include "shell/lua/GameLua.h"
 #include "shell/presentation/GameCamera.h"
 #include "shell/presentation/SkipQueltLogo.h"
 
@@ -266,6 +267,8 @@ bool Player::setUp(std::string& error) {
 void Player::buildFirstScene() {
   shell::SkipQueltLogo::CancelSplashScreen();
   engine_->log().info("player started: package " + options_.package + ", data " + engine_->app().persistentDataPath());
+  // The game's one Lua VM: the boot scene's environment gets the shell's classes.
+  shell::GameLua::install(*engine_);
   // The boot scene: the camera first, so its fit is known when the loading picture is scaled.
   auto* cameraObject = engine_->createObject("Main Camera");
   cameraObject->transform().localPosition = {0, 0, -10};

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/lua/LuaEnv.h"
+#include "engine/lua/Publish.h"
 
 namespace {
 
@@ -102,7 +102,8 @@ struct World {
   engine::lua::LuaEnv env;
   Counter handObject, bridgeObject;
   World() {
-    env.publish<Counter>("Counter")
+    engine::lua::Publisher(env)
+        .publish<Counter>("Counter")
         .method("Tick", &Counter::Tick)
         .method("Sum3", &Counter::Sum3)
         .method("Take", &Counter::Take)

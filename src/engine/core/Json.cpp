@@ -73,7 +73,7 @@ std::optional<Json> parseJsonObject(std::string_view text, std::string* error, s
   return doc;
 }
 
-void JsonRecordReader::text(const char* key, std::string& field) {
+void JsonRecordReader::text(const char* key, std::string& field) const {
   auto it = object_.find(key);
   if (it == object_.end()) return;
   if (it->is_string())
@@ -84,7 +84,7 @@ void JsonRecordReader::text(const char* key, std::string& field) {
     wrongType(key, "a string");
 }
 
-void JsonRecordReader::flag(const char* key, bool& field) {
+void JsonRecordReader::flag(const char* key, bool& field) const {
   auto it = object_.find(key);
   if (it == object_.end()) return;
   if (it->is_boolean())
@@ -93,7 +93,7 @@ void JsonRecordReader::flag(const char* key, bool& field) {
     wrongType(key, "true or false");
 }
 
-void JsonRecordReader::integer(const char* key, std::int64_t& field) {
+void JsonRecordReader::integer(const char* key, std::int64_t& field) const {
   auto it = object_.find(key);
   if (it == object_.end()) return;
   if (it->is_number_integer())
@@ -102,7 +102,7 @@ void JsonRecordReader::integer(const char* key, std::int64_t& field) {
     wrongType(key, "an integer");
 }
 
-void JsonRecordReader::number(const char* key, double& field) {
+void JsonRecordReader::number(const char* key, double& field) const {
   auto it = object_.find(key);
   if (it == object_.end()) return;
   if (it->is_number())
@@ -111,7 +111,7 @@ void JsonRecordReader::number(const char* key, double& field) {
     wrongType(key, "a number");
 }
 
-bool JsonRecordReader::int32(const char* key, std::int64_t& value) {
+bool JsonRecordReader::int32(const char* key, std::int64_t& value) const {
   auto it = object_.find(key);
   if (it == object_.end()) return false;
   if (it->is_number_integer() && it->get<std::int64_t>() >= INT32_MIN && it->get<std::int64_t>() <= INT32_MAX) {
@@ -122,7 +122,7 @@ bool JsonRecordReader::int32(const char* key, std::int64_t& value) {
   return false;
 }
 
-void JsonRecordReader::wrongType(const char* key, const char* expected) {
+void JsonRecordReader::wrongType(const char* key, const char* expected) const {
   logWarning(std::string(prefix_) + std::string(source_) + ": \"" + key + "\" is not " + expected +
              "; the default is kept");
 }

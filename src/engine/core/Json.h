@@ -37,12 +37,12 @@ class JsonRecordReader {
   JsonRecordReader(const Json& object, std::string_view source, std::string_view logPrefix)
       : object_(object), source_(source), prefix_(logPrefix) {}
 
-  void text(const char* key, std::string& field);
-  void flag(const char* key, bool& field);
-  void integer(const char* key, std::int64_t& field);
-  void number(const char* key, double& field);
+  void text(const char* key, std::string& field) const;
+  void flag(const char* key, bool& field) const;
+  void integer(const char* key, std::int64_t& field) const;
+  void number(const char* key, double& field) const;
   template <class E>
-  void enumeration(const char* key, E& field) {
+  void enumeration(const char* key, E& field) const {
     std::int64_t v = static_cast<std::int64_t>(field);
     if (int32(key, v)) field = static_cast<E>(v);
   }
@@ -52,9 +52,14 @@ class JsonRecordReader {
     return parseJsonObject(text, error, source);
   }
 
+  // What nested readers (records inside records) need.
+  const Json& object() const { return object_; }
+  std::string_view source() const { return source_; }
+  std::string_view logPrefix() const { return prefix_; }
+
  private:
-  bool int32(const char* key, std::int64_t& value);
-  void wrongType(const char* key, const char* expected);
+  bool int32(const char* key, std::int64_t& value) const;
+  void wrongType(const char* key, const char* expected) const;
   const Json& object_;
   std::string_view source_;
   std::string_view prefix_;

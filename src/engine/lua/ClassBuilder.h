@@ -1,31 +1,46 @@
 #pragma once
 // Publishes one C++ class to Lua: constructors, methods (with overloads), properties,
-// fields and static members. Made by LuaEnv::publish<C>(path); every call returns the
-// builder so a binding reads as one chain.
+// fields and static members, each with a one-line doc text. Made by Publisher::publish<C>
+// (engine/lua/Publish.h); every call returns the builder so a binding reads as one chain.
 //
 // Members are resolved once, here: Lua finds them in the class's members table (methods
 // as closures whose upvalue is their slot, fields and properties as slots read by the
 // metatable's __index), so a call does no string work of its own.
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 
+#include "engine/core/RecordFields.h"
 #include "engine/lua/Glue.h"
 
 namespace engine::lua {
 
 namespace detail {
 // Registry plumbing, in Glue.cpp.
-void setMember(lua_State* L, ClassInfo* cls, const std::string& name, Slot* slot, bool isStatic);
-void pushOverloadClosure(lua_State* L, const OverloadSlot* slot);
-void setClassConstant(lua_State* L, ClassInfo* cls, const std::string& name);  // value on top
-void inheritMembers(lua_State* L, ClassInfo* cls, const ClassInfo* base);
+// The type-independent halves of the builder's calls; they own `slot` from the call on.
+void addCallSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, Slot::Kind kind, bool isStatic,
+                 PublishedMember::Kind listed, std::string_view doc, lua_CFunction entry);
+void addFieldSlot(lua_State* L, ClassInfo* cls, FieldSlot* slot, std::string_view name, bool isStatic,
+                  std::string_view doc);
+void addConstant(lua_State* L, ClassInfo* cls, std::string_view name, std::string type, std::string_view doc);  // value on top
+// Refuses a doc text of more than one line, naming `what`.
+void checkDoc(std::string_view doc, std::string_view what);
+
+template <class T>
+concept DocText = std::is_convertible_v<T, std::string_view>;
 
 template <class C, class G, class S>
 struct PropertySlot : FieldSlot {
   G getter;
   S setter;
   PropertySlot(G g, S s) : getter(std::move(g)), setter(std::move(s)) {}
+
+  static std::string memberType(lua_State* L) {
+    return StackOf<decltype(std::invoke(std::declval<G&>(), std::declval<C&>()))>::name(L);
+  }
+  static std::string staticType(lua_State* L) { return StackOf<decltype(std::invoke(std::declval<G&>()))>::name(L); }
 
   static int getMember(lua_State* L, const FieldSlot* f) {
     return boundary(L, f, [L, f]() {
@@ -63,12 +78,41 @@ struct PropertySlot : FieldSlot {
     });
   }
 };
+// A data member: the member pointer is data, so every field of one type in one class
+// shares this code.
+template <class C, class M>
+struct MemberSlot : FieldSlot {
+  M C::*member;
+  explicit MemberSlot(M C::*m) : member(m) {}
+
+  static int getMember(lua_State* L, const FieldSlot* f) {
+    return boundary(L, f, [L, f]() {
+      const Box* box = nullptr;
+      C& self = selfOf<C>(L, f, &box);
+      return pushResult<M&>(L, self.*(static_cast<const MemberSlot*>(f)->member), box);
+    });
+  }
+  static int setMember(lua_State* L, const FieldSlot* f) {
+    return boundary(L, f, [L, f]() {
+      const Box* box = nullptr;
+      C& self = selfOf<C>(L, f, &box);
+      self.*(static_cast<const MemberSlot*>(f)->member) = StackOf<M>::get(L, 3);
+      return 0;
+    });
+  }
+  static std::string memberType(lua_State* L) { return StackOf<M>::name(L); }
+};
 }  // namespace detail
 
-// Picks one overload of a member function: select<void(int, std::string)>(&C::Load).
+// Picks one overload of a member function, select<void(int, std::string)>(&C::Load), or of
+// a static one, select<std::string(std::string_view)>(&C::Decode).
 template <class Sig, class C>
 constexpr auto select(Sig C::*member) {
   return member;
+}
+template <class Sig>
+constexpr Sig* select(Sig* function) {
+  return function;
 }
 
 template <class C>
@@ -78,167 +122,154 @@ class ClassBuilder {
 
   const ClassInfo* info() const { return cls_; }
 
-  // Inherit the members of B, which must be published (completely) before.
+  // C's objects get B's instance members (those C does not define itself, as in C++). The
+  // base is found when the publishing session finishes, so B may be published later, and
+  // members added to B afterwards still reach C.
   template <class B>
   ClassBuilder& base() {
     static_assert(std::is_base_of_v<B, C>, "base<B>() needs B to be a base of C");
-    const ClassInfo* b = classOf<B>(L_);
-    cls_->parent = b;
+    cls_->baseSlot = typeSlot<B>();
+    cls_->baseType = typeid(B).name();
     cls_->toParent = [](void* p) -> void* { return static_cast<B*>(static_cast<C*>(p)); };
-    detail::inheritMembers(L_, cls_, b);
     return *this;
   }
 
   // Class.New(args...) and Class(args...): a new C owned by Lua. Repeat for overloads.
   template <class... A>
-  ClassBuilder& constructor() {
-    return staticMethod("New", [](A... args) { return Owned<C>{std::make_shared<C>(std::forward<A>(args)...)}; });
+  ClassBuilder& constructor(std::string_view doc = {}) {
+    return addCall(
+        "New", [](A... args) { return Owned<C>{std::make_shared<C>(std::forward<A>(args)...)}; }, Slot::Kind::Static,
+        true, PublishedMember::Kind::Constructor, doc);
   }
   // Class.New through a function (returning C, std::shared_ptr<C>, C* or Owned<C>).
   template <class F>
-  ClassBuilder& factory(F fn) {
-    return staticMethod("New", std::move(fn));
+  ClassBuilder& factory(F fn, std::string_view doc = {}) {
+    return addCall("New", std::move(fn), Slot::Kind::Static, true, PublishedMember::Kind::Constructor, doc);
   }
 
   // obj:Name(...). A member function, or any callable whose first parameter is the object
   // (C&, const C&, C*, std::shared_ptr<C> or engine::Handle<C>; a Handle never raises
   // "has been destroyed", which suits null tests). The same name again adds an overload.
   template <class F>
-  ClassBuilder& method(std::string_view name, F fn) {
-    return addCall(name, std::move(fn), Slot::Kind::Method, false);
+  ClassBuilder& method(std::string_view name, F fn, std::string_view doc = {}) {
+    return addCall(name, std::move(fn), Slot::Kind::Method, false, PublishedMember::Kind::Method, doc);
   }
 
   // Class.Name(...).
   template <class F>
-  ClassBuilder& staticMethod(std::string_view name, F fn) {
-    return addCall(name, std::move(fn), Slot::Kind::Static, true);
+  ClassBuilder& staticMethod(std::string_view name, F fn, std::string_view doc = {}) {
+    return addCall(name, std::move(fn), Slot::Kind::Static, true, PublishedMember::Kind::StaticMethod, doc);
   }
 
   // obj.Name, read-only. Getter: a const member function or a callable taking the object.
   template <class G>
-  ClassBuilder& property(std::string_view name, G getter) {
+  ClassBuilder& property(std::string_view name, G getter, std::string_view doc = {}) {
     using P = detail::PropertySlot<C, G, std::nullptr_t>;
     auto* slot = new P(std::move(getter), nullptr);
     slot->get = &P::getMember;
-    return addField(name, slot, false);
+    slot->type = &P::memberType;
+    return addField(name, slot, false, doc);
   }
   // obj.Name and obj.Name = v. Setter: a member function taking the value or a callable
   // taking (object, value).
   template <class G, class S>
-  ClassBuilder& property(std::string_view name, G getter, S setter) {
+    requires(!detail::DocText<S>)
+  ClassBuilder& property(std::string_view name, G getter, S setter, std::string_view doc = {}) {
     using P = detail::PropertySlot<C, G, S>;
     auto* slot = new P(std::move(getter), std::move(setter));
     slot->get = &P::getMember;
     slot->set = &P::setMember;
-    return addField(name, slot, false);
+    slot->type = &P::memberType;
+    return addField(name, slot, false, doc);
   }
 
   // A data member, readable and writable. A member of a published class or list type
   // reads as a live view of the member (obj.config.name = "x" changes obj).
   template <class M>
-  ClassBuilder& field(std::string_view name, M C::*member) {
-    if constexpr (std::is_const_v<M>) {
-      return readOnlyField(name, member);
-    } else {
-      return property(
-          name, [member](C& self) -> M& { return self.*member; },
-          [member](C& self, const M& value) { self.*member = value; });
-    }
+  ClassBuilder& field(std::string_view name, M C::*member, std::string_view doc = {}) {
+    return addMember(name, member, !std::is_const_v<M>, doc);
   }
   template <class M>
-  ClassBuilder& readOnlyField(std::string_view name, M C::*member) {
-    return property(name, [member](C& self) -> M& { return self.*member; });
+  ClassBuilder& readOnlyField(std::string_view name, M C::*member, std::string_view doc = {}) {
+    return addMember(name, member, false, doc);
+  }
+  // Every field of a record's field table (engine/core/RecordFields.h), with its doc.
+  template <class... F>
+  ClassBuilder& fields(const std::tuple<F...>& table) {
+    engine::forEachField(table, [this](const auto& f) {
+      using Field = std::decay_t<decltype(f)>;
+      static_assert(std::is_base_of_v<typename Field::Record, C>, "the field table belongs to another class");
+      field<typename Field::Member>(f.name, static_cast<typename Field::Member C::*>(f.member), f.doc);
+    });
+    return *this;
   }
 
   // Class.Name, read-only or read-write, through functions.
   template <class G>
-  ClassBuilder& staticProperty(std::string_view name, G getter) {
+  ClassBuilder& staticProperty(std::string_view name, G getter, std::string_view doc = {}) {
     using P = detail::PropertySlot<C, G, std::nullptr_t>;
     auto* slot = new P(std::move(getter), nullptr);
     slot->get = &P::getStatic;
-    return addField(name, slot, true);
+    slot->type = &P::staticType;
+    return addField(name, slot, true, doc);
   }
   template <class G, class S>
-  ClassBuilder& staticProperty(std::string_view name, G getter, S setter) {
+    requires(!detail::DocText<S>)
+  ClassBuilder& staticProperty(std::string_view name, G getter, S setter, std::string_view doc = {}) {
     using P = detail::PropertySlot<C, G, S>;
     auto* slot = new P(std::move(getter), std::move(setter));
     slot->get = &P::getStatic;
     slot->set = &P::setStatic;
-    return addField(name, slot, true);
+    slot->type = &P::staticType;
+    return addField(name, slot, true, doc);
   }
   // Class.Name bound to a variable.
   template <class T>
-  ClassBuilder& staticField(std::string_view name, T* variable) {
+  ClassBuilder& staticField(std::string_view name, T* variable, std::string_view doc = {}) {
     if constexpr (std::is_const_v<T>)
-      return staticProperty(name, [variable]() -> T& { return *variable; });
+      return staticProperty(name, [variable]() -> T& { return *variable; }, doc);
     else
       return staticProperty(
-          name, [variable]() -> T& { return *variable; }, [variable](const T& v) { *variable = v; });
+          name, [variable]() -> T& { return *variable; }, [variable](const T& v) { *variable = v; }, doc);
   }
   // Class.Instance: the service singleton.
   template <class G>
-  ClassBuilder& singleton(G getter) {
-    return staticProperty("Instance", std::move(getter));
+  ClassBuilder& singleton(G getter, std::string_view doc = {}) {
+    return staticProperty("Instance", std::move(getter), doc);
   }
   // Class.Name = value, fixed at publishing.
   template <class V>
-  ClassBuilder& constant(std::string_view name, const V& value) {
+  ClassBuilder& constant(std::string_view name, const V& value, std::string_view doc = {}) {
     StackOf<V>::push(L_, value);
-    detail::setClassConstant(L_, cls_, std::string(name));
+    detail::addConstant(L_, cls_, name, StackOf<V>::name(L_), doc);
     return *this;
   }
 
  private:
   template <class F>
-  ClassBuilder& addCall(std::string_view name, F fn, Slot::Kind kind, bool isStatic) {
+  ClassBuilder& addCall(std::string_view name, F fn, Slot::Kind kind, bool isStatic, PublishedMember::Kind listed,
+                        std::string_view doc) {
     using Fn = std::decay_t<F>;
     auto* slot = new TypedCallSlot<Fn>(std::move(fn));
-    slot->owner = cls_;
-    slot->name = std::string(name);
-    slot->kind = kind;
     initCallSlot<Fn>(*slot);
-    cls_->slots.emplace_back(slot);
-
-    auto& table = isStatic ? cls_->staticSlots : cls_->memberSlots;
-    auto it = table.find(slot->name);
-    if (it != table.end()) {
-      if (auto* previous = dynamic_cast<const CallSlot*>(it->second)) {
-        auto* set = new OverloadSlot();
-        set->owner = cls_;
-        set->name = slot->name;
-        set->kind = kind;
-        set->candidates = {previous, slot};
-        cls_->slots.emplace_back(set);
-        detail::pushOverloadClosure(L_, set);
-        detail::setMember(L_, cls_, slot->name, set, isStatic);
-        return *this;
-      }
-      if (auto* previous = dynamic_cast<const OverloadSlot*>(it->second)) {
-        auto* set = new OverloadSlot();
-        set->owner = cls_;
-        set->name = slot->name;
-        set->kind = kind;
-        set->candidates = previous->candidates;
-        set->candidates.push_back(slot);
-        cls_->slots.emplace_back(set);
-        detail::pushOverloadClosure(L_, set);
-        detail::setMember(L_, cls_, slot->name, set, isStatic);
-        return *this;
-      }
-    }
-    lua_pushlightuserdata(L_, static_cast<CallSlot*>(slot));
-    lua_pushcclosure(L_, &closureEntry<Fn>, 1);
-    detail::setMember(L_, cls_, slot->name, slot, isStatic);
+    detail::addCallSlot(L_, cls_, slot, name, kind, isStatic, listed, doc, &closureEntry<Fn>);
     return *this;
   }
 
-  ClassBuilder& addField(std::string_view name, FieldSlot* slot, bool isStatic) {
-    slot->owner = cls_;
-    slot->name = std::string(name);
-    slot->kind = Slot::Kind::Getter;
-    cls_->slots.emplace_back(slot);
-    lua_pushlightuserdata(L_, slot);
-    detail::setMember(L_, cls_, slot->name, slot, isStatic);
+  template <class M>
+  ClassBuilder& addMember(std::string_view name, M C::*member, bool writable, std::string_view doc) {
+    using P = detail::MemberSlot<C, M>;
+    auto* slot = new P(member);
+    slot->get = &P::getMember;
+    if constexpr (!std::is_const_v<M>) {
+      if (writable) slot->set = &P::setMember;
+    }
+    slot->type = &P::memberType;
+    return addField(name, slot, false, doc);
+  }
+
+  ClassBuilder& addField(std::string_view name, FieldSlot* slot, bool isStatic, std::string_view doc) {
+    detail::addFieldSlot(L_, cls_, slot, name, isStatic, doc);
     return *this;
   }
 

@@ -5,6 +5,7 @@
 #include "engine/lua/Glue.h"
 
 #include <atomic>
+#include <unordered_set>
 
 #include "engine/lua/ClassBuilder.h"
 
@@ -233,11 +234,9 @@ int enumFromNumber(lua_State* L) {
   lua_Integer v = lua_tointegerx(L, 1, &isInt);
   if (!isInt || lua_type(L, 1) != LUA_TNUMBER)
     return luaL_error(L, "%s.FromNumber: integer expected, got %s", e->name.c_str(), luaL_typename(L, 1));
-  for (std::size_t i = 0; i < e->values.size(); ++i) {
-    if (e->values[i].second == v) {
-      lua_pushinteger(L, v);
-      return 1;
-    }
+  if (e->contains(v)) {
+    lua_pushinteger(L, v);
+    return 1;
   }
   return luaL_error(L, "%s has no value %d", e->name.c_str(), int(v));
 }
@@ -247,8 +246,8 @@ int enumGetName(lua_State* L) {
   int isInt = 0;
   lua_Integer v = lua_tointegerx(L, 1, &isInt);
   for (std::size_t i = 0; isInt && i < e->values.size(); ++i) {
-    if (e->values[i].second == v) {
-      lua_pushstring(L, e->values[i].first.c_str());
+    if (e->values[i].value == v) {
+      lua_pushstring(L, e->values[i].name.c_str());
       return 1;
     }
   }
@@ -361,6 +360,13 @@ LuaRef::Cell::~Cell() {
   if (core) core->release(ref);
 }
 
+void LuaRef::push(lua_State* L) const {
+  if (!state())
+    lua_pushnil(L);
+  else
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
+}
+
 LuaRef LuaRef::fromStack(lua_State* L, int idx) {
   LuaRef r;
   lua_pushvalue(L, idx);
@@ -443,6 +449,28 @@ std::string slotLabel(const Slot* slot) {
   return slot->owner->name + (slot->kind == Slot::Kind::Method ? ":" : ".") + slot->name;
 }
 
+bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity) {
+  const int given = lua_gettop(L) - (first - 1);
+  if (given > arity) return false;
+  for (int i = 0; i < arity; ++i) {
+    if (i < given) {
+      if (!tests[i](L, first + i)) return false;
+      continue;
+    }
+    lua_pushnil(L);
+    const bool takesNil = tests[i](L, lua_gettop(L));
+    lua_pop(L, 1);
+    if (!takesNil) return false;
+  }
+  return true;
+}
+
+std::string describeCall(lua_State* L, const std::string& name, const NameFn* names, int count) {
+  std::string out = name + "(";
+  for (int i = 0; i < count; ++i) out += (i ? ", " : "") + names[i](L);
+  return out + ")";
+}
+
 void storeBadArgument(lua_State* L, const Slot* slot, const BadArgument& e) noexcept {
   try {
     const std::string got = typeNameAt(L, e.index);
@@ -479,6 +507,76 @@ void throwUnpublished(const char* typeName) {
 }
 
 void throwGone() { throw engine::InvalidOperationError("the Lua value is empty or its environment is gone"); }
+
+void throwNotShared(const engine::Object* object) {
+  throw engine::InvalidOperationError(std::string(object->typeName()) + " \"" + object->name() +
+                                      "\" is not shared-owned, so Lua could not tell when it is gone; "
+                                      "make it with std::make_shared (scene objects and components are)");
+}
+
+lua_State* liveState(const LuaRef& ref) {
+  lua_State* L = ref.state();
+  if (!L) throwGone();
+  bridge(L).core->drainPending();
+  return L;
+}
+
+StackGuard::StackGuard(lua_State* L) : L_(L), top_(lua_gettop(L)) {}
+StackGuard::~StackGuard() { lua_settop(L_, top_); }
+
+int beginCall(lua_State* L, const LuaRef& fn, int nargs, bool checkNil) {
+  if (!lua_checkstack(L, nargs + 3)) throw std::runtime_error("Lua stack overflow");
+  const int handler = pushMessageHandler(L);
+  fn.push(L);
+  if (checkNil) checkCallable(L);
+  return handler;
+}
+
+void finishCall(lua_State* L, int nargs, int nresults, int handler) { pcallOrThrow(L, nargs, nresults, handler); }
+
+std::vector<LuaRef> resultsAbove(lua_State* L, int handler) {
+  std::vector<LuaRef> out;
+  for (int i = handler + 1; i <= lua_gettop(L); ++i) out.push_back(LuaRef::fromStack(L, i));
+  return out;
+}
+
+void logCallbackFailure(const std::exception* e) noexcept {
+  try {
+    if (auto* luaError = dynamic_cast<const LuaError*>(e))
+      engine::logException(luaError->message(), luaError->traceback());
+    else if (e)
+      engine::logError(std::string("Lua callback failed: ") + e->what());
+    else
+      engine::logError("Lua callback failed");
+  } catch (...) {
+  }
+}
+
+// The plain conversions of the Lua-free references.
+#define ENGINE_LUA_PLAIN_CONVERSION(T)                                                        \
+  void Conversion<T>::push(lua_State* L, const T& v) { Stack<T>::push(L, v); }               \
+  T Conversion<T>::get(lua_State* L, int idx) { return fromStack<T>(L, idx); }                \
+  bool Conversion<T>::is(lua_State* L, int idx) { return Stack<T>::is(L, idx); }
+ENGINE_LUA_PLAIN_CONVERSION(bool)
+ENGINE_LUA_PLAIN_CONVERSION(short)
+ENGINE_LUA_PLAIN_CONVERSION(unsigned short)
+ENGINE_LUA_PLAIN_CONVERSION(int)
+ENGINE_LUA_PLAIN_CONVERSION(unsigned int)
+ENGINE_LUA_PLAIN_CONVERSION(long)
+ENGINE_LUA_PLAIN_CONVERSION(unsigned long)
+ENGINE_LUA_PLAIN_CONVERSION(long long)
+ENGINE_LUA_PLAIN_CONVERSION(unsigned long long)
+ENGINE_LUA_PLAIN_CONVERSION(float)
+ENGINE_LUA_PLAIN_CONVERSION(double)
+ENGINE_LUA_PLAIN_CONVERSION(std::string)
+ENGINE_LUA_PLAIN_CONVERSION(std::vector<std::uint8_t>)
+ENGINE_LUA_PLAIN_CONVERSION(LuaRef)
+ENGINE_LUA_PLAIN_CONVERSION(LuaTable)
+ENGINE_LUA_PLAIN_CONVERSION(LuaFunction)
+#undef ENGINE_LUA_PLAIN_CONVERSION
+void Conversion<std::string_view>::push(lua_State* L, std::string_view v) { Stack<std::string_view>::push(L, v); }
+void Conversion<const char*>::push(lua_State* L, const char* v) { Stack<const char*>::push(L, v); }
+void Conversion<char*>::push(lua_State* L, char* v) { Stack<const char*>::push(L, v); }
 
 void checkCallable(lua_State* L) {
   if (lua_type(L, -1) == LUA_TNIL) throw engine::InvalidOperationError("attempt to call a nil Lua value");
@@ -573,35 +671,155 @@ void pushOverloadClosure(lua_State* L, const OverloadSlot* slot) {
   lua_pushcclosure(L, &overloadEntry, 1);
 }
 
-void setClassConstant(lua_State* L, ClassInfo* cls, const std::string& name) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->classTable);
-  lua_insert(L, -2);
-  lua_pushstring(L, name.c_str());
-  lua_insert(L, -2);
-  lua_rawset(L, -3);
-  lua_pop(L, 1);
+std::string memberDoc(const ClassInfo* cls, std::string_view name, std::string_view doc) {
+  checkDoc(doc, cls->path + "." + std::string(name));
+  return std::string(doc);
 }
 
-void inheritMembers(lua_State* L, ClassInfo* cls, const ClassInfo* base) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->members);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, base->members);
-  lua_pushnil(L);
-  while (lua_next(L, -2)) {
-    lua_pushvalue(L, -2);
-    lua_insert(L, -2);
-    lua_rawset(L, -5);
+void addCallSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, Slot::Kind kind, bool isStatic,
+                 PublishedMember::Kind listed, std::string_view doc, lua_CFunction entry) {
+  std::unique_ptr<CallSlot> owned(slot);
+  owned->doc = memberDoc(cls, name, doc);
+  slot->owner = cls;
+  slot->name = std::string(name);
+  slot->kind = kind;
+  slot->listed = listed;
+  cls->slots.push_back(std::move(owned));
+
+  // The same name again makes (or grows) an overload set.
+  auto& table = isStatic ? cls->staticSlots : cls->memberSlots;
+  auto it = table.find(slot->name);
+  if (it != table.end()) {
+    std::vector<const CallSlot*> candidates;
+    if (auto* previous = dynamic_cast<const CallSlot*>(it->second))
+      candidates = {previous};
+    else if (auto* previousSet = dynamic_cast<const OverloadSlot*>(it->second))
+      candidates = previousSet->candidates;
+    if (!candidates.empty()) {
+      auto set = std::make_unique<OverloadSlot>();
+      set->owner = cls;
+      set->name = slot->name;
+      set->kind = kind;
+      candidates.push_back(slot);
+      set->candidates = std::move(candidates);
+      OverloadSlot* raw = set.get();
+      cls->slots.push_back(std::move(set));
+      pushOverloadClosure(L, raw);
+      setMember(L, cls, slot->name, raw, isStatic);
+      return;
+    }
   }
-  lua_pop(L, 2);
-  for (auto& [name, slot] : base->memberSlots) cls->memberSlots.emplace(name, slot);
+  lua_pushlightuserdata(L, slot);
+  lua_pushcclosure(L, entry, 1);
+  setMember(L, cls, slot->name, slot, isStatic);
 }
 
-ClassInfo* createClass(lua_State* L, std::string_view path, std::size_t slot, std::type_index type) {
+void addFieldSlot(lua_State* L, ClassInfo* cls, FieldSlot* slot, std::string_view name, bool isStatic,
+                  std::string_view doc) {
+  std::unique_ptr<FieldSlot> owned(slot);
+  owned->doc = memberDoc(cls, name, doc);
+  slot->owner = cls;
+  slot->name = std::string(name);
+  slot->kind = Slot::Kind::Getter;
+  slot->listed = isStatic ? PublishedMember::Kind::StaticProperty : PublishedMember::Kind::Property;
+  cls->slots.push_back(std::move(owned));
+  lua_pushlightuserdata(L, slot);
+  setMember(L, cls, slot->name, slot, isStatic);
+}
+
+void addConstant(lua_State* L, ClassInfo* cls, std::string_view name, std::string type, std::string_view doc) {
+  // The value on top is consumed on every path.
+  struct Consume {
+    lua_State* L;
+    int top;
+    ~Consume() { lua_settop(L, top); }
+  } consume{L, lua_gettop(L) - 1};
+  const int value = lua_gettop(L);
+  auto slot = std::make_unique<ConstantSlot>();
+  slot->doc = memberDoc(cls, name, doc);
+  slot->owner = cls;
+  slot->name = std::string(name);
+  slot->kind = Slot::Kind::Constant;
+  slot->listed = PublishedMember::Kind::Constant;
+  slot->type = std::move(type);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->classTable);
+  lua_pushstring(L, slot->name.c_str());
+  lua_pushvalue(L, value);
+  lua_rawset(L, -3);
+  cls->slots.push_back(std::move(slot));
+}
+
+// Takes a published path and the global of its last segment for `what`; a name taken
+// already is refused, since the second publishing would hide the first.
+void claimNames(Bridge& b, std::string_view path, const std::string& what) {
+  const std::string full(path);
+  const std::string global = lastSegment(path);
+  for (const std::string& name : {full, global}) {
+    auto it = b.names.find(name);
+    if (it != b.names.end())
+      throw engine::InvalidOperationError("cannot publish " + what + ": the name " + name + " is already taken by " +
+                                          it->second);
+  }
+  b.names.emplace(full, what);
+  if (global != full) b.names.emplace(global, what);
+}
+
+void checkDoc(std::string_view doc, std::string_view what) {
+  if (doc.find('\n') != std::string_view::npos)
+    throw engine::InvalidOperationError("the doc text of " + std::string(what) + " must be one line");
+}
+
+// The second phase of publishing: every class's base is found by its C++ type, and a class
+// gets the instance members of its bases that it does not define itself. It runs over every
+// class each time, so members added to a base later (in any session) reach its derived classes.
+void linkClasses(lua_State* L) {
   Bridge& b = bridge(L);
+  for (auto& owned : b.classes) {
+    ClassInfo* cls = owned.get();
+    if (cls->baseSlot == kNoBase) continue;
+    const ClassInfo* base = Bridge::find(b.classesByType, cls->baseSlot);
+    if (!base)
+      throw engine::InvalidOperationError("the base of " + cls->path + " (C++ type " + cls->baseType +
+                                          ") is not published");
+    cls->parent = base;
+  }
+  std::unordered_set<const ClassInfo*> linked;
+  std::function<void(const ClassInfo*)> link = [&](const ClassInfo* cls) {
+    if (!linked.insert(cls).second || !cls->parent) return;
+    link(cls->parent);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->members);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, cls->parent->members);
+    lua_pushnil(L);
+    while (lua_next(L, -2)) {
+      // [own, base, key, value]; a member of the class's own hides the base's.
+      if (lua_type(L, -2) == LUA_TSTRING && !cls->memberSlots.count(lua_tostring(L, -2))) {
+        lua_pushvalue(L, -2);
+        lua_insert(L, -2);
+        lua_rawset(L, -5);
+      } else {
+        lua_pop(L, 1);
+      }
+    }
+    lua_pop(L, 2);
+  };
+  for (auto& owned : b.classes) link(owned.get());
+}
+
+ClassInfo* createClass(lua_State* L, std::string_view path, std::size_t slot, std::type_index type,
+                       std::string_view doc) {
+  Bridge& b = bridge(L);
+  if (const ClassInfo* existing = Bridge::find(b.classesByType, slot))
+    throw engine::InvalidOperationError("cannot publish " + std::string(path) + ": its C++ type is published as " +
+                                        existing->path + " already (extend<C>() adds members to it)");
+  checkDoc(doc, path);
+  claimNames(b, path, "the class " + std::string(path));
   auto owned = std::make_unique<ClassInfo>();
   ClassInfo* cls = owned.get();
   cls->name = lastSegment(path);
   cls->path = std::string(path);
+  cls->doc = std::string(doc);
   b.classes.push_back(std::move(owned));
+  b.order.push_back({PublishedType::Kind::Class, cls});
 
   lua_newtable(L);
   lua_pushvalue(L, -1);
@@ -656,19 +874,28 @@ ClassInfo* createClass(lua_State* L, std::string_view path, std::size_t slot, st
   return cls;
 }
 
-void createEnum(lua_State* L, std::string_view path, std::size_t slot,
-                std::vector<std::pair<std::string, lua_Integer>> values) {
+void createEnum(lua_State* L, std::string_view path, std::size_t slot, std::vector<EnumInfo::Value> values,
+                std::string_view doc) {
   Bridge& b = bridge(L);
+  if (const EnumInfo* existing = Bridge::find(b.enumsByType, slot))
+    throw engine::InvalidOperationError("cannot publish " + std::string(path) + ": its C++ type is published as " +
+                                        existing->path + " already");
+  checkDoc(doc, path);
+  for (auto& v : values) checkDoc(v.doc, std::string(path) + "." + v.name);
+  claimNames(b, path, "the enumeration " + std::string(path));
   auto owned = std::make_unique<EnumInfo>();
   EnumInfo* e = owned.get();
   e->name = lastSegment(path);
+  e->path = std::string(path);
+  e->doc = std::string(doc);
   e->values = std::move(values);
   b.enums.push_back(std::move(owned));
+  b.order.push_back({PublishedType::Kind::Enum, e});
 
   lua_newtable(L);
-  for (auto& [name, value] : e->values) {
-    lua_pushinteger(L, value);
-    lua_setfield(L, -2, name.c_str());
+  for (auto& v : e->values) {
+    lua_pushinteger(L, v.value);
+    lua_setfield(L, -2, v.name.c_str());
   }
   lua_pushlightuserdata(L, e);
   lua_pushcclosure(L, &enumFromNumber, 1);
@@ -689,13 +916,68 @@ void createEnum(lua_State* L, std::string_view path, std::size_t slot,
 }
 
 void createInterface(lua_State* L, std::string_view name, std::size_t slot,
-                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable) {
+                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable, std::string_view doc) {
   Bridge& b = bridge(L);
+  if (const auto* existing = Bridge::find(b.interfacesByType, slot))
+    throw engine::InvalidOperationError("cannot publish the interface " + std::string(name) +
+                                        ": its C++ type is published as " + existing->name + " already");
+  checkDoc(doc, name);
   auto owned = std::make_unique<Bridge::InterfaceInfo>();
   owned->name = std::string(name);
+  owned->doc = std::string(doc);
   owned->fromTable = std::move(fromTable);
   putSlot(b.interfacesByType, slot, static_cast<const Bridge::InterfaceInfo*>(owned.get()));
+  b.order.push_back({PublishedType::Kind::Interface, owned.get()});
   b.interfaces.push_back(std::move(owned));
+}
+
+std::vector<PublishedType> describe(lua_State* L) {
+  Bridge& b = bridge(L);
+  std::vector<PublishedType> out;
+  for (const Bridge::Entry& entry : b.order) {
+    PublishedType t;
+    t.kind = entry.kind;
+    if (entry.kind == PublishedType::Kind::Class) {
+      auto* cls = static_cast<const ClassInfo*>(entry.info);
+      t.path = cls->path;
+      t.doc = cls->doc;
+      if (cls->parent) t.base = cls->parent->path;
+      for (const auto& slot : cls->slots) {
+        PublishedMember m;
+        m.name = slot->name;
+        m.kind = slot->listed;
+        m.doc = slot->doc;
+        if (auto* call = dynamic_cast<const CallSlot*>(slot.get())) {
+          m.signature = call->describe(L, call);
+          if (std::string result = call->result(L); !result.empty()) m.signature += ": " + result;
+        } else if (auto* field = dynamic_cast<const FieldSlot*>(slot.get())) {
+          m.signature = field->type(L);
+          m.writable = field->set != nullptr;
+        } else if (auto* constant = dynamic_cast<const ConstantSlot*>(slot.get())) {
+          m.signature = constant->type;
+        } else {
+          continue;  // an overload set: its candidates are listed one by one
+        }
+        t.members.push_back(std::move(m));
+      }
+    } else if (entry.kind == PublishedType::Kind::Enum) {
+      auto* e = static_cast<const EnumInfo*>(entry.info);
+      t.path = e->path;
+      t.doc = e->doc;
+      for (const auto& v : e->values)
+        t.members.push_back({v.name, PublishedMember::Kind::Value, std::to_string(v.value), v.doc, false});
+      t.members.push_back({"FromNumber", PublishedMember::Kind::StaticMethod, "FromNumber(integer): " + e->name,
+                           "the value of a number; an error when no name has it", false});
+      t.members.push_back({"GetName", PublishedMember::Kind::StaticMethod, "GetName(integer): string or nil",
+                           "the name of a value, nil when it has none", false});
+    } else {
+      auto* in = static_cast<const Bridge::InterfaceInfo*>(entry.info);
+      t.path = in->name;
+      t.doc = in->doc;
+    }
+    out.push_back(std::move(t));
+  }
+  return out;
 }
 
 }  // namespace detail
@@ -754,6 +1036,28 @@ void pushCallableMetatable(lua_State* L) {
   lua_setfield(L, -2, "__name");
   lua_pushvalue(L, -1);
   lua_rawsetp(L, LUA_REGISTRYINDEX, &g_callableKey);
+}
+
+const char* kindName(PublishedMember::Kind kind) {
+  switch (kind) {
+    case PublishedMember::Kind::Constructor: return "constructor";
+    case PublishedMember::Kind::Method: return "method";
+    case PublishedMember::Kind::StaticMethod: return "static method";
+    case PublishedMember::Kind::Property: return "property";
+    case PublishedMember::Kind::StaticProperty: return "static property";
+    case PublishedMember::Kind::Constant: return "constant";
+    case PublishedMember::Kind::Value: return "value";
+  }
+  return "?";
+}
+
+const char* kindName(PublishedType::Kind kind) {
+  switch (kind) {
+    case PublishedType::Kind::Class: return "class";
+    case PublishedType::Kind::Enum: return "enum";
+    case PublishedType::Kind::Interface: return "interface";
+  }
+  return "?";
 }
 
 bool isNull(lua_State* L, int idx) {

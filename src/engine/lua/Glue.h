@@ -2,6 +2,7 @@
 // The one glue header between Lua and C++: the object box, class descriptors, the
 // conversions of every supported type (Stack<T>), the boundary that turns C++
 // exceptions into Lua errors, and the stack guard every binding passes through.
+// Binding files reach it through engine/lua/Publish.h; nothing else includes it.
 //
 // Lua errors are longjmps in the C build of Lua. So bound code runs inside boundary():
 // all C++ objects of a binding live in an inner scope, a failure is recorded there, and
@@ -10,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +35,7 @@
 #include "engine/core/Object.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaRef.h"
+#include "engine/lua/Published.h"
 
 namespace engine::lua {
 
@@ -82,17 +85,20 @@ inline Box* toBox(lua_State* L, int idx) {
 // light userdata in the members table (fields and properties).
 
 struct Slot {
-  enum class Kind { Method, Static, Getter, Setter, Callback };
+  enum class Kind { Method, Static, Getter, Setter, Callback, Constant };
   virtual ~Slot() = default;
   const ClassInfo* owner = nullptr;  // null for free callbacks
   std::string name;
   Kind kind = Kind::Method;
+  PublishedMember::Kind listed = PublishedMember::Kind::Method;  // as the published list shows it
+  std::string doc;
 };
 
 struct CallSlot : Slot {
   int (*invoke)(lua_State*, const CallSlot*) = nullptr;
   bool (*matches)(lua_State*, const CallSlot*) = nullptr;
-  std::string (*describe)(lua_State*, const CallSlot*) = nullptr;
+  std::string (*describe)(lua_State*, const CallSlot*) = nullptr;  // "Name(string, integer)"
+  std::string (*result)(lua_State*) = nullptr;                     // "" when nothing
 };
 
 struct OverloadSlot : Slot {
@@ -102,6 +108,12 @@ struct OverloadSlot : Slot {
 struct FieldSlot : Slot {
   int (*get)(lua_State*, const FieldSlot*) = nullptr;   // object (or nothing) at 1
   int (*set)(lua_State*, const FieldSlot*) = nullptr;   // object at 1, value at 3 (static: 2)
+  std::string (*type)(lua_State*) = nullptr;
+};
+
+// A value fixed at publishing; only its description is kept here.
+struct ConstantSlot : Slot {
+  std::string type;
 };
 
 // Element access of a list class (std::vector<T> seen from Lua).
@@ -111,27 +123,41 @@ struct ListOps {
   void (*assign)(lua_State* L, void* vec, std::size_t i, int idx);  // i == size appends
 };
 
+inline constexpr std::size_t kNoBase = static_cast<std::size_t>(-1);
+
 struct ClassInfo {
   std::string name;  // last segment: "AssetBundleManager"
   std::string path;  // dotted path: "Quenrix.ABSystem.AssetBundleManager"
+  std::string doc;
+  // The base, declared by base<B>() and resolved when the publishing session finishes, so
+  // the order in which classes and members are published does not matter.
+  std::size_t baseSlot = kNoBase;
+  std::string baseType;  // the C++ name, for the error when it is never published
   const ClassInfo* parent = nullptr;
   void* (*toParent)(void*) = nullptr;
   const ListOps* list = nullptr;
   int metatable = LUA_NOREF;   // registry refs
-  int members = LUA_NOREF;     // name -> closure | FieldSlot light userdata
+  int members = LUA_NOREF;     // name -> closure | FieldSlot light userdata; own and inherited
   int classTable = LUA_NOREF;
   int statics = LUA_NOREF;     // name -> FieldSlot light userdata (static properties)
-  std::vector<std::unique_ptr<Slot>> slots;
-  std::unordered_map<std::string, Slot*> memberSlots;  // what the members table holds
+  std::vector<std::unique_ptr<Slot>> slots;            // in the order published
+  std::unordered_map<std::string, Slot*> memberSlots;  // its own instance members
   std::unordered_map<std::string, Slot*> staticSlots;  // static methods and properties
 };
 
 struct EnumInfo {
   std::string name;
-  std::vector<std::pair<std::string, lua_Integer>> values;
+  std::string path;
+  std::string doc;
+  struct Value {
+    std::string name;
+    lua_Integer value;
+    std::string doc;
+  };
+  std::vector<Value> values;
   bool contains(lua_Integer v) const {
-    for (auto& [n, value] : values)
-      if (value == v) return true;
+    for (auto& e : values)
+      if (e.value == v) return true;
     return false;
   }
 };
@@ -147,11 +173,19 @@ struct Bridge {
   std::vector<std::unique_ptr<EnumInfo>> enums;
   struct InterfaceInfo {
     std::string name;
+    std::string doc;
     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable;
   };
   std::vector<const InterfaceInfo*> interfacesByType;
   std::vector<std::unique_ptr<InterfaceInfo>> interfaces;
-  int tracebackKey = 0;  // address used as the registry key of the last traceback
+  // Every path and global a class or enumeration took, with what took it.
+  std::unordered_map<std::string, std::string> names;
+  // What was published, in order: a class, an enumeration or an interface.
+  struct Entry {
+    PublishedType::Kind kind;
+    const void* info;
+  };
+  std::vector<Entry> order;
 
   template <class V>
   static V find(const std::vector<V>& v, std::size_t slot) {
@@ -192,6 +226,7 @@ std::string slotLabel(const Slot* slot);  // "Class:Name", "Class.Name"
 
 // Runs bound code. `body` returns the number of results it pushed. Any exception it throws
 // becomes a Lua error carrying its message, raised after every C++ scope has closed.
+// (Inline on purpose: it is the hot path of every bound call.)
 template <class F>
 int boundary(lua_State* L, const Slot* slot, F&& body) {
   int results = -1;
@@ -278,7 +313,12 @@ std::pair<const ClassInfo*, void*> dynamicClass(lua_State* L, T* p) {
   return {cls, const_cast<std::remove_cv_t<T>*>(p)};
 }
 
+namespace detail {
+[[noreturn]] void throwNotShared(const engine::Object* object);
+}
+
 // An object that Lua must not own: engine objects by weak reference, others by address.
+// An engine object that nobody shares is refused: Lua could not notice it going away.
 template <class T>
 int pushPointer(lua_State* L, T* p) {
   if (!p) {
@@ -288,10 +328,9 @@ int pushPointer(lua_State* L, T* p) {
   auto [cls, ptr] = dynamicClass(L, p);
   if constexpr (kIsEngineObject<T>) {
     const engine::Object* object = p;
-    if (auto sp = object->weak_from_this().lock())
-      pushBox(L, cls, ptr, nullptr, std::weak_ptr<void>(std::const_pointer_cast<engine::Object>(sp)), object, true);
-    else
-      pushBox(L, cls, ptr, nullptr, {}, object, false);  // not shared-owned: destroyed test only
+    auto sp = object->weak_from_this().lock();
+    if (!sp) detail::throwNotShared(object);
+    pushBox(L, cls, ptr, nullptr, std::weak_ptr<void>(std::const_pointer_cast<engine::Object>(sp)), object, true);
   } else {
     pushBox(L, cls, ptr, nullptr, {}, nullptr, false);
   }
@@ -457,8 +496,8 @@ template <>
 struct Stack<bool> {
   static constexpr StackKind kind = StackKind::Value;
   static std::string name(lua_State*) { return "boolean"; }
-  static bool is(lua_State* L, int i) { return lua_type(L, i) == LUA_TBOOLEAN; }
   // Nil (an omitted argument) reads as false.
+  static bool is(lua_State* L, int i) { return lua_type(L, i) <= LUA_TBOOLEAN; }
   static bool get(lua_State* L, int i) {
     int t = lua_type(L, i);
     if (t != LUA_TBOOLEAN && t > LUA_TNIL) throw BadArgument(i, "boolean");
@@ -805,6 +844,15 @@ ENGINE_LUA_MEMBER_TRAITS(&)
 ENGINE_LUA_MEMBER_TRAITS(const&)
 #undef ENGINE_LUA_MEMBER_TRAITS
 
+namespace detail {
+using TestFn = bool (*)(lua_State*, int);
+using NameFn = std::string (*)(lua_State*);
+// Arguments left out at the end count as nil, as they do in a call without overloads; more
+// arguments than parameters never match.
+bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity);
+std::string describeCall(lua_State* L, const std::string& name, const NameFn* names, int count);
+}  // namespace detail
+
 template <class F>
 struct TypedCallSlot : CallSlot {
   F fn;
@@ -862,19 +910,25 @@ struct Invoker {
     }
   }
 
-  static bool matches(lua_State* L, const CallSlot*) {
-    if (lua_gettop(L) - (first - 1) != arity) return false;
-    return [L]<std::size_t... I>(std::index_sequence<I...>) {
-      return (StackOf<Arg<I>>::is(L, first + int(I)) && ...);
-    }(std::make_index_sequence<arity>{});
-  }
+  // One test and one name per parameter, for the shared matching and describing below.
+  static constexpr auto tests = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<detail::TestFn, arity + 1>{&StackOf<Arg<I>>::is..., nullptr};
+  }(std::make_index_sequence<arity>{});
+  static constexpr auto names = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<detail::NameFn, arity + 1>{&StackOf<Arg<I>>::name..., nullptr};
+  }(std::make_index_sequence<arity>{});
 
+  static bool matches(lua_State* L, const CallSlot*) { return detail::matchArguments(L, first, tests.data(), arity); }
+  // The parameters as scripts pass them (a method's object is not among them).
   static std::string describe(lua_State* L, const CallSlot* s) {
-    std::string out = s->name + "(";
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((out += (I ? ", " : "") + StackOf<Arg<I>>::name(L)), ...);
-    }(std::make_index_sequence<arity>{});
-    return out + ")";
+    const int skip = (!Tr::member && s->kind == Slot::Kind::Method) ? 1 : 0;
+    return detail::describeCall(L, s->name, names.data() + skip, arity - skip);
+  }
+  static std::string result(lua_State* L) {
+    if constexpr (std::is_void_v<R>)
+      return "";
+    else
+      return StackOf<R>::name(L);
   }
 };
 
@@ -890,19 +944,83 @@ void initCallSlot(CallSlot& s) {
   s.invoke = &Invoker<F>::invoke;
   s.matches = &Invoker<F>::matches;
   s.describe = &Invoker<F>::describe;
+  s.result = &Invoker<F>::result;
 }
+
+// ---------------------------------------------------------------------------------------
+// Calls from C++ into Lua, and the conversions the Lua-free references use.
+
+namespace detail {
+void checkCallable(lua_State* L);         // the value on top is not nil
+int pushMessageHandler(lua_State* L);     // returns its stack index
+int messageHandler(lua_State* L);         // adds the traceback of a failed call
+[[noreturn]] void throwLuaError(lua_State* L, int status);
+void pcallOrThrow(lua_State* L, int nargs, int nresults, int handler);
+
+template <class T>
+T fromStack(lua_State* L, int idx) {
+  try {
+    return T(StackOf<T>::get(L, idx));
+  } catch (const BadArgument& e) {
+    throw engine::ArgumentError(e.expected + " expected, got " + typeNameAt(L, idx));
+  }
+}
+
+// Every type the glue converts; the plain ones are compiled once in Glue.cpp.
+template <class T>
+struct Conversion {
+  static void push(lua_State* L, const T& v) { StackOf<T>::push(L, v); }
+  static T get(lua_State* L, int idx) { return fromStack<T>(L, idx); }
+  static bool is(lua_State* L, int idx) { return StackOf<T>::is(L, idx); }
+};
+}  // namespace detail
 
 // ---------------------------------------------------------------------------------------
 // Callbacks: a Lua function seen as std::function. It holds a reference that is released
 // with the last copy; after the environment is gone it does nothing; a Lua error inside it
 // is logged with its traceback (use LuaFunction::call where the error must propagate).
 
+namespace detail {
+// The call path of callbacks, inline: C++ calls into Lua through callbacks far more often
+// than through LuaFunction. A failure is logged and R{} returned.
+template <class R, class... A>
+R callLoggedInline(const LuaRef& fn, A&&... args) noexcept {
+  try {
+    lua_State* L = fn.state();
+    if (!L) {
+      if constexpr (std::is_void_v<R>)
+        return;
+      else
+        return R{};
+    }
+    bridge(L).core->drainPending();
+    StackRestore restore(L);
+    if (!lua_checkstack(L, int(sizeof...(A)) + 3)) throw std::runtime_error("Lua stack overflow");
+    lua_pushcfunction(L, &messageHandler);
+    const int handler = restore.top() + 1;
+    fn.push(L);
+    (StackOf<A>::push(L, std::forward<A>(args)), ...);
+    if constexpr (std::is_void_v<R>) {
+      pcallOrThrow(L, int(sizeof...(A)), 0, handler);
+    } else {
+      pcallOrThrow(L, int(sizeof...(A)), 1, handler);
+      return fromStack<R>(L, -1);
+    }
+  } catch (const std::exception& e) {
+    logCallbackFailure(&e);
+  } catch (...) {
+    logCallbackFailure(nullptr);
+  }
+  if constexpr (!std::is_void_v<R>) return R{};
+}
+}  // namespace detail
+
 template <class Sig>
 struct LuaCallback;
 template <class R, class... A>
 struct LuaCallback<R(A...)> {
   LuaFunction function;
-  R operator()(A... args) const { return function.template callLogged<R>(std::forward<A>(args)...); }
+  R operator()(A... args) const { return detail::callLoggedInline<R>(function, std::forward<A>(args)...); }
 };
 
 void pushCallableMetatable(lua_State* L);
@@ -966,150 +1084,6 @@ const ClassInfo* listClass(lua_State* L) {
   const std::size_t slot = typeSlot<std::vector<T>>();
   if (const ClassInfo* cls = Bridge::find(bridge(L).classesByType, slot)) return cls;
   return makeListClass(L, slot, "List", &ListOpsOf<T>::ops);
-}
-
-// ---------------------------------------------------------------------------------------
-// Calls from C++ into Lua.
-
-namespace detail {
-[[noreturn]] void throwGone();
-// The reference's state; throws InvalidOperationError when it is empty or disposed.
-inline lua_State* liveState(const LuaRef& ref) {
-  lua_State* L = ref.state();
-  if (!L) throwGone();
-  bridge(L).core->drainPending();
-  return L;
-}
-void checkCallable(lua_State* L);         // the value on top is not nil
-int pushMessageHandler(lua_State* L);     // returns its stack index
-int messageHandler(lua_State* L);         // adds the traceback of a failed call
-[[noreturn]] void throwLuaError(lua_State* L, int status);
-void pcallOrThrow(lua_State* L, int nargs, int nresults, int handler);
-void protectedGet(lua_State* L, bool raw);  // [t, k] -> [v]
-void protectedSet(lua_State* L, bool raw);  // [t, k, v] -> []
-
-template <class T>
-T fromStack(lua_State* L, int idx) {
-  try {
-    return T(StackOf<T>::get(L, idx));
-  } catch (const BadArgument& e) {
-    throw engine::ArgumentError(e.expected + " expected, got " + typeNameAt(L, idx));
-  }
-}
-}  // namespace detail
-
-inline void LuaRef::push(lua_State* L) const {
-  if (!state())
-    lua_pushnil(L);
-  else
-    lua_rawgeti(L, LUA_REGISTRYINDEX, cell_->ref);
-}
-
-template <class T>
-T LuaRef::as() const {
-  lua_State* L = state();
-  if (!L) {
-    if constexpr (std::is_base_of_v<LuaRef, T>) return T();
-    throw engine::InvalidOperationError("the Lua value is empty or its environment is gone");
-  }
-  StackRestore restore(L);
-  push(L);
-  return detail::fromStack<T>(L, -1);
-}
-
-template <class T, class K>
-T LuaTable::get(const K& key) const {
-  lua_State* L = detail::liveState(*this);
-  StackRestore restore(L);
-  push(L);
-  StackOf<K>::push(L, key);
-  detail::protectedGet(L, false);
-  return detail::fromStack<T>(L, -1);
-}
-
-template <class T, class K>
-T LuaTable::rawGet(const K& key) const {
-  lua_State* L = detail::liveState(*this);
-  StackRestore restore(L);
-  push(L);
-  StackOf<K>::push(L, key);
-  detail::protectedGet(L, true);
-  return detail::fromStack<T>(L, -1);
-}
-
-template <class K, class V>
-void LuaTable::set(const K& key, const V& value) const {
-  lua_State* L = detail::liveState(*this);
-  StackRestore restore(L);
-  push(L);
-  StackOf<K>::push(L, key);
-  StackOf<V>::push(L, value);
-  detail::protectedSet(L, false);
-}
-
-template <class K, class V>
-void LuaTable::rawSet(const K& key, const V& value) const {
-  lua_State* L = detail::liveState(*this);
-  StackRestore restore(L);
-  push(L);
-  StackOf<K>::push(L, key);
-  StackOf<V>::push(L, value);
-  detail::protectedSet(L, true);
-}
-
-namespace detail {
-// The call path of LuaFunction and of callbacks (which know their value is a function).
-template <class R, bool kCheckNil, class... A>
-R callRef(const LuaRef& fn, A&&... args) {
-  lua_State* L = liveState(fn);
-  StackRestore restore(L);
-  if (!lua_checkstack(L, int(sizeof...(A)) + 3)) throw std::runtime_error("Lua stack overflow");
-  lua_pushcfunction(L, &messageHandler);
-  const int handler = restore.top() + 1;
-  fn.push(L);
-  if constexpr (kCheckNil) checkCallable(L);
-  (StackOf<A>::push(L, std::forward<A>(args)), ...);
-  if constexpr (std::is_void_v<R>) {
-    pcallOrThrow(L, int(sizeof...(A)), 0, handler);
-  } else {
-    pcallOrThrow(L, int(sizeof...(A)), 1, handler);
-    return fromStack<R>(L, -1);
-  }
-}
-}  // namespace detail
-
-template <class R, class... A>
-R LuaFunction::call(A&&... args) const {
-  return detail::callRef<R, true>(*this, std::forward<A>(args)...);
-}
-
-template <class... A>
-std::vector<LuaRef> LuaFunction::callMulti(A&&... args) const {
-  lua_State* L = detail::liveState(*this);
-  StackRestore restore(L);
-  if (!lua_checkstack(L, int(sizeof...(A)) + 3)) throw std::runtime_error("Lua stack overflow");
-  const int handler = detail::pushMessageHandler(L);
-  push(L);
-  detail::checkCallable(L);
-  (StackOf<A>::push(L, std::forward<A>(args)), ...);
-  detail::pcallOrThrow(L, int(sizeof...(A)), LUA_MULTRET, handler);
-  std::vector<LuaRef> out;
-  for (int i = handler + 1; i <= lua_gettop(L); ++i) out.push_back(LuaRef::fromStack(L, i));
-  return out;
-}
-
-template <class R, class... A>
-R LuaFunction::callLogged(A&&... args) const noexcept {
-  try {
-    if (state()) return detail::callRef<R, false>(*this, std::forward<A>(args)...);
-  } catch (const LuaError& e) {
-    engine::logException(e.message(), e.traceback());
-  } catch (const std::exception& e) {
-    engine::logError(std::string("Lua callback failed: ") + e.what());
-  } catch (...) {
-    engine::logError("Lua callback failed");
-  }
-  if constexpr (!std::is_void_v<R>) return R{};
 }
 
 // True for nil and for handles of destroyed engine objects: the bridge's null test.

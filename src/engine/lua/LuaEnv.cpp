@@ -2,14 +2,12 @@
 
 #include <thread>
 
+#include "engine/lua/Glue.h"
+
 namespace engine::lua {
 
 namespace detail {
-ClassInfo* createClass(lua_State* L, std::string_view path, std::size_t slot, std::type_index type);
-void createEnum(lua_State* L, std::string_view path, std::size_t slot,
-                std::vector<std::pair<std::string, lua_Integer>> values);
-void createInterface(lua_State* L, std::string_view name, std::size_t slot,
-                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable);
+std::vector<PublishedType> describe(lua_State* L);
 }  // namespace detail
 
 namespace {
@@ -175,21 +173,10 @@ std::size_t LuaEnv::memoryInUse() const {
   return static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNT)) * 1024 + static_cast<std::size_t>(lua_gc(L, LUA_GCCOUNTB));
 }
 
-ClassInfo* LuaEnv::newClass(std::string_view path, std::size_t slot, std::type_index type) {
+std::vector<PublishedType> LuaEnv::published() const {
   lua_State* L = state();
   StackRestore restore(L);
-  return detail::createClass(L, path, slot, type);
-}
-
-void LuaEnv::newEnum(std::string_view path, std::size_t slot, std::vector<std::pair<std::string, lua_Integer>> values) {
-  lua_State* L = state();
-  StackRestore restore(L);
-  detail::createEnum(L, path, slot, std::move(values));
-}
-
-void LuaEnv::newInterface(std::string_view name, std::size_t slot,
-                          std::function<std::shared_ptr<void>(const LuaTable&)> fromTable) {
-  detail::createInterface(state(), name, slot, std::move(fromTable));
+  return detail::describe(L);
 }
 
 }  // namespace engine::lua

@@ -1,30 +1,34 @@
 #pragma once
-// One Lua 5.4 environment with the object bridge: running chunks, tables and references,
-// a custom script loader for require, garbage collection, and publishing C++ classes,
-// enumerations and interfaces to the scripts. Main thread only.
+// One Lua 5.4 environment: running chunks, tables and references, a custom script loader
+// for require, garbage collection, and the list of what its object bridge publishes.
+// Main thread only.
+//
+// This header needs no Lua header: owning an environment, running chunks and holding
+// references compile without it. Publishing classes to an environment is done through
+// engine::lua::Publisher (engine/lua/Publish.h), in the binding files only.
 //
 // Lua errors reaching C++ are LuaError (message and traceback); C++ exceptions thrown by
 // bound code reach Lua as errors carrying their message.
 
+#include <cstddef>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "engine/lua/ClassBuilder.h"
-#include "engine/lua/Glue.h"
 #include "engine/lua/LuaError.h"
 #include "engine/lua/LuaRef.h"
+#include "engine/lua/Published.h"
 
 namespace engine::lua {
 
+struct Bridge;
+
 class LuaEnv {
  public:
-  // Module name -> its source (or bytecode-free chunk text), or nothing to let the other
+  // Module name -> its source (chunk text, never bytecode), or nothing to let the other
   // searchers answer (require then reports the module as not found).
   using Loader = std::function<std::optional<std::string>(const std::string& moduleName)>;
 
@@ -65,54 +69,29 @@ class LuaEnv {
   // Memory in use by Lua, in bytes.
   std::size_t memoryInUse() const;
 
-  // Publishes C at the global of the path's last segment and, for a dotted path
-  // ("Quenrix.ABSystem.AssetBundleManager"), at that path as well.
-  template <class C>
-  ClassBuilder<C> publish(std::string_view path) {
-    ClassInfo* cls = newClass(path, typeSlot<C>(), std::type_index(typeid(C)));
-    return ClassBuilder<C>(state(), cls);
-  }
+  // Every class, enumeration and interface published so far, in the order published.
+  std::vector<PublishedType> published() const;
 
-  // An enumeration as a table of its named integer values, with E.FromNumber(n) (the
-  // value n, an error when no name has it) and E.GetName(v).
-  template <class E>
-  void publishEnum(std::string_view path, std::initializer_list<std::pair<const char*, E>> values) {
-    std::vector<std::pair<std::string, lua_Integer>> list;
-    for (auto& [n, v] : values) list.emplace_back(n, static_cast<lua_Integer>(v));
-    newEnum(path, typeSlot<E>(), std::move(list));
-  }
-
-  // An interface that Lua tables implement: where C++ expects std::shared_ptr<I>, a table
-  // is passed through `fromTable` (usually making a TableInterface subclass).
-  template <class I>
-  void publishInterface(std::string_view name, std::function<std::shared_ptr<I>(const LuaTable&)> fromTable) {
-    newInterface(name, typeSlot<I>(),
-                 [fromTable = std::move(fromTable)](const LuaTable& t) -> std::shared_ptr<void> {
-                   return std::static_pointer_cast<void>(fromTable(t));
-                 });
-  }
-  // A table (or a published object) seen through interface I; null when it is neither.
+  // A table (or a published object) seen through a published interface I; null when it is
+  // neither. Needs engine/lua/Publish.h.
   template <class I>
   std::shared_ptr<I> as(const LuaRef& value) const {
+    using C = detail::ConversionOf<std::shared_ptr<I>>;
     lua_State* L = state();
-    StackRestore restore(L);
+    detail::StackGuard guard(L);
     value.push(L);
-    if (!Stack<std::shared_ptr<I>>::is(L, -1)) return nullptr;
-    return detail::fromStack<std::shared_ptr<I>>(L, -1);
+    if (!C::is(L, -1)) return nullptr;
+    return C::get(L, -1);
   }
 
  private:
-  ClassInfo* newClass(std::string_view path, std::size_t slot, std::type_index type);
-  void newEnum(std::string_view path, std::size_t slot, std::vector<std::pair<std::string, lua_Integer>> values);
-  void newInterface(std::string_view name, std::size_t slot,
-                    std::function<std::shared_ptr<void>(const LuaTable&)> fromTable);
+  static int searcher(lua_State* L);
   void installBuiltins();
 
   lua_State* L_ = nullptr;
   std::shared_ptr<EnvCore> core_;
   std::unique_ptr<Bridge> bridge_;
   std::vector<Loader> loaders_;
-  static int searcher(lua_State* L);
 };
 
 }  // namespace engine::lua

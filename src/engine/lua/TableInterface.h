@@ -9,12 +9,13 @@
 //   };
 //
 // A missing function is a LuaError naming the interface and the function; Lua errors
-// inside the function propagate as LuaError.
+// inside the function propagate as LuaError. Needs no Lua header (arguments other than the
+// plain ones need engine/lua/Publish.h where the adapter is defined).
 
 #include <string>
 #include <utility>
 
-#include "engine/lua/Glue.h"
+#include "engine/lua/LuaError.h"
 #include "engine/lua/LuaRef.h"
 
 namespace engine::lua {

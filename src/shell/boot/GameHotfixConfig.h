@@ -1,8 +1,13 @@
 #pragma once
 // The hotfix server's answer: an enciphered chunk the boot scene runs, and a text handed to
-// the game scripts. Only the record lives here so far; the check that fills it comes later.
+// the game scripts. JSON keys are the member names, case-sensitive; a missing key keeps the
+// default. The check that asks for it comes later; the record is complete.
 
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "engine/core/RecordFields.h"
 
 namespace shell {
 
@@ -10,6 +15,19 @@ class GameHotfixConfig {
  public:
   std::string CSharpHotfix = "";
   std::string LuaHotfix = "";
+
+  static constexpr auto fields() {
+    using C = GameHotfixConfig;
+    return engine::fieldTable(
+        engine::field("CSharpHotfix", &C::CSharpHotfix, "enciphered Lua source the boot scene runs; empty: none"),
+        engine::field("LuaHotfix", &C::LuaHotfix, "text handed unchanged to the game scripts"));
+  }
+
+  // Nothing when the text is not a JSON object (the reason, naming `source`, in error).
+  static std::optional<GameHotfixConfig> Parse(std::string_view text, std::string* error = nullptr,
+                                               std::string_view source = "hotfix check answer");
+  // Compact JSON in field order.
+  std::string ToJson() const;
 };
 
 }  // namespace shell

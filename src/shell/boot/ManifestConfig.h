@@ -3,7 +3,7 @@
 // be present before the game starts), and the list that is the root of every manifest file.
 //
 // Manifest files are UTF-8 JSON; reading matches keys by exact name, ignores unknown keys and
-// leaves missing ones at their defaults; writing is compact with keys in declaration order.
+// leaves missing ones at their defaults; writing is compact with keys in field-table order.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/RecordFields.h"
 
 namespace shell {
 
@@ -26,12 +28,25 @@ class ManifestConfig {
   bool operator==(const ManifestConfig& other) const { return Equals(other); }
   // Alike for entries that are equal by Equals.
   std::size_t GetHashCode() const;
+
+  static constexpr auto fields() {
+    using C = ManifestConfig;
+    return engine::fieldTable(
+        engine::field("path", &C::path, "path relative to the resource base URL and the persistent data directory"),
+        engine::field("size", &C::size, "file size in bytes"),
+        engine::field("md5", &C::md5, "MD5 digest of the file, compared as text"),
+        engine::field("packToPackage", &C::packToPackage, "true: needed before the game starts"));
+  }
 };
 
 class ManifestList {
  public:
   // Absent when the text had no "assetsList" array: readers report that as a parse failure.
   std::optional<std::vector<ManifestConfig>> assetsList;
+
+  static constexpr auto fields() {
+    return engine::fieldTable(engine::field("assetsList", &ManifestList::assetsList, "the entries, in manifest order"));
+  }
 
   // A list from manifest text; nothing (with the reason in `error`) when the text is not a JSON
   // object. Entries that are not objects are skipped with a warning.

@@ -8,7 +8,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
-#include "engine/lua/LuaEnv.h"
+#include "engine/lua/LuaVm.h"
 #include "engine/sdk/SessionAnalytics.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Config.h"
@@ -33,7 +33,8 @@ PatchScene::~PatchScene() {
 
 void PatchScene::onCreate() {
   persisUrl = engine::app().persistentDataPath();
-  luaEnv = std::make_shared<engine::lua::LuaEnv>();
+  // A fresh environment from the game's VM owner: a boot flow that starts again starts clean.
+  luaEnv = engine::lua::LuaVm::current().newEnvironment();
 }
 
 void PatchScene::onStart() {
@@ -44,6 +45,7 @@ void PatchScene::onStart() {
   // once the UI image loader exists.
   if (abManager) abManager->RemoveAll();
   engine::ui::Packages::removeAllPackages();
+  if (luaEnv) luaEnv->fullGc();
   engine::Resources::unloadUnusedAssets();
 
   AdJustLoadingImg();

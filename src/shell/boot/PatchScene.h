@@ -88,7 +88,7 @@ class PatchScene : public engine::Component {
   std::string serverGroup = "";
   engine::Handle<AssetsDownloader> assetsDownloader;
   engine::Handle<AssetsDownloader> depDownloader;
-  std::shared_ptr<engine::lua::LuaEnv> luaEnv;
+  std::shared_ptr<engine::lua::LuaEnv> luaEnv;  // from the game's VM owner (engine::lua::LuaVm)
   std::optional<GameHotfixConfig> hotfixConfig;
   engine::ui::FitMode fitScreen = engine::ui::FitMode::None;
   int designWidth = 0;

@@ -2,11 +2,14 @@
 // The version file "version" (packaged and persistent copies), the version server's answer,
 // and the two enumerations they carry. JSON keys are the member names, case-sensitive:
 // unknown keys are ignored, a missing key keeps the default, a key of the wrong type keeps
-// the default with a warning in the log.
+// the default with a warning in the log. Each record's field table is its one list of
+// fields: its JSON reader and writer (and a binding, where there is one) use it.
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/core/RecordFields.h"
 
 namespace shell {
 
@@ -23,6 +26,18 @@ enum class SDKSystem : int {
   XIAO7 = 8,
 };
 
+inline constexpr engine::EnumValue<SDKSystem> SDKSystemValues[] = {
+    {"CUSTOM", SDKSystem::CUSTOM, "a custom channel SDK"},
+    {"YIJIE", SDKSystem::YIJIE, "the YiJie channel SDK"},
+    {"TENCENT", SDKSystem::TENCENT, "the Tencent channel SDK"},
+    {"OTHER", SDKSystem::OTHER, "another channel SDK"},
+    {"QUICK", SDKSystem::QUICK, "the QuickSDK channel SDK"},
+    {"GOOGLE", SDKSystem::GOOGLE, "the Google channel SDK"},
+    {"QUANMING", SDKSystem::QUANMING, "the QuanMing channel SDK"},
+    {"BTARD", SDKSystem::BTARD, "the BTARD channel SDK"},
+    {"XIAO7", SDKSystem::XIAO7, "the Xiao7 channel SDK"},
+};
+
 enum class SDKLanguage : int {
   Chinese = 1,
   TraditionalChinese = 2,
@@ -30,6 +45,15 @@ enum class SDKLanguage : int {
   Russian = 4,
   Vietnamese = 5,
   Korean = 6,
+};
+
+inline constexpr engine::EnumValue<SDKLanguage> SDKLanguageValues[] = {
+    {"Chinese", SDKLanguage::Chinese, "simplified Chinese"},
+    {"TraditionalChinese", SDKLanguage::TraditionalChinese, "traditional Chinese"},
+    {"English", SDKLanguage::English, "English"},
+    {"Russian", SDKLanguage::Russian, "Russian"},
+    {"Vietnamese", SDKLanguage::Vietnamese, "Vietnamese"},
+    {"Korean", SDKLanguage::Korean, "Korean"},
 };
 
 class VersionConfig {
@@ -49,6 +73,24 @@ class VersionConfig {
   bool isRelease = true;
   std::string language = "";  // language code as decimal text
   SDKLanguage Language = SDKLanguage::Chinese;  // kept and written back; nothing reads it
+
+  // In the file's key order.
+  static constexpr auto fields() {
+    using C = VersionConfig;
+    return engine::fieldTable(
+        engine::field("channel", &C::channel, "distribution channel id"),
+        engine::field("platformId", &C::platformId, "platform id of the package"),
+        engine::field("version", &C::version, "dotted version of the installed files"),
+        engine::field("versionUrl", &C::versionUrl, "URL of the version check"),
+        engine::field("hotfixUrl", &C::hotfixUrl, "URL of the script hotfix check"),
+        engine::field("sdkSystem", &C::sdkSystem, "channel SDK family"),
+        engine::field("host", &C::host, "game server host"),
+        engine::field("port", &C::port, "game server port as text"),
+        engine::field("noticeUrl", &C::noticeUrl, "notice page URL"),
+        engine::field("isRelease", &C::isRelease, "release build flag"),
+        engine::field("language", &C::language, "default language code as decimal text"),
+        engine::field("Language", &C::Language, "the language as an SDKLanguage value; kept and written back"));
+  }
 
   // Nothing when the text is not a JSON object (the reason, naming `source`, in error).
   static std::optional<VersionConfig> Parse(std::string_view text, std::string* error = nullptr,
@@ -70,6 +112,21 @@ class VersionConfigForServer {
   std::string FullPackageUrl = "fullVersionUpdateUrl";
   bool HasFullPackageUpdate = true;
   std::string ServerGroup = "";
+
+  static constexpr auto fields() {
+    using C = VersionConfigForServer;
+    return engine::fieldTable(
+        engine::field("VersionId", &C::VersionId, "newest hot-update version"),
+        engine::field("ServerListUrl", &C::ServerListUrl, "server list URL"),
+        engine::field("ManifestUrl", &C::ManifestUrl, "base URL of the remote manifest"),
+        engine::field("ResourceUrl", &C::ResourceUrl, "base URL of the downloadable files"),
+        engine::field("PlatformId", &C::PlatformId, "the platform id, echoed"),
+        engine::field("HexieVersion", &C::HexieVersion, "the hexie version"),
+        engine::field("MinHotFixVersion", &C::MinHotFixVersion, "lowest installed version that may be hot-updated"),
+        engine::field("FullPackageUrl", &C::FullPackageUrl, "page or file of the full package"),
+        engine::field("HasFullPackageUpdate", &C::HasFullPackageUpdate, "a full package exists for older installs"),
+        engine::field("ServerGroup", &C::ServerGroup, "server group"));
+  }
 
   static std::optional<VersionConfigForServer> Parse(std::string_view text, std::string* error = nullptr,
                                                      std::string_view source = "version check answer");

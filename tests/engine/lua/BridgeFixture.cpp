@@ -1,5 +1,7 @@
 #include "BridgeFixture.h"
 
+#include "engine/lua/Publish.h"
+
 namespace bridgetest {
 
 int Widget::counter = 0;
@@ -7,9 +9,10 @@ int Widget::counter = 0;
 using engine::lua::select;
 
 void publishTestWorld(engine::lua::LuaEnv& env) {
-  env.publishEnum<Channel>("Game.Channel", {{"CUSTOM", Channel::Custom}, {"QUICK", Channel::Quick}, {"GOOGLE", Channel::Google}});
-  env.publish<Point>("Point").constructor<>().field("x", &Point::x).field("y", &Point::y);
-  env.publish<Widget>("Game.UI.Widget")
+  engine::lua::Publisher lua(env);
+  lua.publishEnum<Channel>("Game.Channel", {{"CUSTOM", Channel::Custom}, {"QUICK", Channel::Quick}, {"GOOGLE", Channel::Google}});
+  lua.publish<Point>("Point").constructor<>().field("x", &Point::x).field("y", &Point::y);
+  lua.publish<Widget>("Game.UI.Widget")
       .constructor<>()
       .constructor<std::string, int>()
       .field("name", &Widget::name)
@@ -34,11 +37,12 @@ void publishTestWorld(engine::lua::LuaEnv& env) {
       .staticField("counter", &Widget::counter)
       .staticMethod("Twice", [](int v) { return v * 2; })
       .constant("NAME", std::string("Widget"));
-  env.publish<Gadget>("Gadget")
+  lua.publish<Gadget>("Gadget")
       .method("Ping", &Gadget::Ping)
       .method("IsNull", [](engine::Handle<Gadget> self) { return !self; })
       .property("pings", [](const Gadget& g) { return g.pings; });
-  env.publishInterface<INode>("INode", [](const engine::lua::LuaTable& t) { return std::make_shared<NodeTable>(t); });
+  lua.publishInterface<INode>("INode", [](const engine::lua::LuaTable& t) { return std::make_shared<NodeTable>(t); });
+  lua.finish();
 }
 
 }  // namespace bridgetest

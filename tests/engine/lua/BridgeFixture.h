@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/lua/LuaEnv.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BridgeFixture.h"
+#include "engine/lua/Publish.h"
 
 using namespace bridgetest;
 using engine::lua::LuaEnv;
@@ -79,6 +80,18 @@ TEST_F(BridgeTest, OverloadsResolveByCountAndTypes) {
   EXPECT_EQ(r[1].as<std::string>(), "load4:q:9");
   EXPECT_EQ(r[2].as<int>(), 1);
   EXPECT_EQ(r[3].as<int>(), 9);
+
+  // Trailing arguments left out are nil, with overloads as without: a bool reads false, a
+  // callback is empty.
+  auto omitted = env.doString(R"(
+    local w = Widget.New()
+    local plain = Widget.New()
+    plain:Store()                      -- no overloads: the callback is nil
+    return w:Load('p', function() end), w:Load('q', 9), plain.onDone == nil
+  )", "test");
+  EXPECT_EQ(omitted.at(0).as<std::string>(), "load3:p");
+  EXPECT_EQ(omitted.at(1).as<std::string>(), "load4:q:9");
+  EXPECT_TRUE(omitted.at(2).as<bool>());
 
   const std::string msg = errorOf("Widget.New():Load('p', 'not a number', nil, true)");
   EXPECT_NE(msg.find("no overload of 'Widget:Load' matches (string, string, nil, boolean)"), std::string::npos) << msg;
@@ -204,6 +217,18 @@ TEST_F(BridgeTest, DestroyedEngineObjectsAreNullAndRefuseAccess) {
   EXPECT_NE(errorOf("return g.pings").find("Gadget has been destroyed"), std::string::npos);
   EXPECT_EQ(one("return tostring(g)").as<std::string>(), "Gadget (destroyed)");
 
+  // An engine object nobody shares could vanish unnoticed: it is refused, from C++ and from
+  // bound code alike.
+  Gadget onStack("local");
+  try {
+    env.setGlobal("local", &onStack);
+    ADD_FAILURE() << "no error";
+  } catch (const engine::InvalidOperationError& e) {
+    EXPECT_NE(std::string(e.what()).find("Gadget \"local\" is not shared-owned"), std::string::npos) << e.what();
+  }
+  env.setGlobal("hand", std::function<Gadget*()>([&] { return &onStack; }));
+  EXPECT_NE(errorOf("return hand()").find("is not shared-owned"), std::string::npos);
+
   // An object that no longer exists at all is just as null.
   auto h = std::make_shared<Gadget>("gone");
   env.setGlobal("h", h);
@@ -231,9 +256,11 @@ Shape* asShape(Square* s) { return s; }
 
 TEST(BridgeInheritanceTest, DerivedObjectsHaveBaseMembersAndArriveAsTheirOwnClass) {
   LuaEnv env;
-  env.publish<Shape>("Shape").method("Area", &Shape::Area).field("label", &Shape::label);
-  env.publish<Square>("Square").base<Shape>().constructor<>().field("side", &Square::side);
-  env.publish<Point>("Point").staticMethod("Describe", [](Shape* s) { return s ? s->label : std::string("nil"); });
+  engine::lua::Publisher lua(env);
+  lua.publish<Shape>("Shape").method("Area", &Shape::Area).field("label", &Shape::label);
+  lua.publish<Square>("Square").base<Shape>().constructor<>().field("side", &Square::side);
+  lua.publish<Point>("Point").staticMethod("Describe", [](Shape* s) { return s ? s->label : std::string("nil"); });
+  lua.finish();
   Square sq;
   env.setGlobal("s", asShape(&sq));  // pushed as Shape*, seen as the Square it is
   auto r = env.doString(R"(

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BridgeFixture.h"
+#include "engine/lua/Publish.h"
 
 using namespace bridgetest;
 using engine::lua::LuaEnv;

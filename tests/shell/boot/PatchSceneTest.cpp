@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/lua/LuaVm.h"
 #include "engine/ui/Config.h"
 #include "engine/ui/Packages.h"
 #include "shell/boot/BootFixture.h"
@@ -155,4 +156,19 @@ TEST(PatchScene, VersionCheckReadsThePersistentVersionFileThenStopsAtTheUnbuiltS
   EXPECT_EQ(t.countLogged("[PatchScene] stage 7 (remote version check) is not built yet; the boot flow stops here",
                           engine::LogType::Info),
             1);
+}
+
+TEST(PatchScene, TakesAFreshLuaEnvironmentAndCollectsItsGarbageOnTheFirstFrame) {
+  TestEngine t;
+  auto* scene = t->createObject("PatchScene")->addComponent<PatchScene>();
+  ASSERT_TRUE(scene->luaEnv);
+  EXPECT_EQ(scene->luaEnv, engine::lua::LuaVm::current().environment());
+  // Unreachable at once, but too small to start a collection cycle on its own.
+  scene->luaEnv->doString("collected = false; setmetatable({}, { __gc = function() collected = true end })", "t");
+  t.frames(1);
+  EXPECT_TRUE(scene->luaEnv->getGlobal<bool>("collected"));
+
+  auto* again = t->createObject("PatchScene")->addComponent<PatchScene>();
+  EXPECT_NE(again->luaEnv, scene->luaEnv);
+  EXPECT_EQ(again->luaEnv, engine::lua::LuaVm::current().environment());
 }

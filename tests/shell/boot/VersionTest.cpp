@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/boot/GameHotfixConfig.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/boot/VersionConfig.h"
 #include "support/TestEngine.h"
@@ -76,4 +77,19 @@ TEST(VersionConfig, MissingKeysKeepDefaultsWrongTypesAreReportedAndBadTextIsRefu
   EXPECT_EQ(server->HexieVersion, "-1.0.0");
   EXPECT_EQ(server->MinHotFixVersion, "0.0.0");
   EXPECT_EQ(server->ResourceUrl, "resourcePreUrl");
+}
+
+TEST(GameHotfixConfig, ReadsLenientlyAndWritesInFieldOrder) {
+  testsupport::TestEngine t;
+  auto empty = shell::GameHotfixConfig::Parse("{}");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(empty->CSharpHotfix, "");
+  EXPECT_EQ(empty->LuaHotfix, "");
+  auto c = shell::GameHotfixConfig::Parse(R"({"LuaHotfix":"lua","CSharpHotfix":7,"other":1})");
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->LuaHotfix, "lua");
+  EXPECT_EQ(t.countLogged("[GameHotfixConfig] hotfix check answer: \"CSharpHotfix\" is not a string", engine::LogType::Warning), 1);
+  c->CSharpHotfix = "chunk";
+  EXPECT_EQ(c->ToJson(), R"({"CSharpHotfix":"chunk","LuaHotfix":"lua"})");
+  EXPECT_FALSE(shell::GameHotfixConfig::Parse("[]"));
 }

@@ -1,0 +1,25 @@
+#pragma once
+// The owner of the game's one Lua VM: the engine's LuaVm service, with the shell's whole
+// surface (publishAll) published into every new environment. The host installs it at start;
+// the boot scene takes a fresh environment from it when it is created, and the Lua host
+// takes that same environment over.
+
+#include "engine/lua/LuaVm.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace shell {
+
+class GameLua : public engine::lua::LuaVm {
+ public:
+  // Installs the game's VM owner on `engine`, in place of any other, and returns it. Reach
+  // it afterwards as engine::lua::LuaVm::current().
+  static GameLua& install(engine::Engine& engine);
+
+ protected:
+  void prepare(engine::lua::LuaEnv& env) override;
+};
+
+}  // namespace shell

@@ -1,0 +1,15 @@
+// The central list of the game's Lua surface: one registry per room.
+
+#include "engine/lua/Publish.h"
+#include "shell/lua/Registries.h"
+
+namespace shell {
+
+void publishAll(engine::lua::LuaEnv& env) {
+  engine::lua::Publisher lua(env);
+  publishBoot(lua);
+  publishCrypto(lua);
+  lua.finish();
+}
+
+}  // namespace shell

@@ -1,0 +1,77 @@
+// The game's one Lua VM: every environment carries the shell's surface, documented, and a
+// boot flow that starts again gets a fresh environment.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+
+#include "engine/lua/Publish.h"
+#include "shell/boot/PatchScene.h"
+#include "shell/lua/GameLua.h"
+#include "support/TestEngine.h"
+
+using engine::lua::LuaEnv;
+using engine::lua::PublishedType;
+using testsupport::TestEngine;
+
+namespace {
+
+const PublishedType* find(const std::vector<PublishedType>& types, const std::string& path) {
+  auto it = std::find_if(types.begin(), types.end(), [&](const PublishedType& t) { return t.path == path; });
+  return it == types.end() ? nullptr : &*it;
+}
+
+TEST(GameLua, TheBootScenesEnvironmentCarriesTheDocumentedSurface) {
+  TestEngine t;
+  shell::GameLua::install(t.engine());
+  auto* scene = t->createObject("PatchScene")->addComponent<shell::PatchScene>();
+  ASSERT_TRUE(scene->luaEnv);
+  const auto types = scene->luaEnv->published();
+
+  struct Row {
+    const char* path;
+    std::set<std::string> members;
+  };
+  const Row rows[] = {
+      {"EncryptionCreator", {"GetEncryptBytes", "DeEncryptCode"}},
+      {"RSAHelper", {"RSAEncrypt", "RSADecrypt"}},
+      {"GameHotfixConfig", {"New", "CSharpHotfix", "LuaHotfix"}},
+      {"SDKSystem",
+       {"CUSTOM", "YIJIE", "TENCENT", "OTHER", "QUICK", "GOOGLE", "QUANMING", "BTARD", "XIAO7", "FromNumber", "GetName"}},
+  };
+  for (const auto& row : rows) {
+    const PublishedType* type = find(types, row.path);
+    ASSERT_NE(type, nullptr) << row.path;
+    std::set<std::string> names;
+    for (auto& m : type->members) names.insert(m.name);
+    EXPECT_EQ(names, row.members) << row.path;
+  }
+  // Every class and member carries its one-line doc, for the generated script reference.
+  for (const auto& type : types) {
+    EXPECT_FALSE(type.doc.empty()) << type.path;
+    for (const auto& m : type.members) EXPECT_FALSE(m.doc.empty()) << type.path << "." << m.name;
+  }
+}
+
+TEST(GameLua, ANewEnvironmentReplacesTheOldOneWhichGoesAfterTheCallThatAskedForIt) {
+  TestEngine t;
+  auto& vm = shell::GameLua::install(t.engine());
+  std::weak_ptr<LuaEnv> old;
+  {
+    auto env = vm.newEnvironment();
+    old = env;
+    // A script that starts the boot flow again, while the VM owner alone holds its environment.
+    env->setGlobal("restart", std::function<void()>([&vm] { vm.newEnvironment(); }));
+  }
+  vm.environment()->doString("restart(); leftover = { 'the old environment still runs' }", "t");
+  EXPECT_FALSE(old.expired());
+  EXPECT_NE(vm.environment(), old.lock());
+  EXPECT_TRUE(vm.environment()->getGlobal("EncryptionCreator").isTable());
+  EXPECT_TRUE(vm.environment()->getGlobal("leftover").isNil());
+  t.frames(1);
+  EXPECT_TRUE(old.expired());
+}
+
+}  // namespace
