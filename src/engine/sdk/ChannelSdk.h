@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/RecordFields.h"
 
 namespace engine {
 
@@ -26,6 +27,21 @@ struct OrderInfo {
   double price = 0;
   double amount = 0;
   int count = 0;
+
+  static constexpr auto fields() {
+    using C = OrderInfo;
+    return fieldTable(field("goodsID", &C::goodsID, "the goods' id in the channel's shop"),
+                      field("goodsName", &C::goodsName, "the goods' name"),
+                      field("goodsDesc", &C::goodsDesc, "the goods' description"),
+                      field("quantifier", &C::quantifier, "the unit the goods are counted in"),
+                      field("cpOrderID", &C::cpOrderID, "the game's own order id"),
+                      field("callbackUrl", &C::callbackUrl, "where the channel reports the payment to the game's server"),
+                      field("extrasParams", &C::extrasParams, "text handed back unchanged with the result"),
+                      field("currency", &C::currency, "the currency of price and amount"),
+                      field("price", &C::price, "the price of one unit"),
+                      field("amount", &C::amount, "the sum to pay"),
+                      field("count", &C::count, "the number of units"));
+  }
 };
 
 // The player's role as the game reports it to the channel.
@@ -47,11 +63,34 @@ struct GameRoleInfo {
   std::string partyRoleId;
   std::string partyRoleName;
   std::string friendlist;
+
+  static constexpr auto fields() {
+    using C = GameRoleInfo;
+    return fieldTable(field("serverName", &C::serverName, "the game server's name"),
+                      field("serverId", &C::serverId, "the game server's id"),
+                      field("gameRoleName", &C::gameRoleName, "the role's name"),
+                      field("gameRoleID", &C::gameRoleID, "the role's id"),
+                      field("gameRoleBalance", &C::gameRoleBalance, "the role's balance of paid currency"),
+                      field("vipLevel", &C::vipLevel, "the role's VIP level"),
+                      field("gameRoleLevel", &C::gameRoleLevel, "the role's level"),
+                      field("partyName", &C::partyName, "the role's guild"),
+                      field("roleCreateTime", &C::roleCreateTime, "when the role was made"),
+                      field("gameRoleGender", &C::gameRoleGender, "the role's gender"),
+                      field("gameRolePower", &C::gameRolePower, "the role's fighting power"),
+                      field("partyId", &C::partyId, "the guild's id"),
+                      field("professionId", &C::professionId, "the role's class id"),
+                      field("profession", &C::profession, "the role's class"),
+                      field("partyRoleId", &C::partyRoleId, "the role's rank id in the guild"),
+                      field("partyRoleName", &C::partyRoleName, "the role's rank in the guild"),
+                      field("friendlist", &C::friendlist, "the role's friends"));
+  }
 };
 
 // Why an init or a login failed.
 struct ErrorMsg {
   std::string errMsg;
+
+  static constexpr auto fields() { return fieldTable(field("errMsg", &ErrorMsg::errMsg, "what went wrong")); }
 };
 
 // The account the player logged in with. The token proves the login to the game's server:
@@ -60,6 +99,14 @@ struct UserInfo : ErrorMsg {
   std::string uid;
   std::string userName;
   std::string token;
+
+  // Its own fields; errMsg comes from ErrorMsg.
+  static constexpr auto fields() {
+    using C = UserInfo;
+    return fieldTable(field("uid", &C::uid, "the account's id in the channel"),
+                      field("userName", &C::userName, "the account's name"),
+                      field("token", &C::token, "proof of the login for the game's server; never logged"));
+  }
 };
 
 // The outcome of a payment: the channel's order id and the game's own.
@@ -67,6 +114,13 @@ struct PayResult {
   std::string orderId;
   std::string cpOrderId;
   std::string extraParam;
+
+  static constexpr auto fields() {
+    using C = PayResult;
+    return fieldTable(field("orderId", &C::orderId, "the channel's order id"),
+                      field("cpOrderId", &C::cpOrderId, "the game's own order id"),
+                      field("extraParam", &C::extraParam, "the order's extrasParams, unchanged"));
+  }
 };
 
 // Receives the SDK's answers. A component, so that the SDK can tell when it is gone.

@@ -5,21 +5,18 @@
 
 namespace engine {
 
-std::string bonusSourceName(BonusSource source) {
-  const int n = static_cast<int>(source);
-  if (source == BonusSource::GivenByPlayer) return "GivenByPlayer";
-  if (n >= 2 && n <= 10) return "Source" + std::to_string(n);
-  return std::to_string(n);
+namespace {
+template <class E, std::size_t N>
+std::string nameOf(const EnumValue<E> (&values)[N], E value) {
+  for (const auto& v : values)
+    if (v.value == value) return v.name;
+  return std::to_string(static_cast<int>(value));
 }
+}  // namespace
 
-std::string paySourceName(PaySource source) {
-  static const char* const named[] = {"AppStore",      "Alipay",        "OnlineBank",     "Tenpay",
-                                      "MobileCarrier", "UnicomCarrier", "TelecomCarrier", "Paypal"};
-  const int n = static_cast<int>(source);
-  if (n >= 1 && n <= 8) return named[n - 1];
-  if (n >= 9 && n <= 20) return "Source" + std::to_string(n);
-  return std::to_string(n);
-}
+std::string bonusSourceName(BonusSource source) { return nameOf(BonusSourceValues, source); }
+
+std::string paySourceName(PaySource source) { return nameOf(PaySourceValues, source); }
 
 std::shared_ptr<GameAnalytics> GameAnalytics::create() {
   // Only the desktop variant exists in this build.

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/RecordFields.h"
+
 namespace engine {
 
 // Where a bonus came from.
@@ -49,6 +51,42 @@ enum class PaySource {
   Source18,
   Source19,
   Source20,
+};
+
+inline constexpr EnumValue<BonusSource> BonusSourceValues[] = {
+    {"GivenByPlayer", BonusSource::GivenByPlayer, "given by another player"},
+    {"Source2", BonusSource::Source2, "the game's bonus source 2"},
+    {"Source3", BonusSource::Source3, "the game's bonus source 3"},
+    {"Source4", BonusSource::Source4, "the game's bonus source 4"},
+    {"Source5", BonusSource::Source5, "the game's bonus source 5"},
+    {"Source6", BonusSource::Source6, "the game's bonus source 6"},
+    {"Source7", BonusSource::Source7, "the game's bonus source 7"},
+    {"Source8", BonusSource::Source8, "the game's bonus source 8"},
+    {"Source9", BonusSource::Source9, "the game's bonus source 9"},
+    {"Source10", BonusSource::Source10, "the game's bonus source 10"},
+};
+
+inline constexpr EnumValue<PaySource> PaySourceValues[] = {
+    {"AppStore", PaySource::AppStore, "the platform's app store"},
+    {"Alipay", PaySource::Alipay, "Alipay"},
+    {"OnlineBank", PaySource::OnlineBank, "online banking"},
+    {"Tenpay", PaySource::Tenpay, "Tenpay"},
+    {"MobileCarrier", PaySource::MobileCarrier, "the China Mobile carrier"},
+    {"UnicomCarrier", PaySource::UnicomCarrier, "the China Unicom carrier"},
+    {"TelecomCarrier", PaySource::TelecomCarrier, "the China Telecom carrier"},
+    {"Paypal", PaySource::Paypal, "PayPal"},
+    {"Source9", PaySource::Source9, "the game's payment source 9"},
+    {"Source10", PaySource::Source10, "the game's payment source 10"},
+    {"Source11", PaySource::Source11, "the game's payment source 11"},
+    {"Source12", PaySource::Source12, "the game's payment source 12"},
+    {"Source13", PaySource::Source13, "the game's payment source 13"},
+    {"Source14", PaySource::Source14, "the game's payment source 14"},
+    {"Source15", PaySource::Source15, "the game's payment source 15"},
+    {"Source16", PaySource::Source16, "the game's payment source 16"},
+    {"Source17", PaySource::Source17, "the game's payment source 17"},
+    {"Source18", PaySource::Source18, "the game's payment source 18"},
+    {"Source19", PaySource::Source19, "the game's payment source 19"},
+    {"Source20", PaySource::Source20, "the game's payment source 20"},
 };
 
 // The value's name ("GivenByPlayer"); the number as text for a value without one.

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RecordFields.h"
 #include "engine/core/TypeName.h"
 #include "shell/core/Singleton.h"
 
@@ -41,6 +42,14 @@ class ImageDownloader : public Singleton<ImageDownloader> {
     std::string title;  // the image's key within the batch
     std::string preUrl;
     std::string fileName;  // relative, "/"-separated
+
+    static constexpr auto fields() {
+      using C = LoadTask;
+      return engine::fieldTable(
+          engine::field("title", &C::title, "the image's key within the batch"),
+          engine::field("preUrl", &C::preUrl, "the address the file name is appended to"),
+          engine::field("fileName", &C::fileName, "the file below the cache folder, and the address's tail"));
+    }
   };
 
   // One available image.
@@ -48,6 +57,13 @@ class ImageDownloader : public Singleton<ImageDownloader> {
     std::string title;
     std::string fileName;
     std::vector<std::uint8_t> srouceByte;
+
+    static constexpr auto fields() {
+      using C = OverTask;
+      return engine::fieldTable(engine::field("title", &C::title, "the task's title"),
+                                engine::field("fileName", &C::fileName, "the task's file name"),
+                                engine::field("srouceByte", &C::srouceByte, "the image file's bytes"));
+    }
   };
 
   using TaskOverCallBack = std::function<void(const std::vector<OverTask>& overTaskList)>;

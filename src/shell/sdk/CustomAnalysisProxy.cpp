@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonFields.h"
+
 #include "engine/core/Log.h"
 #include "engine/sdk/GameAnalytics.h"
 #include "shell/core/BuildSettings.h"
@@ -14,13 +16,8 @@ std::string configuredUrl() { return BuildSettings::IsLoaded() ? BuildSettings::
 }  // namespace
 
 std::string CustomSendData::ToJson() const {
-  nlohmann::ordered_json j;
-  j["DeviceId"] = DeviceId;
-  j["EventName"] = EventName;
-  j["PlatformId"] = PlatformId;
-  j["UserId"] = UserId;
   // A script's text that is not UTF-8 is sent with replacement characters rather than failing.
-  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return engine::fieldsToJson(*this).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 CustomAnalysisProxy::CustomAnalysisProxy() : sendUrl(configuredUrl()) {}

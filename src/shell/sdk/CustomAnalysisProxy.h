@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "engine/core/RecordFields.h"
 #include "engine/core/TypeName.h"
 #include "shell/core/Singleton.h"
 
@@ -16,6 +17,14 @@ struct CustomSendData {
   std::string EventName;
   std::string PlatformId;
   std::string UserId;
+
+  static constexpr auto fields() {
+    using C = CustomSendData;
+    return engine::fieldTable(engine::field("DeviceId", &C::DeviceId, "the device text of the game analytics"),
+                              engine::field("EventName", &C::EventName, "the event"),
+                              engine::field("PlatformId", &C::PlatformId, "the platform id given to Init"),
+                              engine::field("UserId", &C::UserId, "the user id given to SetUserId"));
+  }
 
   std::string ToJson() const;
 };
