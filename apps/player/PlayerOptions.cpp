@@ -105,6 +105,7 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
                  "how the desktop channel SDK answers logins, payments and the rest (docs/sdk-desktop.md); "
                  "without it every operation succeeds with a desktop user")
       ->option_text("FILE");
+  addDisplayOptions(app, o);
 
   ParseOutcome outcome;
   auto refuse = [&](std::string message) {
@@ -133,6 +134,7 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
   if (o.package.empty()) o.package = defaultPackage();
   if (o.data.empty()) o.data = defaultDataDirectory();
   if (o.prefs.empty()) o.prefs = (fs::path(o.data) / "settings.sqlite3").string();
+  if (std::string error; !checkDisplayOptions(o, error)) return refuse(error);
   outcome.options = std::move(o);
   return outcome;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/FrameLoop.h"
+#include "player/DisplayOptions.h"
 
 namespace player {
 
@@ -27,6 +28,10 @@ struct PlayerOptions {
   int screenHeight = 1080;
   std::optional<std::string> lang;  // preset of the settings string "font"
   std::string sdkAnswers;  // the desktop channel SDK's answers file (docs/sdk-desktop.md)
+
+  // The display (DisplayOptions.h): a window, or headless with an off-screen surface.
+  DisplayMode display = DisplayMode::Auto;
+  std::vector<Screenshot> screenshots;  // in the order given
 };
 
 // "2.5" -> 2.5; false unless the whole text is a finite number, 0 or more.

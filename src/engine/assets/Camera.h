@@ -1,6 +1,7 @@
 #pragma once
-// A camera at its scene object's position looking along +z. Headless: it renders nothing;
-// it answers what part of the world it sees, from the screen size of engine.app().
+// A camera at its scene object's position looking along +z. It answers what part of the
+// world it sees, from the screen size of engine.app(); the renderer (src/engine/render) draws
+// the sprites it sees.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"

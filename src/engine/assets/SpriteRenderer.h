@@ -1,6 +1,6 @@
 #pragma once
-// Shows a sprite at its scene object. Headless: nothing is drawn; the renderer knows the
-// sprite and the box it covers in the world.
+// Shows a sprite at its scene object: it knows the sprite, its tint and the box it covers in
+// the world; the renderer (src/engine/render) draws it through the cameras.
 
 #include <memory>
 
