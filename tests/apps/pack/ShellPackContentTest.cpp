@@ -212,7 +212,9 @@ TEST(ShellPackContent, UpdateWritesOnlyWhatChangedAndTheAnswers) {
                                            "AssetBundles/AssetBundles", "AssetBundles/AssetBundles.manifest",
                                            "docs/one.txt", "added.txt"}));
   for (const auto& e : manifest["assetsList"]) {
-    if (served.count(e["path"])) EXPECT_EQ(e["md5"], shell::Md5Util::Get(out.at("files/" + e["path"].get<std::string>())));
+    if (served.count(e["path"])) {
+      EXPECT_EQ(e["md5"], shell::Md5Util::Get(out.at("files/" + e["path"].get<std::string>())));
+    }
   }
   EXPECT_EQ(shell::EncryptionCreator::DeEncryptCode(out.at("files/LuaPath/ui/View.lua.txt"), demoPassword()),
             "return { v = 2 }\n");
