@@ -7,6 +7,7 @@
 // as closures whose upvalue is their slot, fields and properties as slots read by the
 // metatable's __index), so a call does no string work of its own.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -18,9 +19,12 @@ namespace engine::lua {
 
 namespace detail {
 // Registry plumbing, in Glue.cpp.
-void setMember(lua_State* L, ClassInfo* cls, const std::string& name, Slot* slot, bool isStatic);
-void pushOverloadClosure(lua_State* L, const OverloadSlot* slot);
-void setClassConstant(lua_State* L, ClassInfo* cls, const std::string& name);  // value on top
+// The type-independent halves of the builder's calls; they own `slot` from the call on.
+void addCallSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, Slot::Kind kind, bool isStatic,
+                 PublishedMember::Kind listed, std::string_view doc, lua_CFunction entry);
+void addFieldSlot(lua_State* L, ClassInfo* cls, FieldSlot* slot, std::string_view name, bool isStatic,
+                  std::string_view doc);
+void addConstant(lua_State* L, ClassInfo* cls, std::string_view name, std::string type, std::string_view doc);  // value on top
 // Refuses a doc text of more than one line, naming `what`.
 void checkDoc(std::string_view doc, std::string_view what);
 
@@ -73,6 +77,30 @@ struct PropertySlot : FieldSlot {
       return 0;
     });
   }
+};
+// A data member: the member pointer is data, so every field of one type in one class
+// shares this code.
+template <class C, class M>
+struct MemberSlot : FieldSlot {
+  M C::*member;
+  explicit MemberSlot(M C::*m) : member(m) {}
+
+  static int getMember(lua_State* L, const FieldSlot* f) {
+    return boundary(L, f, [L, f]() {
+      const Box* box = nullptr;
+      C& self = selfOf<C>(L, f, &box);
+      return pushResult<M&>(L, self.*(static_cast<const MemberSlot*>(f)->member), box);
+    });
+  }
+  static int setMember(lua_State* L, const FieldSlot* f) {
+    return boundary(L, f, [L, f]() {
+      const Box* box = nullptr;
+      C& self = selfOf<C>(L, f, &box);
+      self.*(static_cast<const MemberSlot*>(f)->member) = StackOf<M>::get(L, 3);
+      return 0;
+    });
+  }
+  static std::string memberType(lua_State* L) { return StackOf<M>::name(L); }
 };
 }  // namespace detail
 
@@ -159,17 +187,11 @@ class ClassBuilder {
   // reads as a live view of the member (obj.config.name = "x" changes obj).
   template <class M>
   ClassBuilder& field(std::string_view name, M C::*member, std::string_view doc = {}) {
-    if constexpr (std::is_const_v<M>) {
-      return readOnlyField(name, member, doc);
-    } else {
-      return property(
-          name, [member](C& self) -> M& { return self.*member; },
-          [member](C& self, const M& value) { self.*member = value; }, doc);
-    }
+    return addMember(name, member, !std::is_const_v<M>, doc);
   }
   template <class M>
   ClassBuilder& readOnlyField(std::string_view name, M C::*member, std::string_view doc = {}) {
-    return property(name, [member](C& self) -> M& { return self.*member; }, doc);
+    return addMember(name, member, false, doc);
   }
   // Every field of a record's field table (engine/core/RecordFields.h), with its doc.
   template <class... F>
@@ -218,74 +240,36 @@ class ClassBuilder {
   // Class.Name = value, fixed at publishing.
   template <class V>
   ClassBuilder& constant(std::string_view name, const V& value, std::string_view doc = {}) {
-    auto* slot = new ConstantSlot();
-    cls_->slots.emplace_back(slot);
-    slot->owner = cls_;
-    slot->name = std::string(name);
-    slot->kind = Slot::Kind::Constant;
-    slot->listed = PublishedMember::Kind::Constant;
-    slot->doc = checkedDoc(doc, name);
-    slot->type = StackOf<V>::name(L_);
     StackOf<V>::push(L_, value);
-    detail::setClassConstant(L_, cls_, slot->name);
+    detail::addConstant(L_, cls_, name, StackOf<V>::name(L_), doc);
     return *this;
   }
 
  private:
-  std::string checkedDoc(std::string_view doc, std::string_view member) const {
-    detail::checkDoc(doc, cls_->path + "." + std::string(member));
-    return std::string(doc);
-  }
-
   template <class F>
   ClassBuilder& addCall(std::string_view name, F fn, Slot::Kind kind, bool isStatic, PublishedMember::Kind listed,
                         std::string_view doc) {
     using Fn = std::decay_t<F>;
     auto* slot = new TypedCallSlot<Fn>(std::move(fn));
-    slot->owner = cls_;
-    slot->name = std::string(name);
-    slot->kind = kind;
-    slot->listed = listed;
-    cls_->slots.emplace_back(slot);
-    slot->doc = checkedDoc(doc, name);
     initCallSlot<Fn>(*slot);
-
-    auto& table = isStatic ? cls_->staticSlots : cls_->memberSlots;
-    auto it = table.find(slot->name);
-    if (it != table.end()) {
-      std::vector<const CallSlot*> candidates;
-      if (auto* previous = dynamic_cast<const CallSlot*>(it->second))
-        candidates = {previous};
-      else if (auto* previousSet = dynamic_cast<const OverloadSlot*>(it->second))
-        candidates = previousSet->candidates;
-      if (!candidates.empty()) {
-        auto* set = new OverloadSlot();
-        set->owner = cls_;
-        set->name = slot->name;
-        set->kind = kind;
-        candidates.push_back(slot);
-        set->candidates = std::move(candidates);
-        cls_->slots.emplace_back(set);
-        detail::pushOverloadClosure(L_, set);
-        detail::setMember(L_, cls_, slot->name, set, isStatic);
-        return *this;
-      }
-    }
-    lua_pushlightuserdata(L_, static_cast<CallSlot*>(slot));
-    lua_pushcclosure(L_, &closureEntry<Fn>, 1);
-    detail::setMember(L_, cls_, slot->name, slot, isStatic);
+    detail::addCallSlot(L_, cls_, slot, name, kind, isStatic, listed, doc, &closureEntry<Fn>);
     return *this;
   }
 
+  template <class M>
+  ClassBuilder& addMember(std::string_view name, M C::*member, bool writable, std::string_view doc) {
+    using P = detail::MemberSlot<C, M>;
+    auto* slot = new P(member);
+    slot->get = &P::getMember;
+    if constexpr (!std::is_const_v<M>) {
+      if (writable) slot->set = &P::setMember;
+    }
+    slot->type = &P::memberType;
+    return addField(name, slot, false, doc);
+  }
+
   ClassBuilder& addField(std::string_view name, FieldSlot* slot, bool isStatic, std::string_view doc) {
-    slot->owner = cls_;
-    slot->name = std::string(name);
-    slot->kind = Slot::Kind::Getter;
-    slot->listed = isStatic ? PublishedMember::Kind::StaticProperty : PublishedMember::Kind::Property;
-    cls_->slots.emplace_back(slot);
-    slot->doc = checkedDoc(doc, name);
-    lua_pushlightuserdata(L_, slot);
-    detail::setMember(L_, cls_, slot->name, slot, isStatic);
+    detail::addFieldSlot(L_, cls_, slot, name, isStatic, doc);
     return *this;
   }
 

@@ -449,6 +449,28 @@ std::string slotLabel(const Slot* slot) {
   return slot->owner->name + (slot->kind == Slot::Kind::Method ? ":" : ".") + slot->name;
 }
 
+bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity) {
+  const int given = lua_gettop(L) - (first - 1);
+  if (given > arity) return false;
+  for (int i = 0; i < arity; ++i) {
+    if (i < given) {
+      if (!tests[i](L, first + i)) return false;
+      continue;
+    }
+    lua_pushnil(L);
+    const bool takesNil = tests[i](L, lua_gettop(L));
+    lua_pop(L, 1);
+    if (!takesNil) return false;
+  }
+  return true;
+}
+
+std::string describeCall(lua_State* L, const std::string& name, const NameFn* names, int count) {
+  std::string out = name + "(";
+  for (int i = 0; i < count; ++i) out += (i ? ", " : "") + names[i](L);
+  return out + ")";
+}
+
 void storeBadArgument(lua_State* L, const Slot* slot, const BadArgument& e) noexcept {
   try {
     const std::string got = typeNameAt(L, e.index);
@@ -649,13 +671,82 @@ void pushOverloadClosure(lua_State* L, const OverloadSlot* slot) {
   lua_pushcclosure(L, &overloadEntry, 1);
 }
 
-void setClassConstant(lua_State* L, ClassInfo* cls, const std::string& name) {
+std::string memberDoc(const ClassInfo* cls, std::string_view name, std::string_view doc) {
+  checkDoc(doc, cls->path + "." + std::string(name));
+  return std::string(doc);
+}
+
+void addCallSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, Slot::Kind kind, bool isStatic,
+                 PublishedMember::Kind listed, std::string_view doc, lua_CFunction entry) {
+  std::unique_ptr<CallSlot> owned(slot);
+  owned->doc = memberDoc(cls, name, doc);
+  slot->owner = cls;
+  slot->name = std::string(name);
+  slot->kind = kind;
+  slot->listed = listed;
+  cls->slots.push_back(std::move(owned));
+
+  // The same name again makes (or grows) an overload set.
+  auto& table = isStatic ? cls->staticSlots : cls->memberSlots;
+  auto it = table.find(slot->name);
+  if (it != table.end()) {
+    std::vector<const CallSlot*> candidates;
+    if (auto* previous = dynamic_cast<const CallSlot*>(it->second))
+      candidates = {previous};
+    else if (auto* previousSet = dynamic_cast<const OverloadSlot*>(it->second))
+      candidates = previousSet->candidates;
+    if (!candidates.empty()) {
+      auto set = std::make_unique<OverloadSlot>();
+      set->owner = cls;
+      set->name = slot->name;
+      set->kind = kind;
+      candidates.push_back(slot);
+      set->candidates = std::move(candidates);
+      OverloadSlot* raw = set.get();
+      cls->slots.push_back(std::move(set));
+      pushOverloadClosure(L, raw);
+      setMember(L, cls, slot->name, raw, isStatic);
+      return;
+    }
+  }
+  lua_pushlightuserdata(L, slot);
+  lua_pushcclosure(L, entry, 1);
+  setMember(L, cls, slot->name, slot, isStatic);
+}
+
+void addFieldSlot(lua_State* L, ClassInfo* cls, FieldSlot* slot, std::string_view name, bool isStatic,
+                  std::string_view doc) {
+  std::unique_ptr<FieldSlot> owned(slot);
+  owned->doc = memberDoc(cls, name, doc);
+  slot->owner = cls;
+  slot->name = std::string(name);
+  slot->kind = Slot::Kind::Getter;
+  slot->listed = isStatic ? PublishedMember::Kind::StaticProperty : PublishedMember::Kind::Property;
+  cls->slots.push_back(std::move(owned));
+  lua_pushlightuserdata(L, slot);
+  setMember(L, cls, slot->name, slot, isStatic);
+}
+
+void addConstant(lua_State* L, ClassInfo* cls, std::string_view name, std::string type, std::string_view doc) {
+  // The value on top is consumed on every path.
+  struct Consume {
+    lua_State* L;
+    int top;
+    ~Consume() { lua_settop(L, top); }
+  } consume{L, lua_gettop(L) - 1};
+  const int value = lua_gettop(L);
+  auto slot = std::make_unique<ConstantSlot>();
+  slot->doc = memberDoc(cls, name, doc);
+  slot->owner = cls;
+  slot->name = std::string(name);
+  slot->kind = Slot::Kind::Constant;
+  slot->listed = PublishedMember::Kind::Constant;
+  slot->type = std::move(type);
   lua_rawgeti(L, LUA_REGISTRYINDEX, cls->classTable);
-  lua_insert(L, -2);
-  lua_pushstring(L, name.c_str());
-  lua_insert(L, -2);
+  lua_pushstring(L, slot->name.c_str());
+  lua_pushvalue(L, value);
   lua_rawset(L, -3);
-  lua_pop(L, 1);
+  cls->slots.push_back(std::move(slot));
 }
 
 // Takes a published path and the global of its last segment for `what`; a name taken

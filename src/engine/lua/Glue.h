@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -225,6 +226,7 @@ std::string slotLabel(const Slot* slot);  // "Class:Name", "Class.Name"
 
 // Runs bound code. `body` returns the number of results it pushed. Any exception it throws
 // becomes a Lua error carrying its message, raised after every C++ scope has closed.
+// (Inline on purpose: it is the hot path of every bound call.)
 template <class F>
 int boundary(lua_State* L, const Slot* slot, F&& body) {
   int results = -1;
@@ -842,6 +844,15 @@ ENGINE_LUA_MEMBER_TRAITS(&)
 ENGINE_LUA_MEMBER_TRAITS(const&)
 #undef ENGINE_LUA_MEMBER_TRAITS
 
+namespace detail {
+using TestFn = bool (*)(lua_State*, int);
+using NameFn = std::string (*)(lua_State*);
+// Arguments left out at the end count as nil, as they do in a call without overloads; more
+// arguments than parameters never match.
+bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity);
+std::string describeCall(lua_State* L, const std::string& name, const NameFn* names, int count);
+}  // namespace detail
+
 template <class F>
 struct TypedCallSlot : CallSlot {
   F fn;
@@ -899,32 +910,19 @@ struct Invoker {
     }
   }
 
-  // Arguments left out at the end count as nil, as they do in a call without overloads;
-  // more arguments than parameters never match.
-  static bool matches(lua_State* L, const CallSlot*) {
-    const int given = lua_gettop(L) - (first - 1);
-    if (given > arity) return false;
-    return [L, given]<std::size_t... I>(std::index_sequence<I...>) {
-      return (argMatches<Arg<I>>(L, first + int(I), int(I) < given) && ...);
-    }(std::make_index_sequence<arity>{});
-  }
-  template <class A>
-  static bool argMatches(lua_State* L, int idx, bool given) {
-    if (given) return StackOf<A>::is(L, idx);
-    lua_pushnil(L);
-    const bool takesNil = StackOf<A>::is(L, -1);
-    lua_pop(L, 1);
-    return takesNil;
-  }
+  // One test and one name per parameter, for the shared matching and describing below.
+  static constexpr auto tests = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<detail::TestFn, arity + 1>{&StackOf<Arg<I>>::is..., nullptr};
+  }(std::make_index_sequence<arity>{});
+  static constexpr auto names = []<std::size_t... I>(std::index_sequence<I...>) {
+    return std::array<detail::NameFn, arity + 1>{&StackOf<Arg<I>>::name..., nullptr};
+  }(std::make_index_sequence<arity>{});
 
+  static bool matches(lua_State* L, const CallSlot*) { return detail::matchArguments(L, first, tests.data(), arity); }
   // The parameters as scripts pass them (a method's object is not among them).
   static std::string describe(lua_State* L, const CallSlot* s) {
-    const std::size_t skip = (!Tr::member && s->kind == Slot::Kind::Method) ? 1 : 0;
-    std::string out = s->name + "(";
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-      ((I >= skip ? void(out += (I > skip ? ", " : "") + StackOf<Arg<I>>::name(L)) : void()), ...);
-    }(std::make_index_sequence<arity>{});
-    return out + ")";
+    const int skip = (!Tr::member && s->kind == Slot::Kind::Method) ? 1 : 0;
+    return detail::describeCall(L, s->name, names.data() + skip, arity - skip);
   }
   static std::string result(lua_State* L) {
     if constexpr (std::is_void_v<R>)
@@ -950,16 +948,79 @@ void initCallSlot(CallSlot& s) {
 }
 
 // ---------------------------------------------------------------------------------------
+// Calls from C++ into Lua, and the conversions the Lua-free references use.
+
+namespace detail {
+void checkCallable(lua_State* L);         // the value on top is not nil
+int pushMessageHandler(lua_State* L);     // returns its stack index
+int messageHandler(lua_State* L);         // adds the traceback of a failed call
+[[noreturn]] void throwLuaError(lua_State* L, int status);
+void pcallOrThrow(lua_State* L, int nargs, int nresults, int handler);
+
+template <class T>
+T fromStack(lua_State* L, int idx) {
+  try {
+    return T(StackOf<T>::get(L, idx));
+  } catch (const BadArgument& e) {
+    throw engine::ArgumentError(e.expected + " expected, got " + typeNameAt(L, idx));
+  }
+}
+
+// Every type the glue converts; the plain ones are compiled once in Glue.cpp.
+template <class T>
+struct Conversion {
+  static void push(lua_State* L, const T& v) { StackOf<T>::push(L, v); }
+  static T get(lua_State* L, int idx) { return fromStack<T>(L, idx); }
+  static bool is(lua_State* L, int idx) { return StackOf<T>::is(L, idx); }
+};
+}  // namespace detail
+
+// ---------------------------------------------------------------------------------------
 // Callbacks: a Lua function seen as std::function. It holds a reference that is released
 // with the last copy; after the environment is gone it does nothing; a Lua error inside it
 // is logged with its traceback (use LuaFunction::call where the error must propagate).
+
+namespace detail {
+// The call path of callbacks, inline: C++ calls into Lua through callbacks far more often
+// than through LuaFunction. A failure is logged and R{} returned.
+template <class R, class... A>
+R callLoggedInline(const LuaRef& fn, A&&... args) noexcept {
+  try {
+    lua_State* L = fn.state();
+    if (!L) {
+      if constexpr (std::is_void_v<R>)
+        return;
+      else
+        return R{};
+    }
+    bridge(L).core->drainPending();
+    StackRestore restore(L);
+    if (!lua_checkstack(L, int(sizeof...(A)) + 3)) throw std::runtime_error("Lua stack overflow");
+    lua_pushcfunction(L, &messageHandler);
+    const int handler = restore.top() + 1;
+    fn.push(L);
+    (StackOf<A>::push(L, std::forward<A>(args)), ...);
+    if constexpr (std::is_void_v<R>) {
+      pcallOrThrow(L, int(sizeof...(A)), 0, handler);
+    } else {
+      pcallOrThrow(L, int(sizeof...(A)), 1, handler);
+      return fromStack<R>(L, -1);
+    }
+  } catch (const std::exception& e) {
+    logCallbackFailure(&e);
+  } catch (...) {
+    logCallbackFailure(nullptr);
+  }
+  if constexpr (!std::is_void_v<R>) return R{};
+}
+}  // namespace detail
 
 template <class Sig>
 struct LuaCallback;
 template <class R, class... A>
 struct LuaCallback<R(A...)> {
   LuaFunction function;
-  R operator()(A... args) const { return function.template callLogged<R>(std::forward<A>(args)...); }
+  R operator()(A... args) const { return detail::callLoggedInline<R>(function, std::forward<A>(args)...); }
 };
 
 void pushCallableMetatable(lua_State* L);
@@ -1024,34 +1085,6 @@ const ClassInfo* listClass(lua_State* L) {
   if (const ClassInfo* cls = Bridge::find(bridge(L).classesByType, slot)) return cls;
   return makeListClass(L, slot, "List", &ListOpsOf<T>::ops);
 }
-
-// ---------------------------------------------------------------------------------------
-// Calls from C++ into Lua, and the conversions the Lua-free references use.
-
-namespace detail {
-void checkCallable(lua_State* L);         // the value on top is not nil
-int pushMessageHandler(lua_State* L);     // returns its stack index
-int messageHandler(lua_State* L);         // adds the traceback of a failed call
-[[noreturn]] void throwLuaError(lua_State* L, int status);
-void pcallOrThrow(lua_State* L, int nargs, int nresults, int handler);
-
-template <class T>
-T fromStack(lua_State* L, int idx) {
-  try {
-    return T(StackOf<T>::get(L, idx));
-  } catch (const BadArgument& e) {
-    throw engine::ArgumentError(e.expected + " expected, got " + typeNameAt(L, idx));
-  }
-}
-
-// Every type the glue converts; the plain ones are compiled once in Glue.cpp.
-template <class T>
-struct Conversion {
-  static void push(lua_State* L, const T& v) { StackOf<T>::push(L, v); }
-  static T get(lua_State* L, int idx) { return fromStack<T>(L, idx); }
-  static bool is(lua_State* L, int idx) { return StackOf<T>::is(L, idx); }
-};
-}  // namespace detail
 
 // True for nil and for handles of destroyed engine objects: the bridge's null test.
 bool isNull(lua_State* L, int idx);

@@ -25,7 +25,6 @@
 namespace engine::lua {
 
 struct Bridge;
-class Publisher;
 
 class LuaEnv {
  public:
@@ -86,7 +85,6 @@ class LuaEnv {
   }
 
  private:
-  friend class Publisher;
   static int searcher(lua_State* L);
   void installBuiltins();
 

@@ -122,6 +122,11 @@ bool FileSink::commit() {
   return true;
 }
 
+void FileSink::keep() {
+  if (fd_ < 0) return;
+  ::close(std::exchange(fd_, -1));
+}
+
 void FileSink::abort() {
   if (fd_ < 0) return;
   ::close(std::exchange(fd_, -1));

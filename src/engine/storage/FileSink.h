@@ -3,7 +3,8 @@
 // to a temporary file beside the target ("<target>.part"), and commit() flushes it to disk,
 // renames it over the target in one step and syncs the folder. Anything but a commit (an
 // abort, a failed write, destruction) removes the temporary file, so a failed or cancelled
-// write never leaves a partial file behind and never touches an existing target.
+// write never leaves a partial file behind and never touches an existing target. keep()
+// is the one exception: it leaves the temporary file for a resumed write.
 //
 // Errors name the path and the operating system's reason ("cannot write X: No space left
 // on device"). One sink is used by one thread at a time.
@@ -45,6 +46,9 @@ class FileSink {
   bool commit();
   // Closes and removes the temporary file; idempotent.
   void abort();
+  // Closes the temporary file and leaves it for a later resume (a transfer that broke off);
+  // idempotent.
+  void keep();
 
   bool isOpen() const { return fd_ >= 0; }
   // Bytes in the temporary file (including those of a resumed start).

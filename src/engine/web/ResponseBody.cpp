@@ -247,6 +247,8 @@ void ResponseBody::finish(WebResult kind, long status, std::string error) {
       return;
     }
     state.md5 = std::move(digest);
+  } else if (kind == WebResult::ConnectionError && state.keepPartial) {
+    sink_.keep();  // a broken-off transfer: the next attempt resumes from what arrived
   } else {
     sink_.abort();
   }

@@ -163,6 +163,7 @@ void WebRequest::start() {
   state->maxBytes = maxResponseBytes();
   state->sinkTarget = sinkTarget_;
   state->resume = sinkOptions_.resume;
+  state->keepPartial = sinkOptions_.keepPartial;
   state->rangeStart = rangeStart_;
   state->computeMd5 = computeMd5_;
   state->work = BackgroundWork::begin();

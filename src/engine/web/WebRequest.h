@@ -33,6 +33,9 @@ struct FileSinkOptions {
   // for the bytes from its size and appends them only when the server answers 206 with a
   // Content-Range from exactly there; a 200 answer starts the file over.
   bool resume = false;
+  // Leave the partial file in place when the transfer breaks off (a connection error), so a
+  // later attempt with `resume` continues it; any other failure still removes it.
+  bool keepPartial = false;
 };
 
 class WebRequest : public Object {

@@ -31,6 +31,7 @@ struct WebRequestState {
   std::uint64_t maxBytes = 0;     // body limit; 0: none
   std::filesystem::path sinkTarget;  // empty: the body is kept in memory
   bool resume = false;            // with a sink: continue its partial file
+  bool keepPartial = false;       // with a sink: a broken-off transfer leaves its partial file
   std::uint64_t rangeStart = 0;   // bytes asked from this offset; with resume set at transfer start
   bool computeMd5 = false;
 

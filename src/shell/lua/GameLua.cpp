@@ -1,6 +1,5 @@
 #include "shell/lua/GameLua.h"
 
-#include "engine/core/Engine.h"
 #include "shell/lua/Registries.h"
 
 namespace shell {
@@ -9,12 +8,6 @@ GameLua& GameLua::install(engine::Engine& engine) {
   auto vm = std::make_shared<GameLua>();
   engine::lua::LuaVm::install(engine, vm);
   return *vm;
-}
-
-GameLua& GameLua::shared() {
-  auto& engine = engine::Engine::current();
-  if (auto* vm = dynamic_cast<GameLua*>(engine.service<engine::lua::LuaVm>())) return *vm;
-  return install(engine);
 }
 
 void GameLua::prepare(engine::lua::LuaEnv& env) { publishAll(env); }

@@ -14,10 +14,9 @@ namespace shell {
 
 class GameLua : public engine::lua::LuaVm {
  public:
-  // Installs the game's VM owner on `engine`, in place of any other, and returns it.
+  // Installs the game's VM owner on `engine`, in place of any other, and returns it. Reach
+  // it afterwards as engine::lua::LuaVm::current().
   static GameLua& install(engine::Engine& engine);
-  // The game's VM owner on the current engine, installed on first use.
-  static GameLua& shared();
 
  protected:
   void prepare(engine::lua::LuaEnv& env) override;

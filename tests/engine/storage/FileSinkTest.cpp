@@ -69,4 +69,23 @@ TEST(FileSink, AFolderInTheWayIsAClearErrorNamingThePath) {
   EXPECT_FALSE(fs::exists(FileSink::partPath(target)));
 }
 
+TEST(FileSink, KeepLeavesThePartialFileForAResumedOpen) {
+  testsupport::TempDir dir("sink");
+  const fs::path target = dir.path() / "file.bin";
+  {
+    FileSink sink;
+    ASSERT_TRUE(sink.open(target));
+    sink.write("first,");
+    sink.keep();
+    sink.keep();
+  }  // destruction after keep() removes nothing
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_EQ(slurp(FileSink::partPath(target)), "first,");
+  FileSink sink;
+  ASSERT_TRUE(sink.open(target, {.durable = false, .resume = true}));
+  sink.write("second");
+  ASSERT_TRUE(sink.commit());
+  EXPECT_EQ(slurp(target), "first,second");
+}
+
 }  // namespace

@@ -328,3 +328,34 @@ TEST_F(WebRequestBody, AResumedFileAppendsOnlyToARightPartialAnswer) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WebRequestBody, AKeptPartialFileOfABrokenTransferIsResumedByTheNextAttempt) {
+  const std::string whole = pattern(4000);
+  server_.route("GET", "/cut", ScriptedResponse(200, whole, "application/octet-stream").cutAfter(1500));
+  server_.route("GET", "/whole", ScriptedResponse(200, whole, "application/octet-stream"));
+  server_.route("GET", "/missing", ScriptedResponse(404, "no", "text/plain"));
+  const fs::path target = dir_ / "kept.bin";
+  const engine::FileSinkOptions options{.resume = true, .keepPartial = true};
+
+  auto broken = download(server_.url("/cut"), target, options);
+  EXPECT_EQ(broken->result(), WebResult::ConnectionError);
+  ASSERT_TRUE(fs::exists(FileSink::partPath(target)));
+  EXPECT_EQ(readFile(FileSink::partPath(target)), whole.substr(0, 1500));
+
+  // Any failure but a broken transfer still removes it.
+  auto refused = download(server_.url("/missing"), dir_ / "other.bin", options);
+  EXPECT_EQ(refused->result(), WebResult::ProtocolError);
+  EXPECT_FALSE(fs::exists(FileSink::partPath(dir_ / "other.bin")));
+
+  auto resumed = download(server_.url("/whole"), target, options);
+  EXPECT_EQ(resumed->result(), WebResult::Success) << resumed->error();
+  EXPECT_EQ(resumed->resumedFrom(), 1500u);
+  EXPECT_EQ(server_.requests().back().header("Range"), "bytes=1500-");
+  EXPECT_EQ(readFile(target), whole);
+  EXPECT_EQ(resumed->md5(), md5Hex(whole));
+  EXPECT_FALSE(fs::exists(FileSink::partPath(target)));
+}
+
+}  // namespace

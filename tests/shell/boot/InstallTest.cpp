@@ -44,7 +44,7 @@ TEST(InstallDecision, Table) {
     EXPECT_EQ(t.logged("first time in game, copy assets"), c.expected != NoInstall);
     EXPECT_EQ(boot.traced("Main/tips_controller page=9"), c.expected == ReinstallAfterPage9);
     EXPECT_EQ(boot.traced("Main/tips_controller page=1"), c.expected != NoInstall);
-    EXPECT_EQ(boot.page(), PatchScene::CHECK_VERSION);
+    EXPECT_EQ(boot.page(), 2 /* checking */);
     EXPECT_EQ(t.settings().getInt("10000_" + c.packaged), 1);
   }
 }
@@ -119,13 +119,13 @@ TEST(FirstRunInstall, AMissingPackagedFileShowsTheErrorPageWhoseConfirmInstallsA
   boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
   fs::remove(t.streaming() / "manifest");
   boot.start();
-  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == 12 /* install failed */; }));
   EXPECT_TRUE(t.logged("cannot read the packaged file " + (t.streaming() / "manifest").string()));
   EXPECT_FALSE(t.logged("start check hotfix files"));
 
   boot.confirm();
   boot.confirm();  // a second press while the install runs starts nothing more
-  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED && t.countLogged("the install failed", engine::LogType::Error) == 2; }));
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == 12 /* install failed */ && t.countLogged("the install failed", engine::LogType::Error) == 2; }));
   EXPECT_EQ(t.countLogged("an install is already running", engine::LogType::Warning), 1);
 
   writeFile(t.streaming() / "manifest", R"({"assetsList":[]})");
@@ -151,7 +151,7 @@ TEST(FirstRunInstall, AnArchiveThatCannotBeExtractedShowsTheErrorPage) {
   boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
   writeFile(t.streaming() / "LuaPath.zip", "this is no zip archive");
   boot.start();
-  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == 12 /* install failed */; }));
   EXPECT_TRUE(t.logged("cannot open the archive " + (t.persistent() / "LuaPath.zip").string()));
   EXPECT_FALSE(t.logged("start check hotfix files"));
   EXPECT_EQ(t.settings().getInt("10000_1.0.0"), 0);
@@ -191,7 +191,7 @@ TEST(FirstRunInstall, AReinstallOfAnInstalledVersionClearsItsFlagBeforeTouchingA
   writeFile(t.streaming() / "LuaPath.zip", "this is no zip archive");
   t.settings().setInt("10000_1.0.0", 1);
   boot.start();
-  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == 12 /* install failed */; }));
   // The next start must not take the partial install as done.
   EXPECT_EQ(t.settings().getInt("10000_1.0.0", 0), 0);
   EXPECT_TRUE(fs::exists(t.persistent() / "version"));
@@ -206,7 +206,7 @@ TEST(FirstRunInstall, AFailedExtractionRemovesWhatItWroteBeforeTheErrorPage) {
   boottest::writePackage(t.streaming(), "1.0.0", scripts);
   corruptCrc(t.streaming() / "LuaPath.zip", "zz/broken.lua.txt");
   boot.start();
-  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == 12 /* install failed */; }));
   EXPECT_TRUE(t.logged("cannot extract " + (t.persistent() / "LuaPath.zip").string()));
   EXPECT_TRUE(t.logged("zz/broken.lua.txt"));
   EXPECT_FALSE(fs::exists(t.persistent() / "LuaPath"));
@@ -251,7 +251,7 @@ TEST(FirstRunInstall, AWriteFailureDuringExtractionNamesTheSystemsReasonAndLeave
     }
     auto* scene = boot.start();
     if (!c.sizeLimit) scene->extractFolders = {"locked/LuaPath"};
-    const bool failed = t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; });
+    const bool failed = t.runUntilWall([&] { return boot.page() == 12 /* install failed */; });
     if (c.sizeLimit) setrlimit(RLIMIT_FSIZE, &oldLimit);
     ASSERT_TRUE(failed);
     EXPECT_TRUE(t.logged(reason)) << reason;
@@ -269,7 +269,7 @@ TEST(FirstRunInstall, ABlankPackagedVersionIsABadVersionRecordAndInstallsNothing
   Boot boot(t);
   boottest::writePackage(t.streaming(), "", boottest::sampleScripts());
   boot.start();
-  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == PatchScene::INSTALL_FAILED; }));
+  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == 12 /* install failed */; }));
   EXPECT_TRUE(t.logged("bad version record"));
   EXPECT_FALSE(t.logged("first time in game, copy assets"));
   EXPECT_FALSE(fs::exists(t.persistent() / "version"));

@@ -1,0 +1,360 @@
+#include "shell/download/AssetsDownloadManager.h"
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <unordered_set>
+#include <utility>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "shell/crypto/HashUtil.h"
+#include "shell/download/AssetsDownloaderEventBundle.h"
+#include "shell/download/TextFile.h"
+
+namespace fs = std::filesystem;
+
+namespace shell {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string seconds(Clock::time_point since) {
+  std::ostringstream out;
+  out << std::chrono::duration<double>(Clock::now() - since).count();
+  return out.str();
+}
+
+const char* boolText(bool value) { return value ? "True" : "False"; }
+
+std::string replaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
+std::string inDataDirectory(const std::string& name) {
+  const std::string& base = engine::app().persistentDataPath();
+  return base.empty() || base.back() == '/' ? base + name : base + "/" + name;
+}
+
+}  // namespace
+
+// --- the full index ---
+
+std::shared_ptr<const AssetsDownloadManager::ManifestDic> AssetsDownloadManager::fullDic() const {
+  return full_->dic.load(std::memory_order_acquire);
+}
+bool AssetsDownloadManager::isFullManifestLoading() const { return full_->loading.load(std::memory_order_acquire); }
+bool AssetsDownloadManager::isFullManifestReady() const { return full_->ready.load(std::memory_order_acquire); }
+
+void AssetsDownloadManager::StartLoadFullManifestIndexAsync(const std::string& localPath) {
+  if (full_->loading.load(std::memory_order_acquire) || full_->ready.load(std::memory_order_acquire)) return;
+  full_->loading.store(true, std::memory_order_release);
+  // The worker replaces only the map it was started over: lists set up meanwhile win.
+  auto over = full_->dic.load(std::memory_order_acquire);
+  engine::Engine::current().jobs().submit("manifest index", [full = full_, path = localPath, over] {
+    const auto start = Clock::now();
+    auto publish = [&](std::shared_ptr<const ManifestDic> dic, bool ready) {
+      auto expected = over;
+      if (full->dic.compare_exchange_strong(expected, std::move(dic), std::memory_order_acq_rel))
+        full->ready.store(ready, std::memory_order_release);
+    };
+    try {
+      std::string error;
+      auto text = ReadTextFile(path, &error);
+      if (!text) throw std::runtime_error(error);
+      engine::logInfo("[AssetsDownloadManager] async manifest size=" + std::to_string(CharacterCount(*text)));
+      auto list = ManifestList::Parse(*text, &error, path);
+      if (!list) throw std::runtime_error(error);
+      if (!list->assetsList) {
+        engine::logError("[AssetsDownloadManager] async local manifest parse failed or assetsList is null: " + path);
+        publish(std::make_shared<const ManifestDic>(), false);
+      } else {
+        auto dic = std::make_shared<ManifestDic>();
+        dic->reserve(list->assetsList->size());
+        for (auto& entry : *list->assetsList)
+          if (!entry.path.empty()) (*dic)[entry.path] = std::move(entry);
+        const std::size_t count = dic->size();
+        publish(std::move(dic), true);
+        engine::logInfo("[AssetsDownloadManager] async manifest ready, fullCount=" + std::to_string(count) +
+                        ", cost=" + seconds(start) + "s");
+      }
+    } catch (const std::exception& e) {
+      publish(std::make_shared<const ManifestDic>(), false);
+      engine::logError("[AssetsDownloadManager] async local manifest load failed: " + path + "\n" + e.what());
+    }
+    full->loading.store(false, std::memory_order_release);
+  });
+}
+
+void AssetsDownloadManager::LoadFullManifestNow(const std::string& localPath) {
+  auto fail = [&](const std::string& why) {
+    engine::logError("[AssetsDownloadManager] local manifest load failed: " + localPath + "\n" + why);
+    full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
+  };
+  engine::logInfo("[AssetsDownloadManager] begin read manifest: " + localPath);
+  auto start = Clock::now();
+  std::string error;
+  auto text = ReadTextFile(localPath, &error);
+  if (!text) return fail(error);
+  engine::logInfo("[AssetsDownloadManager] manifest size=" + std::to_string(CharacterCount(*text)) +
+                  ", readCost=" + seconds(start));
+  start = Clock::now();
+  auto list = ManifestList::Parse(*text, &error, localPath);
+  engine::logInfo("[AssetsDownloadManager] manifest parse finished, parseCost=" + seconds(start));
+  if (!list) return fail(error);
+  if (!list->assetsList) {
+    engine::logError("[AssetsDownloadManager] local manifest parse failed or assetsList is null: " + localPath);
+    full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
+    return;
+  }
+  const auto& entries = *list->assetsList;
+  engine::logInfo("[AssetsDownloadManager] local manifest assets count=" + std::to_string(entries.size()));
+  auto dic = std::make_shared<ManifestDic>();
+  dic->reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& entry = entries[i];
+    if (entry.path.empty()) {
+      engine::logWarning("[AssetsDownloadManager] local manifest has empty path at index=" + std::to_string(i));
+      continue;
+    }
+    auto [at, added] = dic->try_emplace(entry.path, entry);
+    if (!added) {
+      engine::logWarning("[AssetsDownloadManager] duplicate manifest path ignored: " + entry.path +
+                         ", index=" + std::to_string(i));
+      at->second = entry;
+    }
+  }
+  full_->dic.store(std::move(dic), std::memory_order_release);
+}
+
+// --- the lists ---
+
+void AssetsDownloadManager::SetPaths() {
+  manifestLaterPath = inDataDirectory(LATER_MANIFEST_NAME);
+  laterBeenLoadedPath = inDataDirectory(BEEN_LOADED_CACHE);
+  beenLoaded_ = CommaListFile(laterBeenLoadedPath);
+}
+
+void AssetsDownloadManager::SetManifestLists(std::vector<ManifestConfig> laterList_, ManifestDic fullDic_,
+                                             ManifestDic laterDic_) {
+  SetPaths();
+  laterList = std::move(laterList_);
+  full_->dic.store(std::make_shared<const ManifestDic>(std::move(fullDic_)), std::memory_order_release);
+  laterDic = std::move(laterDic_);
+  full_->ready.store(true, std::memory_order_release);
+  full_->loading.store(false, std::memory_order_release);
+  hasNewTask = true;
+  toSaveDic.emplace();
+  recordDic.emplace();
+  // The new deferred list no longer holds what the old been-loaded list named; writing the
+  // old names again would hide changed files from the next start.
+  laterBeenLoadStr = "";
+  pendingBeenLoaded_.clear();
+}
+
+std::optional<std::vector<ManifestConfig>> AssetsDownloadManager::ReadOwedLaterList(const std::string& persistentDir,
+                                                                                    std::string* beenLoadedText) {
+  auto join = [&](const char* name) {
+    return persistentDir.empty() || persistentDir.back() == '/' ? persistentDir + name : persistentDir + "/" + name;
+  };
+  const std::string laterPath = join(LATER_MANIFEST_NAME);
+  const std::string beenPath = join(BEEN_LOADED_CACHE);
+  if (!exists(laterPath)) return std::nullopt;
+  std::string error;
+  auto text = ReadTextFile(laterPath, &error);
+  if (!text) {
+    engine::logError("[AssetsDownloadManager] " + error);
+    text.emplace();
+  }
+  engine::logInfo("[AssetsDownloadManager] manifest_later size=" + std::to_string(CharacterCount(*text)));
+  std::string beenText;
+  if (exists(beenPath)) {
+    if (auto been = ReadTextFile(beenPath, &error))
+      beenText = std::move(*been);
+    else
+      engine::logError("[AssetsDownloadManager] " + error);
+  }
+  std::unordered_set<std::string> stored;
+  for (auto& piece : CommaListFile::Split(beenText)) stored.insert(std::move(piece));
+  if (beenLoadedText) *beenLoadedText = std::move(beenText);
+
+  std::vector<ManifestConfig> owed;
+  auto list = ManifestList::Parse(*text, &error, laterPath);
+  if (!list || !list->assetsList) {
+    engine::logError("[AssetsDownloadManager] manifest_later parse failed or assetsList is null");
+    return owed;
+  }
+  std::unordered_set<std::string> seen;
+  for (auto& entry : *list->assetsList)
+    if (!stored.count(entry.path) && seen.insert(entry.path).second) owed.push_back(std::move(entry));
+  return owed;
+}
+
+std::vector<ManifestConfig> AssetsDownloadManager::CheckLoadingList() {
+  if (!hasNewTask) {
+    hasNewTask = true;
+    const auto start = Clock::now();
+    SetPaths();
+    engine::logInfo("manifestLaterPath + " + manifestLaterPath);
+    engine::logInfo("laterBeenLoadedPath + " + laterBeenLoadedPath);
+
+    std::string beenText;
+    auto owed = ReadOwedLaterList(engine::app().persistentDataPath(), &beenText);
+    laterDic.clear();
+    if (owed) {
+      laterBeenLoadStr = std::move(beenText);
+      pendingBeenLoaded_.clear();
+      beenLoaded_.MarkInStep();
+      laterList = std::move(*owed);
+      for (const auto& entry : *laterList) laterDic.emplace(entry.path, entry);
+    } else {
+      laterList.emplace();
+    }
+
+    const std::string localPath = inDataDirectory("manifest");
+    engine::logInfo("localPath ===> " + localPath);
+    if (!exists(localPath)) {
+      engine::logWarning("[AssetsDownloadManager] local manifest not found: " + localPath);
+    } else if (!engine::app().isEditor()) {
+      engine::logInfo("[AssetsDownloadManager] start async manifest preload: " + localPath);
+      full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
+      full_->ready.store(false, std::memory_order_release);
+      StartLoadFullManifestIndexAsync(localPath);
+    } else {
+      LoadFullManifestNow(localPath);
+    }
+
+    toSaveDic.emplace();
+    recordDic.emplace();
+    engine::logInfo("[AssetsDownloadManager] CheckLoadingList initCost=" + seconds(start));
+  }
+  const auto full = fullDic();
+  engine::logInfo("[AssetsDownloadManager] CheckLoadingList return laterCount=" +
+                  std::to_string(laterList ? long(laterList->size()) : -1L) +
+                  ", fullCount=" + std::to_string(full ? long(full->size()) : -1L) +
+                  ", fullReady=" + boolText(isFullManifestReady()) +
+                  ", fullLoading=" + boolText(isFullManifestLoading()));
+  return laterList.value_or(std::vector<ManifestConfig>{});
+}
+
+// --- stored files ---
+
+void AssetsDownloadManager::SetAssetBeenLoad(const std::string& filePath) {
+  auto it = laterDic.find(filePath);
+  if (it == laterDic.end()) return;
+  laterDic.erase(it);
+  if (!toSaveDic) toSaveDic.emplace();
+  (*toSaveDic)[filePath] = true;
+  waitForNextFrame = true;
+
+  // A bundle is complete once its archive and its ".manifest" partner are both stored. A
+  // partner still owed is not stored yet, even when its file is already in place: its own
+  // report, a frame later, is the one that completes the bundle, so the event goes once.
+  std::string partner;
+  if (filePath.find(".ab.manifest") != std::string::npos)
+    partner = replaceAll(filePath, ".ab.manifest", ".ab");
+  else if (filePath.find(".ab") != std::string::npos)
+    partner = replaceAll(filePath, ".ab", ".ab.manifest");
+  if (!partner.empty() && (laterDic.count(partner) || !exists(inDataDirectory(partner)))) return;
+
+  const std::string bundleName = replaceAll(replaceAll(filePath, ".ab.manifest", ".ab"), "AssetBundles/", "");
+  if (!bundleDebugNameOf) return;
+  auto debugName = bundleDebugNameOf(bundleName);
+  if (!debugName) return;
+  std::string dotted = *debugName;
+  for (char& c : dotted)
+    if (c == '\\' || c == '/') c = '.';
+  AssetsDownloaderEventBundle::SendDownloadOverEvent(dotted);
+}
+
+void AssetsDownloadManager::onUpdate() {
+  if (!waitForNextFrame) return;
+  waitForNextFrame = false;
+  if (!toSaveDic || toSaveDic->empty()) return;
+  if (laterList) {
+    for (std::size_t i = laterList->size(); i-- > 0;) {
+      const std::string& path = (*laterList)[i].path;
+      if (!toSaveDic->count(path)) continue;
+      pendingBeenLoaded_ += "," + path;
+      laterList->erase(laterList->begin() + std::ptrdiff_t(i));
+    }
+  }
+  laterBeenLoadStr += pendingBeenLoaded_;
+  toSaveDic->clear();
+  if (laterList && !laterList->empty())
+    SaveLaterLoadList();
+  else
+    ClearLaterManifest();
+}
+
+void AssetsDownloadManager::SaveLaterLoadList() {
+  if (laterBeenLoadedPath.empty()) SetPaths();
+  std::string why;
+  if (!beenLoaded_.Write(laterBeenLoadStr, pendingBeenLoaded_, &why)) engine::logError("[AssetsDownloadManager] " + why);
+  pendingBeenLoaded_.clear();
+}
+
+void AssetsDownloadManager::ClearLaterManifest() {
+  if (manifestLaterPath.empty()) SetPaths();
+  pendingBeenLoaded_.clear();
+  for (const std::string* path : {&manifestLaterPath, &laterBeenLoadedPath}) {
+    std::error_code ec;
+    if (fs::exists(*path, ec) && !fs::remove(*path, ec) && ec)
+      engine::logError("[AssetsDownloadManager] cannot delete " + *path + ": " + ec.message());
+  }
+  beenLoaded_.MarkOutOfStep();
+}
+
+// --- queries for scripts ---
+
+bool AssetsDownloadManager::IsFileNeedDownload(const std::string& filePath) const {
+  return laterDic.count(filePath) > 0;
+}
+
+bool AssetsDownloadManager::IsFileExist(const std::string& filePath) const {
+  auto full = fullDic();
+  return full && full->count(filePath) > 0;
+}
+
+std::optional<ManifestConfig> AssetsDownloadManager::GetManifestConfigOfFilePath(const std::string& filePath) const {
+  auto full = fullDic();
+  if (!full) return std::nullopt;
+  auto it = full->find(filePath);
+  if (it == full->end()) return std::nullopt;
+  return it->second;
+}
+
+std::string AssetsDownloadManager::GetAbNameByPathAndRecord(const std::string& path) {
+  std::string name = HashUtil::Get(asciiLower(path)) + ".ab";
+  if (recordDic) recordDic->try_emplace(name, path);
+  return name;
+}
+
+std::string AssetsDownloadManager::GetPathByAbName(const std::string& abName) const {
+  if (recordDic) {
+    auto it = recordDic->find(abName);
+    if (it != recordDic->end()) return it->second;
+  }
+  engine::logInfo("could not find path of ab " + abName);
+  return "";
+}
+
+void AssetsDownloadManager::Dispose() { hasNewTask = false; }
+
+}  // namespace shell

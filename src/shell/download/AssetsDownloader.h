@@ -1,0 +1,154 @@
+#pragma once
+// One download task: a list of manifest entries fetched from a resource base URL into the
+// persistent data directory, at most MAX_LOADING_NUM at a time. A file that fails is fetched
+// again at once, MAX_FAILED_NUM times in a row, then the task pauses new fetches and calls
+// onError until its owner calls ContinueDownload. onLoadUpdate runs every frame, onSaveOver
+// once when every file is stored. A record file lists the stored files; scripts can move
+// files to the head of the queue (front files) and hear when a watched group of them is in.
+//
+// Every file is checked before it is stored: its size against the entry's when that is
+// above 0, its MD5 against the entry's when that is 32 hex digits; a mismatch is a failed
+// fetch. A path that is absolute or leaves the data directory is refused the same way, and
+// nothing is written outside the directory. The body streams into a staging file beside the
+// target, named after the expected MD5, and a worker of the engine's job service checks it
+// and renames it into place. A transfer that breaks off keeps what arrived, so the next
+// attempt (in this run or the next) asks only for the rest with a Range request, and only
+// while the manifest names the same MD5.
+//
+// Main thread only. The owner creates a scene object per task, adds this component and
+// destroys the object when the task is over.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/TypeName.h"
+#include "engine/web/WebRequest.h"
+#include "shell/boot/ManifestConfig.h"
+#include "shell/download/CommaListFile.h"
+
+namespace shell {
+
+class AssetsDownloader : public engine::Component {
+  ENGINE_TYPE_NAME("AssetsDownloader")
+
+ public:
+  static constexpr int MAX_LOADING_NUM = 4;
+  static constexpr int MAX_FAILED_NUM = 3;
+
+  // A file that needs no fetch, waiting to be counted.
+  struct DownloadItem {
+    std::function<void()> callBack;
+  };
+
+  bool IsAutoLoading = true;
+  std::string loadCatchFile = "donwload_cache.txt";
+  std::string loadedStr = "";
+  std::vector<ManifestConfig> totalList;
+  std::unordered_map<std::string, ManifestConfig> totalDic;
+  std::unordered_map<std::string, bool> loadedDic;
+  std::unordered_map<std::string, bool> taskDic;
+  std::unordered_map<std::string, int> failedDic;
+  std::optional<std::vector<ManifestConfig>> frontLoadList;                      // newest request first
+  std::optional<std::unordered_map<std::string, ManifestConfig>> frontLoadDic;  // the watched group
+  std::function<void()> onSaveOver;
+  std::function<void()> onLoadUpdate;
+  std::function<void()> onError;
+  int loadedNum = 0;
+  int currentLoadingNum = 0;
+  double loadedSize = 0;
+  double totalSize = 0;
+  bool isDownloadError = false;
+  std::string taskId = "";
+  std::string preUrl = "";
+  std::string platfomId = "";
+  std::string persistentPath = "";
+  std::string cacheSavePath = "";  // empty when the task id would put the record outside the data directory
+  std::vector<DownloadItem> downloadList;
+  std::deque<std::function<void()>> downLoadListCheckQueue;
+
+  // Finalisation steps of completed fetches, per task id, one run per frame; shared by every
+  // component of the same task id. Class-wide (one table per engine).
+  static std::unordered_map<std::string, std::deque<std::function<void()>>>& nextFrameCallDic();
+
+  // --- set-up and control, by the owner ---
+  // Takes the task; a path listed twice is an ArgumentError and the set-up stops there.
+  void SetDownLoads(const std::string& taskId, const std::string& platfomId, const std::string& preUrl,
+                    std::vector<ManifestConfig> assetsList);
+  // Deletes the record file; the text in memory stays.
+  void ClearDownLoadRecord();
+  // Reads the record file: its paths count as done, without a fetch, when the walk reaches them.
+  void Init();
+  // onLoadUpdate may be empty; onError must be given.
+  void StarDownLoad(std::function<void()> onSaveOver, std::function<void()> onLoadUpdate,
+                    std::function<void()> onError);
+  // The answer to onError: walk the whole list again, with fresh attempts for the failed file.
+  void ContinueDownload();
+  void StopAutoDownload() { IsAutoLoading = false; }
+  bool IsAutoDownload() const { return IsAutoLoading; }
+  // Asks for one file ahead of the list (ignored when done, unknown, or already fetching).
+  void AddInFrontAssets(const std::string& frontPath);
+  // The current front files become the watched group; its completion sends the front event.
+  void RecordFrontAssets();
+  void ClearFrontAssetsList();
+
+  // --- internal steps ---
+  void DownLoadAssets();
+  void LoadSingleAssets(const ManifestConfig& assets);
+  void OnLoadError(const std::string& loadIndex);
+  // A finished request succeeded: no connection, protocol or data-processing error, and
+  // response code 0 (a local read) or 200.
+  static bool IsSuccess(const engine::WebRequest& request);
+  // Records a stored file and goes on with the next; false (logged) when the record cannot be
+  // written.
+  bool CheckLoad(const std::string& loadedPath);
+  // Replaces the file with `saveStr` (a plain write); false with the reason when it cannot.
+  static bool SaveStrToFile(const std::string& savePath, const std::string& saveStr, std::string* error = nullptr);
+
+  // What stands between a fetched file and its entry: "" when it matches, else the reason.
+  static std::string MismatchOf(const ManifestConfig& entry, std::uint64_t storedBytes, std::string_view md5);
+  // The entry's MD5 as 32 lower-case hex digits, or "" when it is not one.
+  static std::string ExpectedMd5(const ManifestConfig& entry);
+  // Where the body of an entry streams to before it is checked: "<target>.<md5>.download",
+  // or "<target>.download" when the entry has no MD5 (such a file never resumes).
+  static std::string StagingPathOf(const std::string& target, const ManifestConfig& entry);
+
+  ~AssetsDownloader() override;
+
+ protected:
+  void onUpdate() override;
+  void onDestroy() override;
+
+ private:
+  std::deque<std::function<void()>>& taskQueue();
+  void FetchDone(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
+                 const std::string& staging, const std::string& target);
+  void Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request);
+  void Finalise(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request);
+  void FetchFailed(const std::string& path, const std::string& reason);
+  // Counts a file that needed no fetch; `refill` when its count stands for a fetch slot.
+  void CountDone(const ManifestConfig& entry, bool refill);
+  // Adds a stored file to the record; false with the reason when the record cannot be written.
+  bool RecordStored(const std::string& path, std::string* error);
+  void AfterCounted(const std::string& path, bool refill);
+  void RemoveStaleStaging();
+  // On a worker: checks a fetched file against its entry and renames it into place; "" or why not.
+  static std::string checkAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry);
+
+  CommaListFile record_;
+  std::unordered_set<std::string> recorded_;  // paths in loadedStr
+  std::unordered_map<std::string, std::size_t> indexOf_;  // path -> position in totalList
+  std::size_t walkFrom_ = 0;  // every entry before it is handed to a fetch or counted
+  // Requests of this task from their start to their finalisation.
+  std::unordered_map<std::string, std::shared_ptr<engine::WebRequest>> requests_;
+};
+
+}  // namespace shell

@@ -1,0 +1,82 @@
+#include "shell/download/CommaListFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "shell/download/TextFile.h"
+
+namespace shell {
+
+std::vector<std::string> CommaListFile::Split(std::string_view text) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t comma = text.find(',', start);
+    if (comma == std::string_view::npos) {
+      pieces.emplace_back(text.substr(start));
+      return pieces;
+    }
+    pieces.emplace_back(text.substr(start, comma - start));
+    start = comma + 1;
+  }
+}
+
+bool CommaListFile::Write(const std::string& wholeText, std::string_view added, std::string* error) {
+  const bool append = inStep_;
+  std::string_view bytes = append ? added : std::string_view(wholeText);
+  inStep_ = false;
+  const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
+  int fd = ::open(path_.c_str(), flags, 0644);
+  if (fd < 0 && errno == ENOENT) {
+    // A task id with a folder in it: the folder is made on the first write.
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
+    if (!ec) fd = ::open(path_.c_str(), flags, 0644);
+  }
+  if (fd < 0) {
+    if (error) *error = "cannot write " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (error) *error = "cannot write " + path_ + ": " + std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    done += std::size_t(n);
+  }
+  if (::close(fd) != 0) {
+    if (error) *error = "cannot write " + path_ + ": " + std::strerror(errno);
+    return false;
+  }
+  inStep_ = true;
+  return true;
+}
+
+bool CommaListFile::Read(std::string& text, std::string* error) {
+  auto read = ReadTextFile(path_, error);
+  if (!read) return false;
+  text = std::move(*read);
+  inStep_ = true;
+  return true;
+}
+
+bool CommaListFile::Delete(std::string* error) {
+  inStep_ = false;
+  std::error_code ec;
+  std::filesystem::remove(path_, ec);
+  if (ec) {
+    if (error) *error = "cannot delete " + path_ + ": " + ec.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace shell

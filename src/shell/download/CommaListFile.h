@@ -1,0 +1,45 @@
+#pragma once
+// A text record file of the download side: every entry preceded by a comma, no line breaks
+// (",a,b,c"), UTF-8 without byte order mark. Reading splits the text at every comma and takes
+// every piece, the empty first one included.
+//
+// The owner keeps the whole text; Write() appends only what was added since the last write
+// while the file holds the rest, and rewrites the file whole after anything that may have
+// parted the two (a new record, a deleted file, a failed write). Plain writes, not atomic:
+// a torn append loses at most the entries it carried, which are then fetched again.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+class CommaListFile {
+ public:
+  CommaListFile() = default;
+  explicit CommaListFile(std::string path) : path_(std::move(path)) {}
+
+  const std::string& path() const { return path_; }
+
+  // The pieces of a record text: ",a,b" gives "", "a", "b".
+  static std::vector<std::string> Split(std::string_view text);
+
+  // Makes the file hold `wholeText`, whose tail `added` is all that was added since the last
+  // successful write. false with the path and the reason in `error` when the write fails.
+  bool Write(const std::string& wholeText, std::string_view added, std::string* error);
+  // The whole text of the file, or false when it cannot be read; the file then counts as in
+  // step with the text read.
+  bool Read(std::string& text, std::string* error);
+  // Deletes the file; false with the reason when it exists and cannot be deleted.
+  bool Delete(std::string* error);
+  // The next write rewrites the file whole.
+  void MarkOutOfStep() { inStep_ = false; }
+  // The file holds exactly the owner's text (read by someone else, or absent for "").
+  void MarkInStep() { inStep_ = true; }
+
+ private:
+  std::string path_;
+  bool inStep_ = false;  // the file holds exactly the text of the last successful write
+};
+
+}  // namespace shell

@@ -1,0 +1,18 @@
+#pragma once
+// Where a path named by outside input (a manifest entry, a task id) lands in the persistent
+// data directory. Such a path is refused when it is empty, absolute, holds a NUL, climbs out
+// with "..", or names no file (ends in "/" or "."), so nothing the download side writes or
+// deletes is ever outside the directory.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+// `base` + "/" + `relative` when the path stays inside `base`; nothing otherwise, with the
+// reason in `error` ("refused path \"../x\": climbs out of the data directory").
+std::optional<std::string> ResolveInDataDirectory(const std::string& base, std::string_view relative,
+                                                  std::string* error = nullptr);
+
+}  // namespace shell

@@ -1,0 +1,234 @@
+#include "shell/download/HotUpdate.h"
+
+#include <sys/statvfs.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unordered_set>
+
+#include "engine/core/Errors.h"
+#include "engine/core/Log.h"
+#include "shell/core/AtomicFileWriter.h"
+#include "shell/download/AssetsDownloadManager.h"
+#include "shell/download/DataDirectoryPath.h"
+
+namespace fs = std::filesystem;
+
+namespace shell::hotupdate {
+
+namespace {
+
+std::string join(const std::string& dir, const char* name) {
+  return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// The entries of a manifest text, or the reason it is not a usable one.
+std::optional<std::vector<ManifestConfig>> readManifest(std::string_view text, std::string_view source,
+                                                        std::string* error) {
+  std::string why;
+  auto list = ManifestList::Parse(text, &why, source);
+  if (!list) {
+    if (error) *error = why;
+    return std::nullopt;
+  }
+  if (!list->assetsList) {
+    if (error) *error = std::string(source) + " has no \"assetsList\" array";
+    return std::nullopt;
+  }
+  std::unordered_set<std::string_view> paths;
+  paths.reserve(list->assetsList->size());
+  for (const auto& entry : *list->assetsList) {
+    if (!paths.insert(entry.path).second) {
+      if (error) *error = std::string(source) + " lists the path \"" + entry.path + "\" twice";
+      return std::nullopt;
+    }
+  }
+  return std::move(list->assetsList);
+}
+
+void removeIfPresent(const std::string& path) {
+  std::error_code ec;
+  fs::remove(path, ec);
+  if (ec) throw engine::IOError("cannot delete '" + path + "': " + ec.message());
+}
+
+}  // namespace
+
+std::optional<std::vector<ManifestConfig>> ReadRemoteManifest(std::string_view text, std::string* error) {
+  return readManifest(text, "remote manifest", error);
+}
+
+std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string_view source) {
+  std::string why;
+  auto entries = readManifest(text, source, &why);
+  if (entries) return std::move(*entries);
+  engine::logError("[PatchScene] the local manifest is not usable (" + why +
+                   "); it counts as empty, so every file of the remote manifest is downloaded");
+  return {};
+}
+
+ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList, std::vector<ManifestConfig> remoteList,
+                                    const std::optional<std::vector<ManifestConfig>>& owedLater,
+                                    const std::vector<std::string>& dependFiles) {
+  ManifestComparison out;
+  // The remote entries move into the index; the walk below keeps their manifest order.
+  std::vector<const ManifestConfig*> remoteOrder;
+  remoteOrder.reserve(remoteList.size());
+  out.fullDic.reserve(remoteList.size());
+  for (auto& entry : remoteList) {
+    std::string path = entry.path;
+    auto [at, added] = out.fullDic.try_emplace(std::move(path), std::move(entry));
+    if (added) remoteOrder.push_back(&at->second);
+  }
+  std::unordered_map<std::string_view, const ManifestConfig*> localMap;
+  localMap.reserve(localList.size());
+  for (const auto& entry : localList) localMap.emplace(entry.path, &entry);
+
+  std::vector<const ManifestConfig*> needUpdate;
+  std::unordered_set<std::string_view> updated;
+  for (const ManifestConfig* entry : remoteOrder) {
+    auto local = localMap.find(entry->path);
+    if (local == localMap.end() || local->second->md5 != entry->md5) {
+      needUpdate.push_back(entry);
+      updated.insert(entry->path);
+    }
+  }
+  for (const auto& entry : localList)
+    if (!out.fullDic.count(entry.path)) out.needDeleteList.push_back(entry);
+  if (owedLater) {
+    for (const auto& entry : *owedLater) {
+      if (updated.count(entry.path)) continue;
+      if (!out.fullDic.count(entry.path)) {
+        engine::logInfo("[PatchScene] the deferred file " + entry.path + " is no longer in the manifest; not fetched");
+        continue;
+      }
+      needUpdate.push_back(&entry);
+    }
+  }
+
+  const std::unordered_set<std::string_view> depends(dependFiles.begin(), dependFiles.end());
+  for (const ManifestConfig* entry : needUpdate) {
+    if (depends.count(entry->path)) {
+      out.depUpdateList.push_back(*entry);
+    } else if (!entry->packToPackage) {
+      out.laterUpdateList.push_back(*entry);
+      out.laterDic.emplace(entry->path, *entry);
+    } else {
+      out.finalUpdateList.push_back(*entry);
+      out.totalSize += double(entry->size);
+    }
+  }
+  return out;
+}
+
+std::string getDescStrOfSize(double sizeValue) {
+  double value = 0;
+  const char* unit = "KB";
+  if (sizeValue < 1048576) {
+    value = sizeValue / 1024;
+  } else {
+    value = sizeValue / 1024 / 1024;
+    unit = "MB";
+  }
+  value = std::ceil(value * 100) / 100;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.15g", value == 0 ? 0.0 : value);  // no "-0"
+  return std::string(text) + unit;
+}
+
+std::string ProgressText(double loaded, double total) {
+  const long percent = total > 0 ? long(std::floor(loaded / total * 100)) : 0;
+  return getDescStrOfSize(loaded) + "/" + getDescStrOfSize(total) + "(" + std::to_string(percent) + "%)";
+}
+
+FreeSpace CheckFreeSpace(const std::string& dir, double neededBytes) {
+  FreeSpace space;
+  space.needed = neededBytes > 0 ? std::uint64_t(std::ceil(neededBytes)) : 0;
+  struct statvfs info {};
+  if (::statvfs(dir.c_str(), &info) != 0) {
+    engine::logWarning("[PatchScene] the free space of " + dir + " is not known: " + std::strerror(errno));
+    return space;
+  }
+  space.known = true;
+  space.available = std::uint64_t(info.f_bavail) * std::uint64_t(info.f_frsize);
+  space.fits = space.available >= space.needed;
+  return space;
+}
+
+std::string SizePromptText(std::string_view title, std::string_view sizeText, const FreeSpace& space) {
+  std::string text(title);
+  constexpr std::string_view kMark = "#num#";
+  for (std::size_t at = text.find(kMark); at != std::string::npos; at = text.find(kMark, at + sizeText.size()))
+    text.replace(at, kMark.size(), sizeText);
+  if (!space.fits) {
+    text += "\nNot enough free space: " + getDescStrOfSize(double(space.needed)) + " needed, " +
+            getDescStrOfSize(double(space.available)) + " free";
+  }
+  return text;
+}
+
+std::string NoRoomLogLine(const std::string& dir, const FreeSpace& space) {
+  return "[PatchScene] the download needs " + std::to_string(space.needed) + " bytes but " + dir + " has " +
+         std::to_string(space.available) + " bytes free";
+}
+
+std::string CommitHotUpdate(const std::string& persistentDir, const std::vector<ManifestConfig>& laterUpdateList,
+                            const std::string& remoteManifestStr, const VersionConfig& newVersion,
+                            const std::function<void(CommitPoint)>& reached) {
+  try {
+    // The old been-loaded list names files of the old deferred list; kept beside the new one
+    // it would hide a deferred file that changed again.
+    removeIfPresent(join(persistentDir, AssetsDownloadManager::BEEN_LOADED_CACHE));
+    const std::string laterPath = join(persistentDir, AssetsDownloadManager::LATER_MANIFEST_NAME);
+    if (laterUpdateList.empty()) {
+      removeIfPresent(laterPath);
+    } else {
+      ManifestList later;
+      later.assetsList = laterUpdateList;
+      AtomicFileWriter::WriteAllBytes(laterPath, later.ToJson());
+    }
+    if (reached) reached(CommitPoint::LaterManifest);
+    AtomicFileWriter::WriteAllBytes(join(persistentDir, VersionConfig::manifestName), remoteManifestStr);
+    if (reached) reached(CommitPoint::Manifest);
+    AtomicFileWriter::WriteAllBytes(join(persistentDir, "version"), newVersion.ToJson());
+    if (reached) reached(CommitPoint::Version);
+  } catch (const engine::IOError& e) {
+    return e.what();
+  }
+  return {};
+}
+
+int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<ManifestConfig>& needDeleteList) {
+  static const std::unordered_set<std::string_view> kept = {
+      "version", VersionConfig::manifestName, AssetsDownloadManager::LATER_MANIFEST_NAME,
+      AssetsDownloadManager::BEEN_LOADED_CACHE};
+  int deleted = 0;
+  for (const auto& entry : needDeleteList) {
+    std::string why;
+    auto path = ResolveInDataDirectory(persistentDir, entry.path, &why);
+    if (!path) {
+      engine::logError("[PatchScene] obsolete file not deleted: " + why);
+      continue;
+    }
+    if (kept.count(entry.path)) continue;
+    std::error_code ec;
+    const auto status = fs::symlink_status(*path, ec);
+    if (ec || status.type() == fs::file_type::not_found) continue;
+    if (status.type() == fs::file_type::directory) {
+      engine::logWarning("[PatchScene] obsolete entry not deleted, it is a folder: " + *path);
+      continue;
+    }
+    if (fs::remove(*path, ec)) {
+      ++deleted;
+      engine::logInfo("[PatchScene] deleted the obsolete file " + *path);
+    } else if (ec) {
+      engine::logError("[PatchScene] cannot delete the obsolete file " + *path + ": " + ec.message());
+    }
+  }
+  return deleted;
+}
+
+}  // namespace shell::hotupdate
