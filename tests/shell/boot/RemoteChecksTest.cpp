@@ -168,7 +168,9 @@ TEST(RemoteVersionCheck, TheAnswerPicksOneOfFiveBranches) {
     EXPECT_EQ(c.hexiePage(), k.isHexie ? 1 : 0);  // the hexie look stays only in its own branch
     EXPECT_EQ(c.scene->hotfixCacheStr, k.hotfixCacheStr);
     EXPECT_EQ(c.t.countLogged("is not built yet; the boot flow stops here", engine::LogType::Info), k.next.empty() ? 0 : 1);
-    if (!k.next.empty()) EXPECT_TRUE(c.t.logged(k.next));
+    if (!k.next.empty()) {
+      EXPECT_TRUE(c.t.logged(k.next));
+    }
     EXPECT_EQ(c.t.countLogged("local version is " + k.installed, engine::LogType::Info), 1);
 
     // The confirm button: the full package prompt opens its URL on every press; nothing
