@@ -25,6 +25,7 @@
 #include "shell/lua/GameLua.h"
 #include "shell/presentation/GameCamera.h"
 #include "shell/presentation/SkipQueltLogo.h"
+#include "player/ScreenFollow.h"
 
 extern char** environ;
 
@@ -147,6 +148,7 @@ Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 
 Player::~Player() {
   engine::ui::setTraceListener({});
+  screen_.reset();
   engine_.reset();
   if (logFile_) std::fclose(logFile_);
 }
@@ -262,7 +264,7 @@ void Player::buildFirstScene() {
   // The boot scene: the camera first, so its fit is known when the loading picture is scaled.
   auto* cameraObject = engine_->createObject("Main Camera");
   cameraObject->transform().localPosition = {0, 0, -10};
-  cameraObject->addComponent<engine::Camera>()->setOrthographicSize(3.2f);
+  cameraObject->addComponent<engine::Camera>()->setOrthographicSize(kBootOrthographicSize);
   cameraObject->addComponent<shell::GameCamera>();
   engine_->createObject("PatchScene")->addComponent<shell::PatchScene>();
 
@@ -284,7 +286,30 @@ void Player::readKeyboard() {
     if (buffer[i] == '\n') bootScreen_->confirm();
 }
 
+bool Player::openScreen(std::string& error) {
+  const DisplayMode mode = resolveDisplayMode(options_.display);
+  if (mode == DisplayMode::Headless && options_.screenshots.empty()) return true;
+  PlayerScreen::Hooks hooks;
+  hooks.confirm = [this] { bootScreen_->confirm(); };
+  // The back key reaches the engine's input once it has one; until then it is logged.
+  hooks.back = [this](bool down) { engine_->log().info(std::string("[player] back key ") + (down ? "down" : "up")); };
+  const bool window = mode == DisplayMode::Window;
+  screen_ = PlayerScreen::open(*engine_, window, packageTitle(options_.package), options_.screenshots, hooks, error);
+  if (screen_) return true;
+  // A window that was only the default gives way to headless running.
+  if (window && options_.display == DisplayMode::Auto) {
+    engine_->log().warning("[player] no window (" + error + "); running headless");
+    error.clear();
+    if (options_.screenshots.empty()) return true;
+    screen_ = PlayerScreen::open(*engine_, false, {}, options_.screenshots, hooks, error);
+    if (screen_) return true;
+  }
+  error = (window ? "--window: " : "--screenshot: ") + error;
+  return false;
+}
+
 void Player::beforeFrame() {
+  if (screen_) screen_->beforeFrame();
   if (keyboardEnabled_) readKeyboard();
   if (confirmPending_) {
     confirmPending_ = false;
@@ -296,6 +321,7 @@ void Player::beforeFrame() {
 }
 
 void Player::afterFrame() {
+  if (screen_) screen_->afterFrame();
   if (!options_.autoConfirm && !statusEnabled_) return;
   const BootScreen::State state = bootScreen_->read();
   if (state.page != lastPage_) {
@@ -316,11 +342,20 @@ int Player::run() {
     return 2;
   }
   buildFirstScene();
+  if (!openScreen(error)) {
+    std::cerr << "shell-player: " << error << "\n";
+    engine_->shutdown();
+    return 1;
+  }
 
   engine::FrameLoop loop(*engine_, options_.clock);
   int status = 0;
   for (;;) {
     if (exitLogSeen_.load()) break;
+    if (screen_ && screen_->closeRequested()) {
+      engine_->log().info("player stopped: the window was closed");
+      break;
+    }
     if (g_stopRequested.load()) {
       engine_->log().info("player stopped by interrupt");
       break;
@@ -338,6 +373,7 @@ int Player::run() {
     loop.runFrame();
     afterFrame();
   }
+  if (screen_) screen_->finish();
   engine_->shutdown();
   if (statusEnabled_) {
     std::lock_guard lock(outputMutex_);

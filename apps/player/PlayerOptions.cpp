@@ -101,6 +101,7 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
           "WIDTHxHEIGHT"));
   app.add_option("--lang", o.lang, "preset the language code (the settings string \"font\"), for example 3 for English")
       ->option_text("CODE");
+  addDisplayOptions(app, o);
 
   ParseOutcome outcome;
   auto refuse = [&](std::string message) {
@@ -128,6 +129,7 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
   if (o.package.empty()) o.package = defaultPackage();
   if (o.data.empty()) o.data = defaultDataDirectory();
   if (o.prefs.empty()) o.prefs = (fs::path(o.data) / "settings.sqlite3").string();
+  if (std::string error; !checkDisplayOptions(o, error)) return refuse(error);
   outcome.options = std::move(o);
   return outcome;
 }

@@ -9,6 +9,7 @@ void publishAll(engine::lua::LuaEnv& env) {
   engine::lua::Publisher lua(env);
   publishBoot(lua);
   publishCrypto(lua);
+  publishPresentation(lua);
   lua.finish();
 }
 

@@ -16,5 +16,6 @@ void publishAll(engine::lua::LuaEnv& env);
 
 void publishBoot(engine::lua::Publisher& lua);    // shell/boot/lua_boot.cpp
 void publishCrypto(engine::lua::Publisher& lua);  // shell/crypto/lua_crypto.cpp
+void publishPresentation(engine::lua::Publisher& lua);  // shell/presentation/lua_presentation.cpp
 
 }  // namespace shell
