@@ -23,5 +23,6 @@ void addBundleCommand(CLI::App& app);
 void addDepCommand(CLI::App& app);
 void addPackageCommand(CLI::App& app);
 void addUpdateCommand(CLI::App& app);
+void addSignCommand(CLI::App& app);
 
 }  // namespace pack

@@ -14,6 +14,7 @@ constexpr void (*kCommands[])(CLI::App&) = {
     pack::addDepCommand,
     pack::addPackageCommand,
     pack::addUpdateCommand,
+    pack::addSignCommand,
 };
 
 // The first word that is not an option, when it names no command.
