@@ -16,6 +16,7 @@
 #include "engine/assets/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/core/Input.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
@@ -199,6 +200,14 @@ bool Player::setUp(std::string& error) {
   package_ = opened.archive;
   if (!checkDataDirectory(packagePath, options_.data, error) || !checkPrefsFile(options_.prefs, options_.data, error))
     return false;
+  std::optional<engine::ChannelSdkAnswers> sdkAnswers;
+  if (!options_.sdkAnswers.empty()) {
+    sdkAnswers = engine::ChannelSdkAnswers::readFile(options_.sdkAnswers, error);
+    if (!sdkAnswers) {
+      error = "--sdk-answers: " + error;
+      return false;
+    }
+  }
 
   if (!options_.logFile.empty()) {
     if (fs::path(options_.logFile).has_parent_path()) fs::create_directories(fs::path(options_.logFile).parent_path(), ec);
@@ -241,6 +250,7 @@ bool Player::setUp(std::string& error) {
   if (options_.openUrls) app.setUrlOpener(openWithDesktop);
 
   engine_->setService(settings_);
+  if (sdkAnswers) engine::ChannelSdk::install(std::make_shared<engine::ChannelSdkDesktop>(std::move(*sdkAnswers)));
   if (options_.lang) settings_->setString("font", *options_.lang);
   // Problems are logged by key name; the player goes on without the settings.
   if (!options_.settings.empty()) {

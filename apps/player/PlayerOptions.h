@@ -35,6 +35,7 @@ struct PlayerOptions {
   int screenWidth = 1920;    // the screen in pixels
   int screenHeight = 1080;
   std::optional<std::string> lang;  // preset of the settings string "font"
+  std::string sdkAnswers;  // the desktop channel SDK's answers file (docs/sdk-desktop.md)
 
   // The display (DisplayOptions.h): a window, or headless with an off-screen surface.
   DisplayMode display = DisplayMode::Auto;

@@ -202,12 +202,13 @@ void PatchScene::OnPatch() { LoadLocalVersion(); }
 
 void PatchScene::CheckGame() { OnCheckLocalVersion(); }
 
-void PatchScene::OnCheckHotfix() {
-  engine::logInfo("[PatchScene] stage 6 (script hotfix check) is not built yet; the boot flow stops here");
+void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl) {
+  engine::logInfo("[PatchScene] stage 8 (manifest comparison of " + manifestUrl + ", resources at " + preUrl +
+                  ") is not built yet; the boot flow stops here");
 }
 
-void PatchScene::OnCheckRemoteVersion(const VersionConfig&) {
-  engine::logInfo("[PatchScene] stage 7 (remote version check) is not built yet; the boot flow stops here");
+void PatchScene::OnStartGame() {
+  engine::logInfo("[PatchScene] stage 11 (game start) is not built yet; the boot flow stops here");
 }
 
 }  // namespace shell

@@ -168,9 +168,13 @@ class PatchScene : public engine::Component {
   void ExtractZipFile(const std::string& archiveFilenameIn, const std::string& outFolder);
   void OnAssetCopyOver();
 
-  // --- stages that later work fills in ---
+  // --- script hotfix check and remote version check ---
   void OnCheckHotfix();
   void OnCheckRemoteVersion(const VersionConfig& versionConfig);
+
+  // --- stages that later work fills in ---
+  void OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl);
+  void OnStartGame();
 
   // --- boot screen ---
   void SwitchLanguage(int lanCode);
@@ -227,7 +231,16 @@ class PatchScene : public engine::Component {
   void OnArchiveCounted(const std::string& archive, const std::string& folder, ArchiveCount counted);
   void OnArchiveFinished(const ArchiveRun& archive);
 
+  // Hotfix and version checks (PatchSceneHotfix.cpp, PatchSceneRemoteVersion.cpp).
+  void OnHotfixAnswer(const engine::WebRequest& request);
+  void RunHotfixChunk(const std::string& secretStr);
+  void ShowHotfixCheckFailed();
+  void OnRemoteVersionAnswer(const engine::WebRequest& request, const VersionConfig& versionConfig);
+  void ShowVersionCheckFailed();
+
   bool installRunning_ = false;  // guards a second confirm while an install runs
+  bool hotfixChecking_ = false;  // a hotfix request is on its way
+  bool versionChecking_ = false;  // a version request is on its way
   int failedCopies_ = 0;
   int failedExtractZipNum_ = 0;
   std::shared_ptr<InstallRun> installRun_;

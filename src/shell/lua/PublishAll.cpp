@@ -9,6 +9,8 @@ void publishAll(engine::lua::LuaEnv& env) {
   engine::lua::Publisher lua(env);
   publishBoot(lua);
   publishCrypto(lua);
+  publishDownload(lua);
+  publishSdk(lua);
   publishPresentation(lua);
   publishLuaHost(lua);
   lua.finish();

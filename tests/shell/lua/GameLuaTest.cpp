@@ -38,6 +38,7 @@ TEST(GameLua, TheBootScenesEnvironmentCarriesTheDocumentedSurface) {
       {"EncryptionCreator", {"GetEncryptBytes", "DeEncryptCode"}},
       {"RSAHelper", {"RSAEncrypt", "RSADecrypt"}},
       {"GameHotfixConfig", {"New", "CSharpHotfix", "LuaHotfix"}},
+      {"PatchScene", {"LoadLocalAB"}},
       {"SDKSystem",
        {"CUSTOM", "YIJIE", "TENCENT", "OTHER", "QUICK", "GOOGLE", "QUANMING", "BTARD", "XIAO7", "FromNumber", "GetName"}},
       {"LuaInstance",
