@@ -33,6 +33,7 @@
 
 namespace engine {
 class BundleArchive;
+class Engine;
 class SceneObject;
 namespace lua {
 class LuaEnv;
@@ -46,6 +47,7 @@ class AssetBundleManager;
 namespace shell {
 
 class AssetsDownloader;
+class LuaInstance;
 
 class PatchScene : public engine::Component {
   ENGINE_TYPE_NAME("PatchScene")
@@ -191,6 +193,20 @@ class PatchScene : public engine::Component {
   engine::ui::Container* ui() const;
   // Selects a tip page (logged when the boot screen has no such page).
   void SetTipPage(int page);
+
+  // --- the scripts without the network (PatchSceneStartLua.cpp) ---
+  // The player's --start-lua: once the install is complete the network stages are skipped and
+  // "LuaObject" starts with the boot data of the persistent version file. Per engine, so a boot
+  // scene started again from the scripts does the same.
+  static void SetStartLuaAfterInstall(engine::Engine& engine, bool on);
+  static bool StartLuaAfterInstall();
+  void StartLuaOffline();
+  // Hands the boot data to the Lua host: this scene's values and its version record, or the
+  // game start's defaults when there is no record ("1.0.0", "10000", CUSTOM, "3", ...).
+  void FillLuaInstance(LuaInstance& lua);
+  // The teardown that the host runs once the scripts report their login assets loaded: the
+  // boot screen, its UI package and this scene's object go.
+  void OnLoginAssetsLoaded(LuaInstance* lua);
 
   ~PatchScene() override;
 

@@ -12,6 +12,7 @@ void publishAll(engine::lua::LuaEnv& env) {
   publishDownload(lua);
   publishSdk(lua);
   publishPresentation(lua);
+  publishLuaHost(lua);
   lua.finish();
 }
 
