@@ -9,6 +9,8 @@ void publishAll(engine::lua::LuaEnv& env) {
   engine::lua::Publisher lua(env);
   publishBoot(lua);
   publishCrypto(lua);
+  publishNet(lua);
+  publishAssetBundles(lua);
   lua.finish();
 }
 

@@ -16,5 +16,7 @@ void publishAll(engine::lua::LuaEnv& env);
 
 void publishBoot(engine::lua::Publisher& lua);    // shell/boot/lua_boot.cpp
 void publishCrypto(engine::lua::Publisher& lua);  // shell/crypto/lua_crypto.cpp
+void publishNet(engine::lua::Publisher& lua);  // shell/net/lua_net.cpp
+void publishAssetBundles(engine::lua::Publisher& lua);  // shell/assetbundles/lua_assetbundles.cpp
 
 }  // namespace shell
