@@ -12,6 +12,8 @@ constexpr void (*kCommands[])(CLI::App&) = {
     pack::addEncipherCommand, pack::addDecipherCommand, pack::addEncipherTreeCommand,
     pack::addKeygenCommand,   pack::addDigestCommand,       pack::addBundleCommand,
     pack::addDepCommand,
+    pack::addPackageCommand,
+    pack::addUpdateCommand,
 };
 
 // The first word that is not an option, when it names no command.

@@ -16,6 +16,7 @@
 #include "engine/assets/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Trace.h"
@@ -25,6 +26,7 @@
 #include "shell/lua/GameLua.h"
 #include "shell/presentation/GameCamera.h"
 #include "shell/presentation/SkipQueltLogo.h"
+#include "player/ScreenFollow.h"
 
 extern char** environ;
 
@@ -147,6 +149,7 @@ Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 
 Player::~Player() {
   engine::ui::setTraceListener({});
+  screen_.reset();
   engine_.reset();
   if (logFile_) std::fclose(logFile_);
 }
@@ -196,6 +199,14 @@ bool Player::setUp(std::string& error) {
   package_ = opened.archive;
   if (!checkDataDirectory(packagePath, options_.data, error) || !checkPrefsFile(options_.prefs, options_.data, error))
     return false;
+  std::optional<engine::ChannelSdkAnswers> sdkAnswers;
+  if (!options_.sdkAnswers.empty()) {
+    sdkAnswers = engine::ChannelSdkAnswers::readFile(options_.sdkAnswers, error);
+    if (!sdkAnswers) {
+      error = "--sdk-answers: " + error;
+      return false;
+    }
+  }
 
   if (!options_.logFile.empty()) {
     if (fs::path(options_.logFile).has_parent_path()) fs::create_directories(fs::path(options_.logFile).parent_path(), ec);
@@ -238,6 +249,7 @@ bool Player::setUp(std::string& error) {
   if (options_.openUrls) app.setUrlOpener(openWithDesktop);
 
   engine_->setService(settings_);
+  if (sdkAnswers) engine::ChannelSdk::install(std::make_shared<engine::ChannelSdkDesktop>(std::move(*sdkAnswers)));
   if (options_.lang) settings_->setString("font", *options_.lang);
   // Problems are logged by key name; the player goes on without the settings.
   if (!options_.settings.empty()) {
@@ -262,7 +274,7 @@ void Player::buildFirstScene() {
   // The boot scene: the camera first, so its fit is known when the loading picture is scaled.
   auto* cameraObject = engine_->createObject("Main Camera");
   cameraObject->transform().localPosition = {0, 0, -10};
-  cameraObject->addComponent<engine::Camera>()->setOrthographicSize(3.2f);
+  cameraObject->addComponent<engine::Camera>()->setOrthographicSize(kBootOrthographicSize);
   cameraObject->addComponent<shell::GameCamera>();
   engine_->createObject("PatchScene")->addComponent<shell::PatchScene>();
 
@@ -284,7 +296,30 @@ void Player::readKeyboard() {
     if (buffer[i] == '\n') bootScreen_->confirm();
 }
 
+bool Player::openScreen(std::string& error) {
+  const DisplayMode mode = resolveDisplayMode(options_.display);
+  if (mode == DisplayMode::Headless && options_.screenshots.empty()) return true;
+  PlayerScreen::Hooks hooks;
+  hooks.confirm = [this] { bootScreen_->confirm(); };
+  // The back key reaches the engine's input once it has one; until then it is logged.
+  hooks.back = [this](bool down) { engine_->log().info(std::string("[player] back key ") + (down ? "down" : "up")); };
+  const bool window = mode == DisplayMode::Window;
+  screen_ = PlayerScreen::open(*engine_, window, packageTitle(options_.package), options_.screenshots, hooks, error);
+  if (screen_) return true;
+  // A window that was only the default gives way to headless running.
+  if (window && options_.display == DisplayMode::Auto) {
+    engine_->log().warning("[player] no window (" + error + "); running headless");
+    error.clear();
+    if (options_.screenshots.empty()) return true;
+    screen_ = PlayerScreen::open(*engine_, false, {}, options_.screenshots, hooks, error);
+    if (screen_) return true;
+  }
+  error = (window ? "--window: " : "--screenshot: ") + error;
+  return false;
+}
+
 void Player::beforeFrame() {
+  if (screen_) screen_->beforeFrame();
   if (keyboardEnabled_) readKeyboard();
   if (confirmPending_) {
     confirmPending_ = false;
@@ -296,6 +331,7 @@ void Player::beforeFrame() {
 }
 
 void Player::afterFrame() {
+  if (screen_) screen_->afterFrame();
   if (!options_.autoConfirm && !statusEnabled_) return;
   const BootScreen::State state = bootScreen_->read();
   if (state.page != lastPage_) {
@@ -316,11 +352,20 @@ int Player::run() {
     return 2;
   }
   buildFirstScene();
+  if (!openScreen(error)) {
+    std::cerr << "shell-player: " << error << "\n";
+    engine_->shutdown();
+    return 1;
+  }
 
   engine::FrameLoop loop(*engine_, options_.clock);
   int status = 0;
   for (;;) {
     if (exitLogSeen_.load()) break;
+    if (screen_ && screen_->closeRequested()) {
+      engine_->log().info("player stopped: the window was closed");
+      break;
+    }
     if (g_stopRequested.load()) {
       engine_->log().info("player stopped by interrupt");
       break;
@@ -338,6 +383,7 @@ int Player::run() {
     loop.runFrame();
     afterFrame();
   }
+  if (screen_) screen_->finish();
   engine_->shutdown();
   if (statusEnabled_) {
     std::lock_guard lock(outputMutex_);

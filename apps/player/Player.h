@@ -12,6 +12,7 @@
 
 #include "player/BootScreen.h"
 #include "player/PlayerOptions.h"
+#include "player/PlayerScreen.h"
 
 namespace engine {
 class Engine;
@@ -41,6 +42,9 @@ class Player {
   void beforeFrame();
   void afterFrame();
   void readKeyboard();
+  // The window or the off-screen surface (PlayerScreen); false with the error when the
+  // display asked for cannot be had.
+  bool openScreen(std::string& error);
   // Writes console output, keeping the status line below it.
   void writeOutput(const std::string& text);
   void drawStatus(const std::string& text);
@@ -59,6 +63,8 @@ class Player {
   bool keyboardEnabled_ = false;  // stdin is a terminal
   int lastPage_ = -1;
   bool confirmPending_ = false;
+
+  std::unique_ptr<PlayerScreen> screen_;  // null: headless without screenshots
 };
 
 // Argument checks of the paths, run before anything is created: false with a one-line error

@@ -101,6 +101,11 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
           "WIDTHxHEIGHT"));
   app.add_option("--lang", o.lang, "preset the language code (the settings string \"font\"), for example 3 for English")
       ->option_text("CODE");
+  app.add_option("--sdk-answers", o.sdkAnswers,
+                 "how the desktop channel SDK answers logins, payments and the rest (docs/sdk-desktop.md); "
+                 "without it every operation succeeds with a desktop user")
+      ->option_text("FILE");
+  addDisplayOptions(app, o);
 
   ParseOutcome outcome;
   auto refuse = [&](std::string message) {
@@ -122,12 +127,14 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
   for (const auto& [name, value] : {std::pair<const char*, const std::string*>{"--package", &o.package},
                                     {"--data", &o.data},
                                     {"--prefs", &o.prefs},
-                                    {"--settings", &o.settings}})
+                                    {"--settings", &o.settings},
+                                    {"--sdk-answers", &o.sdkAnswers}})
     if (app.count(name) > 0 && value->empty()) return refuse(std::string(name) + ": must not be empty");
   parseScreenSize(screen, o.screenWidth, o.screenHeight);
   if (o.package.empty()) o.package = defaultPackage();
   if (o.data.empty()) o.data = defaultDataDirectory();
   if (o.prefs.empty()) o.prefs = (fs::path(o.data) / "settings.sqlite3").string();
+  if (std::string error; !checkDisplayOptions(o, error)) return refuse(error);
   outcome.options = std::move(o);
   return outcome;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/FrameLoop.h"
+#include "player/DisplayOptions.h"
 
 namespace player {
 
@@ -26,6 +27,11 @@ struct PlayerOptions {
   int screenWidth = 1920;    // the screen in pixels
   int screenHeight = 1080;
   std::optional<std::string> lang;  // preset of the settings string "font"
+  std::string sdkAnswers;  // the desktop channel SDK's answers file (docs/sdk-desktop.md)
+
+  // The display (DisplayOptions.h): a window, or headless with an off-screen surface.
+  DisplayMode display = DisplayMode::Auto;
+  std::vector<Screenshot> screenshots;  // in the order given
 };
 
 // "2.5" -> 2.5; false unless the whole text is a finite number, 0 or more.

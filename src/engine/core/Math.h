@@ -1,5 +1,6 @@
 #pragma once
 // Small value types shared by the engine layer: vectors, rectangles, bounds, colours.
+// More rotation arithmetic (products, inverses, slerp) is in engine/motion/Rotation.h.
 
 #include <cmath>
 
@@ -20,6 +21,14 @@ struct Vec3 {
   Vec3 operator-(const Vec3& o) const { return {x - o.x, y - o.y, z - o.z}; }
   Vec3 operator*(float s) const { return {x * s, y * s, z * s}; }
   static Vec3 one() { return {1, 1, 1}; }
+};
+
+struct Vec4 {
+  float x = 0, y = 0, z = 0, w = 0;
+  friend bool operator==(const Vec4&, const Vec4&) = default;
+  Vec4 operator+(const Vec4& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
+  Vec4 operator-(const Vec4& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
+  Vec4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
 };
 
 struct Rect {

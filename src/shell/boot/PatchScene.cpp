@@ -61,7 +61,7 @@ void PatchScene::onStart() {
   const float rootWidth = root.width(), rootHeight = root.height();
   const float ratio = rootHeight > 0 ? rootWidth / rootHeight : 1.0f;
   designHeight = 640;
-  designWidth = ratio <= 1.775f ? 1136 : static_cast<int>(std::floor(ratio * 640.0f));
+  designWidth = DesignWidthFor(ratio);
   abMode = true;
   fitScreen = engine::ui::FitMode::FitWidthAndSetMiddle;
   engine::logInfo(number(rootWidth));
@@ -79,6 +79,10 @@ void PatchScene::onUpdate() { StepExtractProgress(); }
 void PatchScene::onDestroy() {
   CancelInstallJobs();
   if (galleryTimer) galleryTimer->cancel();
+}
+
+int PatchScene::DesignWidthFor(float aspect) {
+  return aspect <= 1.775f ? 1136 : static_cast<int>(std::floor(aspect * 640.0f));
 }
 
 engine::ui::Container* PatchScene::ui() const {

@@ -174,7 +174,12 @@ class PatchScene : public engine::Component {
   void SwitchLanguage(int lanCode);
   void LoadLanguageXML(const std::string& lanStr);
   void SetPatchUIHexie(bool isHexie);
+  // Creates the loading picture on the first call; every call scales it to cover the camera's
+  // view (a host calls it again when the screen changes size).
   void AdJustLoadingImg();
+  // The design width for a screen of that aspect (width / height) at the design height 640:
+  // 1136, or the screen's own proportion when it is wider.
+  static int DesignWidthFor(float aspect);
   // The branch and default font of a language code.
   static std::pair<std::string, std::string> LanguageBranch(int lanCode);
 

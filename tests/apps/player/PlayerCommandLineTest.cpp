@@ -52,7 +52,7 @@ TEST(PlayerCommandLine, HelpListsEveryOption) {
   ProcessResult run = runPlayer({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--package", "--data", "--prefs", "--settings", "--platform", "--clock", "--exit-on-log",
-                             "--exit-after", "--log-file"})
+                             "--exit-after", "--log-file", "--window", "--headless", "--screenshot"})
     EXPECT_TRUE(printed(run, option)) << option;
 }
 
@@ -107,7 +107,7 @@ TEST(PlayerLogFormat, LevelWordThenMessageWithIndentedContinuationLines) {
 TEST(PlayerCommandLine, InterruptStopsTheRealClockLoopCleanly) {
   Package p;
   testsupport::ChildProcess player(testsupport::playerProgram().string(),
-                                   {"--package", p.package.string(), "--data", p.data.string()});
+                                   {"--headless", "--package", p.package.string(), "--data", p.data.string()});
   ASSERT_TRUE(player.started());
   // Once it runs frames, press Ctrl-C.
   ASSERT_TRUE(player.waitForOutput("player started")) << player.output();
