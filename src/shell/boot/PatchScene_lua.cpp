@@ -1,4 +1,7 @@
-// PatchScene for scripts: the one member they reach.
+// PatchScene for scripts: its one published member, the boot scene's own bundle load.
+
+#include <optional>
+#include <string>
 
 #include "engine/assets/BundleArchive.h"
 #include "engine/lua/Publish.h"
@@ -7,9 +10,15 @@
 namespace shell {
 
 void publishPatchScene(engine::lua::Publisher& lua) {
+  using Archive = engine::lua::Owned<engine::BundleArchive>;
   lua.publish<PatchScene>("PatchScene", "The boot scene's component.")
-      .method("LoadLocalAB", &PatchScene::LoadLocalAB,
-              "The bundle archive of that name in the streaming assets, or nil (the failure is logged).");
+      // Nothing else holds the archive: the script does, until it lets it go.
+      .method("LoadLocalAB",
+              [](PatchScene& scene, const std::string& bundleName) -> std::optional<Archive> {
+                if (auto archive = scene.LoadLocalAB(bundleName)) return Archive{std::move(archive)};
+                return std::nullopt;
+              },
+              "Loads the bundle archive of that name from the streaming assets, held by the script; nil (and an error line) when it fails.");
 }
 
 }  // namespace shell

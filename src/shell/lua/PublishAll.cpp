@@ -12,6 +12,8 @@ void publishAll(engine::lua::LuaEnv& env) {
   publishDownload(lua);
   publishSdk(lua);
   publishPresentation(lua);
+  publishNet(lua);
+  publishAssetBundles(lua);
   publishLuaHost(lua);
   lua.finish();
 }

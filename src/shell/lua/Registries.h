@@ -19,6 +19,8 @@ void publishCrypto(engine::lua::Publisher& lua);        // shell/crypto/lua_cryp
 void publishPresentation(engine::lua::Publisher& lua);  // shell/presentation/lua_presentation.cpp
 void publishDownload(engine::lua::Publisher& lua);      // shell/download/lua_download.cpp
 void publishSdk(engine::lua::Publisher& lua);           // shell/sdk/lua_sdk.cpp
+void publishNet(engine::lua::Publisher& lua);           // shell/net/lua_net.cpp
+void publishAssetBundles(engine::lua::Publisher& lua);  // shell/assetbundles/lua_assetbundles.cpp
 void publishLuaHost(engine::lua::Publisher& lua);       // shell/lua/lua_host.cpp
 
 }  // namespace shell
