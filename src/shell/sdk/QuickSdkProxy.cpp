@@ -140,7 +140,9 @@ void QuickSdkProxy::onPrivaceRefuse() { engine::logError(" ----- onPrivaceRefuse
 void QuickSdkProxy::onStart() { sdk().setListener(this); }
 
 void QuickSdkProxy::onUpdate() {
-  if (backKeyWentDown_ && backKeyWentDown_()) OnBackKey();
+  // The engine's back key unless a source was set (tests and hosts with their own key).
+  const bool down = backKeyWentDown_ ? backKeyWentDown_() : engine::input().getKeyDown(engine::KeyCode::Escape);
+  if (down) OnBackKey();
 }
 
 void QuickSdkProxy::OnBackKey() {

@@ -143,6 +143,18 @@ TEST(QuickSdkProxy, TheBackKeyAsksTheScriptsUntilTheChannelsExitDialogIsThere) {
   EXPECT_EQ(s.events.size(), 2u);  // no second confirmation
 }
 
+TEST(QuickSdkProxy, WithoutASourceTheEnginesBackKeyIsUsed) {
+  Session s("{}");
+  s.proxy->SetBackKeySource(nullptr);
+  s.registerCallbacks();
+  s.t.frames(1);
+  s.t->input().setKey(engine::KeyCode::Escape, true);
+  s.t.frames(2);  // held for two frames: one press
+  s.t->input().setKey(engine::KeyCode::Escape, false);
+  s.t.frames(1);
+  EXPECT_EQ(s.events, std::vector<std::string>{"exitConfirm"});
+}
+
 TEST(QuickSdkProxy, ExitSuccessQuitsWithoutCallbacksAndPrivacyAnswersAreOnlyLogged) {
   Session s(R"({"privacy": "refuse", "exit": {"result": "success"}})");
   auto& t = s.t;
