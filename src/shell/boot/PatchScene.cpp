@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/assets/Font.h"
+#include "shell/core/RequestSuccess.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
@@ -114,18 +115,7 @@ bool PatchScene::TrySendWebRequest(const std::shared_ptr<engine::WebRequest>& we
   }
 }
 
-bool PatchScene::IsSuccess(const engine::WebRequest& request) {
-  switch (request.result()) {
-    case engine::WebResult::ConnectionError:
-    case engine::WebResult::ProtocolError:
-    case engine::WebResult::DataProcessingError:
-      return false;
-    default:
-      break;
-  }
-  const long code = request.responseCode();
-  return code == 0 || code == 200;
-}
+bool PatchScene::IsSuccess(const engine::WebRequest& request) { return IsRequestSuccess(request); }
 
 void PatchScene::OnConfirmClick() {
   // A copy: the action may set the next one while it runs.

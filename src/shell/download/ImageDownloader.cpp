@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "shell/core/RequestSuccess.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/storage/SettingsStore.h"
@@ -21,14 +22,6 @@ namespace shell {
 
 namespace {
 
-// The success test every fetch of the shell uses: no error kind, and a local read or a 200.
-bool isSuccess(const engine::WebRequest& request) {
-  const auto result = request.result();
-  if (result == engine::WebResult::ConnectionError || result == engine::WebResult::ProtocolError ||
-      result == engine::WebResult::DataProcessingError)
-    return false;
-  return request.responseCode() == 0 || request.responseCode() == 200;
-}
 
 // True when `path` lies inside `folder` once links are resolved, so a link planted in the
 // cache folder cannot steer a write or a deletion outside it.
@@ -217,7 +210,7 @@ void ImageDownloader::OnFetched(std::uint64_t batch, const LoadTask& task,
     request->dispose();
     return;
   }
-  if (!isSuccess(*request)) {
+  if (!IsRequestSuccess(*request)) {
     request->dispose();
     beenLoadedDic.erase(task.title);
     FailureStep(task.title);
