@@ -11,7 +11,11 @@ namespace {
 constexpr void (*kCommands[])(CLI::App&) = {
     pack::addEncipherCommand, pack::addDecipherCommand, pack::addEncipherTreeCommand,
     pack::addKeygenCommand,   pack::addDigestCommand,       pack::addBundleCommand,
-    pack::addDepCommand,      pack::addApiDocsCommand,
+    pack::addDepCommand,
+    pack::addPackageCommand,
+    pack::addUpdateCommand,
+    pack::addSignCommand,
+    pack::addApiDocsCommand,
 };
 
 // The first word that is not an option, when it names no command.

@@ -16,6 +16,8 @@
 #include "engine/assets/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/sdk/ChannelSdkDesktop.h"
+#include "engine/core/Input.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Trace.h"
@@ -25,6 +27,7 @@
 #include "shell/lua/GameLua.h"
 #include "shell/presentation/GameCamera.h"
 #include "shell/presentation/SkipQueltLogo.h"
+#include "player/ScreenFollow.h"
 
 extern char** environ;
 
@@ -147,6 +150,7 @@ Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 
 Player::~Player() {
   engine::ui::setTraceListener({});
+  screen_.reset();
   engine_.reset();
   if (logFile_) std::fclose(logFile_);
 }
@@ -196,6 +200,14 @@ bool Player::setUp(std::string& error) {
   package_ = opened.archive;
   if (!checkDataDirectory(packagePath, options_.data, error) || !checkPrefsFile(options_.prefs, options_.data, error))
     return false;
+  std::optional<engine::ChannelSdkAnswers> sdkAnswers;
+  if (!options_.sdkAnswers.empty()) {
+    sdkAnswers = engine::ChannelSdkAnswers::readFile(options_.sdkAnswers, error);
+    if (!sdkAnswers) {
+      error = "--sdk-answers: " + error;
+      return false;
+    }
+  }
 
   if (!options_.logFile.empty()) {
     if (fs::path(options_.logFile).has_parent_path()) fs::create_directories(fs::path(options_.logFile).parent_path(), ec);
@@ -238,6 +250,7 @@ bool Player::setUp(std::string& error) {
   if (options_.openUrls) app.setUrlOpener(openWithDesktop);
 
   engine_->setService(settings_);
+  if (sdkAnswers) engine::ChannelSdk::install(std::make_shared<engine::ChannelSdkDesktop>(std::move(*sdkAnswers)));
   if (options_.lang) settings_->setString("font", *options_.lang);
   // Problems are logged by key name; the player goes on without the settings.
   if (!options_.settings.empty()) {
@@ -259,10 +272,14 @@ void Player::buildFirstScene() {
   engine_->log().info("player started: package " + options_.package + ", data " + engine_->app().persistentDataPath());
   // The game's one Lua VM: the boot scene's environment gets the shell's classes.
   shell::GameLua::install(*engine_);
+  if (options_.startLua) shell::PatchScene::SetStartLuaAfterInstall(*engine_, true);
+  events_ = options_.events;
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const PlayerEvent& a, const PlayerEvent& b) { return a.seconds < b.seconds; });
   // The boot scene: the camera first, so its fit is known when the loading picture is scaled.
   auto* cameraObject = engine_->createObject("Main Camera");
   cameraObject->transform().localPosition = {0, 0, -10};
-  cameraObject->addComponent<engine::Camera>()->setOrthographicSize(3.2f);
+  cameraObject->addComponent<engine::Camera>()->setOrthographicSize(kBootOrthographicSize);
   cameraObject->addComponent<shell::GameCamera>();
   engine_->createObject("PatchScene")->addComponent<shell::PatchScene>();
 
@@ -284,7 +301,49 @@ void Player::readKeyboard() {
     if (buffer[i] == '\n') bootScreen_->confirm();
 }
 
+void Player::deliverEvents() {
+  const double now = engine_->time().time;
+  while (nextEvent_ < events_.size() && events_[nextEvent_].seconds <= now) {
+    const PlayerEvent& event = events_[nextEvent_++];
+    engine_->log().info("[player] event " + event.name + " at " + std::to_string(now) + " s");
+    switch (event.kind) {
+      case PlayerEvent::Kind::BackDown: engine_->input().setKey(engine::KeyCode::Escape, true); break;
+      case PlayerEvent::Kind::BackUp: engine_->input().setKey(engine::KeyCode::Escape, false); break;
+      case PlayerEvent::Kind::Pause: engine_->setApplicationPaused(true); break;
+      case PlayerEvent::Kind::Resume: engine_->setApplicationPaused(false); break;
+      case PlayerEvent::Kind::Confirm:
+        if (!bootScreen_->confirm()) engine_->log().warning("[player] event confirm: no confirm button is showing");
+        break;
+      case PlayerEvent::Kind::Quit: engine_->app().quit(0); break;
+    }
+  }
+}
+
+bool Player::openScreen(std::string& error) {
+  const DisplayMode mode = resolveDisplayMode(options_.display);
+  if (mode == DisplayMode::Headless && options_.screenshots.empty()) return true;
+  PlayerScreen::Hooks hooks;
+  hooks.confirm = [this] { bootScreen_->confirm(); };
+  // The window's Escape is the back key.
+  hooks.back = [this](bool down) { engine_->input().setKey(engine::KeyCode::Escape, down); };
+  const bool window = mode == DisplayMode::Window;
+  screen_ = PlayerScreen::open(*engine_, window, packageTitle(options_.package), options_.screenshots, hooks, error);
+  if (screen_) return true;
+  // A window that was only the default gives way to headless running.
+  if (window && options_.display == DisplayMode::Auto) {
+    engine_->log().warning("[player] no window (" + error + "); running headless");
+    error.clear();
+    if (options_.screenshots.empty()) return true;
+    screen_ = PlayerScreen::open(*engine_, false, {}, options_.screenshots, hooks, error);
+    if (screen_) return true;
+  }
+  error = (window ? "--window: " : "--screenshot: ") + error;
+  return false;
+}
+
 void Player::beforeFrame() {
+  deliverEvents();
+  if (screen_) screen_->beforeFrame();
   if (keyboardEnabled_) readKeyboard();
   if (confirmPending_) {
     confirmPending_ = false;
@@ -296,6 +355,7 @@ void Player::beforeFrame() {
 }
 
 void Player::afterFrame() {
+  if (screen_) screen_->afterFrame();
   if (!options_.autoConfirm && !statusEnabled_) return;
   const BootScreen::State state = bootScreen_->read();
   if (state.page != lastPage_) {
@@ -316,11 +376,20 @@ int Player::run() {
     return 2;
   }
   buildFirstScene();
+  if (!openScreen(error)) {
+    std::cerr << "shell-player: " << error << "\n";
+    engine_->shutdown();
+    return 1;
+  }
 
   engine::FrameLoop loop(*engine_, options_.clock);
   int status = 0;
   for (;;) {
     if (exitLogSeen_.load()) break;
+    if (screen_ && screen_->closeRequested()) {
+      engine_->log().info("player stopped: the window was closed");
+      break;
+    }
     if (g_stopRequested.load()) {
       engine_->log().info("player stopped by interrupt");
       break;
@@ -338,6 +407,7 @@ int Player::run() {
     loop.runFrame();
     afterFrame();
   }
+  if (screen_) screen_->finish();
   engine_->shutdown();
   if (statusEnabled_) {
     std::lock_guard lock(outputMutex_);

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/BootScreen.h"
 #include "player/PlayerOptions.h"
+#include "player/PlayerScreen.h"
 
 namespace engine {
 class Engine;
@@ -41,6 +43,12 @@ class Player {
   void beforeFrame();
   void afterFrame();
   void readKeyboard();
+  // The window or the off-screen surface (PlayerScreen); false with the error when the
+  // display asked for cannot be had.
+  bool openScreen(std::string& error);
+  // The --event entries whose time has come, in time order, as the engine's own input and
+  // pause events.
+  void deliverEvents();
   // Writes console output, keeping the status line below it.
   void writeOutput(const std::string& text);
   void drawStatus(const std::string& text);
@@ -59,6 +67,10 @@ class Player {
   bool keyboardEnabled_ = false;  // stdin is a terminal
   int lastPage_ = -1;
   bool confirmPending_ = false;
+
+  std::unique_ptr<PlayerScreen> screen_;  // null: headless without screenshots
+  std::vector<PlayerEvent> events_;  // sorted by time; events_[nextEvent_] is due next
+  std::size_t nextEvent_ = 0;
 };
 
 // Argument checks of the paths, run before anything is created: false with a one-line error

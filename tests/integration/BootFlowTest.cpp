@@ -139,7 +139,7 @@ TEST(PlayerBoot, AutoConfirmClicksOncePerPageThatShowsTheConfirmButton) {
   fs::remove(p.package / "assets" / "manifest");
   // Real time: each retry waits for real file reads. The player runs until two failures
   // have shown, however long a slow machine takes, and is then stopped with Ctrl-C.
-  testsupport::ChildProcess player(testsupport::playerProgram().string(), p.args({"--auto-confirm"}, "real"));
+  testsupport::ChildProcess player(testsupport::playerProgram().string(), p.args({"--auto-confirm", "--headless"}, "real"));
   ASSERT_TRUE(player.started());
   EXPECT_TRUE(player.waitForOutput("the install failed", 2)) << player.output();
   player.signal(SIGINT);

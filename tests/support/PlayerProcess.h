@@ -11,7 +11,8 @@ namespace testsupport {
 
 std::filesystem::path playerProgram();
 
-// Runs the player to its end (bounded by kProcessTimeoutSeconds); arguments as they are.
+// Runs the player to its end (bounded by kProcessTimeoutSeconds); arguments as they are, with
+// --headless added unless they say --window or --headless.
 ProcessResult runPlayer(const std::vector<std::string>& args);
 
 // True when the output holds `text`.

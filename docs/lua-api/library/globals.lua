@@ -48,6 +48,48 @@ function Application.OpenURL(arg1) end
 ---@param arg1 integer?
 function Application.Quit(arg1) end
 
+---The scripts' bridge to the attribution SDK.
+---@class AppsFlyerProxy
+---@field Instance AppsFlyerProxy The one attribution bridge. (read-only)
+AppsFlyerProxy = {}
+
+---Starts the SDK with the key; the package identifier stands for the app id.
+---@param arg1 string
+---@param arg2 string
+function AppsFlyerProxy:Init(arg1, arg2) end
+
+---Sets the customer user id.
+---@param arg1 string
+function AppsFlyerProxy:setUserID(arg1) end
+
+---The SDK's id of this installation.
+---@return string
+function AppsFlyerProxy:getAppsFlyerId() end
+
+---Event af_purchase with pay name, currency, revenue and quantity (texts).
+---@param arg1 string
+---@param arg2 string
+---@param arg3 string
+---@param arg4 string
+function AppsFlyerProxy:OnPay(arg1, arg2, arg3, arg4) end
+
+---Event af_login for a user id.
+---@param arg1 string
+function AppsFlyerProxy:LoginIn(arg1) end
+
+---Event af_register for a user id.
+---@param arg1 string
+function AppsFlyerProxy:Register(arg1) end
+
+---Event af_novice for a user id.
+---@param arg1 string
+function AppsFlyerProxy:Novice(arg1) end
+
+---An event with the pairs of a "key|value|key|value" text.
+---@param arg1 string
+---@param arg2 string
+function AppsFlyerProxy:DoReport(arg1, arg2) end
+
 ---Work the engine finishes in a later frame; poll isDone or yield it in a routine.
 ---@class AsyncOperation: Object
 ---@field isDone boolean Whether the work has finished. (read-only)
@@ -65,6 +107,7 @@ AudioClip = {}
 ---@class AudioSource: Component
 ---@field clip AudioClip The clip Play plays, or nil.
 ---@field volume number Loudness 0..1 (clamped).
+---@field pitch number Playback speed, which also raises or lowers the sound (1 normal).
 ---@field loop boolean Whether the clip starts over at its end.
 ---@field isPlaying boolean Whether the clip plays. (read-only)
 ---@field time number Seconds into the clip. (read-only)
@@ -197,6 +240,60 @@ Camera = {}
 ---@return Vec3
 function Camera:ViewportToWorldPoint(arg1) end
 
+---The channel SDK itself, for the operations the bridge does not wrap.
+---@class ChannelSdk
+ChannelSdk = {}
+
+---Initialises the SDK; the answer comes to the listener.
+function ChannelSdk:init() end
+
+---Opens the channel's login.
+function ChannelSdk:login() end
+
+---Logs the account out.
+function ChannelSdk:logout() end
+
+---Pays an OrderInfo for a GameRoleInfo.
+---@param arg1 OrderInfo
+---@param arg2 GameRoleInfo
+function ChannelSdk:pay(arg1, arg2) end
+
+---Reports a new role.
+---@param arg1 GameRoleInfo
+function ChannelSdk:createRole(arg1) end
+
+---Reports that a role entered the game.
+---@param arg1 GameRoleInfo
+function ChannelSdk:enterGame(arg1) end
+
+---Reports a changed role.
+---@param arg1 GameRoleInfo
+function ChannelSdk:updateRole(arg1) end
+
+---Shows the channel's exit dialog.
+function ChannelSdk:exit() end
+
+---The channel's type number.
+---@return integer
+function ChannelSdk:channelType() end
+
+---The logged-in account's uid; empty when nobody is logged in.
+---@return string
+function ChannelSdk:userId() end
+
+---A value of the channel's configuration; empty when unknown.
+---@param arg1 string
+---@return string
+function ChannelSdk:getConfigValue(arg1) end
+
+---Opens a URL through the channel.
+---@param arg1 string
+function ChannelSdk:openURL(arg1) end
+
+---True when the channel shows an exit dialog of its own.
+---@return boolean
+function ChannelSdk:isChannelHasExitDialog() end
+
 ---A colour: red, green, blue and alpha, each 0..1.
 ---@class Color
 ---@field r number Red.
@@ -321,6 +418,31 @@ function CrashReporter.ReportException(arg1, arg2, arg3) end
 ---@param arg3 string
 function CrashReporter.Log(arg1, arg2, arg3) end
 
+---The game's own milestone events, PUT as JSON to the build's endpoint.
+---@class CustomAnalysisProxy
+---@field Instance CustomAnalysisProxy The one custom-events bridge. (read-only)
+---@field EVENT_START_GAME_ALL_RIGHT string "start_game_all_right"
+---@field EVENT_UNZIP_GAME_OVER string "unzip_game_over"
+---@field EVENT_HOT_FIX_FINISHED string "hotfix_finished"
+---@field EVENT_ENTER_LOGIN_SCENE string "enter_login_scene"
+---@field EVENT_LOGIN_ACCOUNT_SUCCESS string "login_account_success"
+---@field EVENT_WATCH_FIRST_BATTLE_OVER string "first_battle_play_over"
+---@field EVENT_VIDEO_PLAY_OVER string "video_play_over"
+---@field EVENT_CREATE_NAME_OVER string "create_name_over"
+CustomAnalysisProxy = {}
+
+---Keeps the platform id and takes the device text.
+---@param arg1 string
+function CustomAnalysisProxy:Init(arg1) end
+
+---The user id sent with later events.
+---@param arg1 string
+function CustomAnalysisProxy:SetUserId(arg1) end
+
+---Sends one event, once, without looking at the outcome.
+---@param arg1 string
+function CustomAnalysisProxy:SendCustomEvent(arg1) end
+
 ---Folders, confined as File is.
 ---@class Directory
 Directory = {}
@@ -353,6 +475,42 @@ function Directory.GetFiles(arg1, arg2, arg3) end
 ---@return List<string>
 function Directory.GetDirectories(arg1, arg2, arg3) end
 
+---Easing curves of tweens.
+---@enum Ease
+Ease = {
+  Linear = 0,  -- Even speed throughout.
+  InSine = 1,  -- Starts slowly, a sine quarter.
+  OutSine = 2,  -- Ends slowly, a sine quarter.
+  InOutSine = 3,  -- Slow at both ends, a sine half.
+  InQuad = 4,  -- Starts slowly, square of time.
+  OutQuad = 5,  -- Ends slowly, square of time (the default).
+  InOutQuad = 6,  -- Slow at both ends, square of time.
+  InCubic = 7,  -- Starts slowly, cube of time.
+  OutCubic = 8,  -- Ends slowly, cube of time.
+  InOutCubic = 9,  -- Slow at both ends, cube of time.
+  InQuart = 10,  -- Starts slowly, fourth power of time.
+  OutQuart = 11,  -- Ends slowly, fourth power of time.
+  InOutQuart = 12,  -- Slow at both ends, fourth power of time.
+  InQuint = 13,  -- Starts slowly, fifth power of time.
+  OutQuint = 14,  -- Ends slowly, fifth power of time.
+  InOutQuint = 15,  -- Slow at both ends, fifth power of time.
+  InExpo = 16,  -- Starts very slowly, exponential.
+  OutExpo = 17,  -- Ends very slowly, exponential.
+  InOutExpo = 18,  -- Very slow at both ends, exponential.
+  InCirc = 19,  -- Starts slowly, a circle's quarter.
+  OutCirc = 20,  -- Ends slowly, a circle's quarter.
+  InOutCirc = 21,  -- Slow at both ends, circular.
+  InBack = 22,  -- Pulls back before the start, then goes.
+  OutBack = 23,  -- Overshoots the end and comes back.
+  InOutBack = 24,  -- Pulls back at the start and overshoots the end.
+  InElastic = 25,  -- Wobbles with growing swings into the start.
+  OutElastic = 26,  -- Springs past the end and wobbles to rest.
+  InOutElastic = 27,  -- Wobbles at both ends.
+  InBounce = 28,  -- Bounces at the start.
+  OutBounce = 29,  -- Bounces to rest at the end.
+  InOutBounce = 30,  -- Bounces at both ends.
+}
+
 ---The script cipher: RCX under the build's script password, as URL-safe Base64.
 ---@class EncryptionCreator
 EncryptionCreator = {}
@@ -366,6 +524,15 @@ function EncryptionCreator.GetEncryptBytes(arg1) end
 ---@param arg1 string
 ---@return string
 function EncryptionCreator.DeEncryptCode(arg1) end
+
+---Why an init or a login failed.
+---@class ErrorMsg
+---@field errMsg string what went wrong
+ErrorMsg = {}
+
+---An empty message.
+---@return ErrorMsg
+function ErrorMsg.New() end
 
 ---Whole files: a relative path is inside the data directory; writes stay in it, reads may also use the package.
 ---@class File
@@ -454,6 +621,77 @@ GameCamera = {}
 ---@return Vec2
 function GameCamera:GetScreenSize() end
 
+---The scripts' TCP connection to the game server, a service reached as GameClient.Instance.
+---@class GameClient
+---@field Instance GameClient The one game client. (read-only)
+---@field _executeOnMainThread MainThreadQueue The queue of actions the next fixed-rate step runs. (read-only)
+GameClient = {}
+
+---Handler type function(): the connection is up. Returns its function argument.
+---@param arg1 function
+---@return function
+function GameClient.ConnectStateConnected(arg1) end
+
+---Handler type function(): the connection ended or failed. Returns its function argument.
+---@param arg1 function
+---@return function
+function GameClient.ConnectStateDisconnected(arg1) end
+
+---Handler type function(messageId, sessionId, retId, retMessage): one server message, the body a byte string. Returns its function argument.
+---@param arg1 function
+---@return function
+function GameClient.ReceiveMessageCallBack(arg1) end
+
+---Stores host, port, connect time-out (s), send and receive time-outs (ms); bufferSize is not used.
+---@param arg1 string
+---@param arg2 integer
+---@param arg3 integer
+---@param arg4 integer
+---@param arg5 integer
+---@param arg6 integer
+function GameClient:SetConfigs(arg1, arg2, arg3, arg4, arg5, arg6) end
+
+---Stores the connected, disconnected and message handlers (nil: not called).
+---@param arg1 function
+---@param arg2 function
+---@param arg3 function
+function GameClient:SetCallbacks(arg1, arg2, arg3) end
+
+---Connects unless connected; the connected or disconnected handler reports how it went.
+function GameClient:SendConnect() end
+
+---Frames a message (16-bit id, 64-bit user id, 32-bit session id, byte string body) and sends it.
+---@param arg1 integer
+---@param arg2 integer
+---@param arg3 integer
+---@param arg4 string
+function GameClient:Send(arg1, arg2, arg3, arg4) end
+
+---Sends a byte string that is a finished frame, as it is.
+---@param arg1 string
+function GameClient:SendMessage(arg1) end
+
+---True when the socket worker has a connection that is up.
+---@return boolean
+function GameClient:IsConnected() end
+
+---True when the connection is up and the peer has not closed it; false without a worker.
+---@return boolean
+function GameClient:IsConnectionValide() end
+
+---Closes the connection for good; the disconnected handler runs at the next fixed-rate step.
+function GameClient:OnRemove() end
+
+---Reports the connection up: the connected handler runs at the next fixed-rate step.
+function GameClient:OnConnect() end
+
+---Reports the connection down: the disconnected handler runs at the next fixed-rate step.
+function GameClient:OnDisConnect() end
+
+---Hands a received frame (the bytes after the length field) to the message handler at the next fixed-rate step; an error below 10 bytes.
+---@param arg1 string
+function GameClient:DispatchProto(arg1) end
+
 ---The hotfix server's answer.
 ---@class GameHotfixConfig
 ---@field CSharpHotfix string enciphered Lua source the boot scene runs; empty: none
@@ -472,6 +710,31 @@ GameLoader = {}
 
 ---Ends its download-over subscription, drops its wrappers and disposes it.
 function GameLoader:Dispose() end
+
+---The player's role as the game reports it to the channel.
+---@class GameRoleInfo
+---@field serverName string the game server's name
+---@field serverId string the game server's id
+---@field gameRoleName string the role's name
+---@field gameRoleID string the role's id
+---@field gameRoleBalance string the role's balance of paid currency
+---@field vipLevel string the role's VIP level
+---@field gameRoleLevel string the role's level
+---@field partyName string the role's guild
+---@field roleCreateTime string when the role was made
+---@field gameRoleGender string the role's gender
+---@field gameRolePower string the role's fighting power
+---@field partyId string the guild's id
+---@field professionId string the role's class id
+---@field profession string the role's class
+---@field partyRoleId string the role's rank id in the guild
+---@field partyRoleName string the role's rank in the guild
+---@field friendlist string the role's friends
+GameRoleInfo = {}
+
+---An empty role.
+---@return GameRoleInfo
+function GameRoleInfo.New() end
 
 ---A UI window whose steps are its Lua node's (IGameWindowNode).
 ---@class GameWindow: Object
@@ -493,15 +756,38 @@ function GameWindow:Hide() end
 ---Takes it off the screen now.
 function GameWindow:HideImmediately() end
 
+---The scripts' HTTP helper: GET and JSON PUT with a 5-second time-out.
+---@class HttpProxy
+---@field Instance HttpProxy The one HTTP helper. (read-only)
+HttpProxy = {}
+
+---GETs an http(s) URL; callBack(true, body) or callBack(false, error) in a later frame; callBack may be nil.
+---@param arg1 string
+---@param arg2 function
+function HttpProxy:Request(arg1, arg2) end
+
+---PUTs a JSON text to an http(s) URL; callBack(true, body) or callBack(false, error); callBack may be nil.
+---@param arg1 string
+---@param arg2 string
+---@param arg3 function
+function HttpProxy:Put(arg1, arg2, arg3) end
+
 ---What a game window's Lua table implements: a node's life cycle and the window's steps.
 ---@class IGameWindowNode
----@field awake fun(self: IGameWindowNode) The node is made.
----@field start fun(self: IGameWindowNode) Before the node's first frame.
----@field update fun(self: IGameWindowNode) Every frame.
----@field ondestroy fun(self: IGameWindowNode) The node goes.
+---@field awake fun(self: IGameWindowNode) As an ILuaNode: the node is made (optional).
+---@field start fun(self: IGameWindowNode) As an ILuaNode: before the node's first frame (optional).
+---@field update fun(self: IGameWindowNode) As an ILuaNode: every frame (optional).
+---@field ondestroy fun(self: IGameWindowNode) As an ILuaNode: the node goes (optional).
 ---@field onInitOfWindow fun(self: IGameWindowNode) The window's first show: build its content.
 ---@field doShowAnimationOfWindow fun(self: IGameWindowNode) Every show: play the show animation.
 ---@field hide fun(self: IGameWindowNode) A hide: play the hide animation, then take the window off (window:HideImmediately()).
+
+---A table driven by a LuaScript: awake, start, update, ondestroy (each optional).
+---@class ILuaNode
+---@field awake fun(self: ILuaNode) Once, when the component is created.
+---@field start fun(self: ILuaNode) Once, on the component's first frame.
+---@field update fun(self: ILuaNode) Every frame.
+---@field ondestroy fun(self: ILuaNode) Once, when the component is destroyed.
 
 ---Image files to textures and textures to PNG files.
 ---@class ImageConversion
@@ -517,6 +803,34 @@ function ImageConversion.LoadImage(arg1, arg2) end
 ---@param arg1 Texture
 ---@return string
 function ImageConversion.EncodeToPNG(arg1) end
+
+---Fetches batches of remote images and keeps them in the data directory.
+---@class ImageDownloader
+---@field Instance ImageDownloader The one image downloader. (read-only)
+---@field LoadTask any The class ImageDownloader.LoadTask. (read-only)
+---@field OverTask any The class ImageDownloader.OverTask. (read-only)
+---@field downloadTaskList List<LoadTask> The batch's tasks, in the order added.
+---@field beenLoadedDic any Titles started (a copy; assign a table to replace it).
+---@field failedDic any Failed attempts per title (a copy; assign a table to replace it).
+---@field beenloadedImgs List<OverTask> The images available so far, in the order they became available.
+---@field maxDownloadNum integer Fetches started at once when a batch starts (5).
+ImageDownloader = {}
+
+---success(images) once a batch is complete, failed() when it cannot be; key names the batch in the settings.
+---@param arg1 function
+---@param arg2 function
+---@param arg3 string
+function ImageDownloader:SetDownloadCallBacks(arg1, arg2, arg3) end
+
+---Starts a new, empty batch.
+function ImageDownloader:ClearTasks() end
+
+---Adds an ImageDownloader.LoadTask to the batch.
+---@param arg1 LoadTask
+function ImageDownloader:AddDownloadTask(arg1) end
+
+---Starts the batch: cached images from disk, the others fetched.
+function ImageDownloader:StartDownLoad() end
 
 ---Keys, mouse buttons and the pointer in the current frame.
 ---@class Input
@@ -665,6 +979,82 @@ function Log.Warning(arg1) end
 ---@param arg1 string
 function Log.Error(arg1) end
 
+---How a looping tween runs its loops.
+---@enum LoopType
+LoopType = {
+  Restart = 0,  -- Every loop runs from start to end.
+  Yoyo = 1,  -- Odd loops run back from end to start.
+}
+
+---The game's Lua environment.
+---@class LuaEnv
+---@field Global table The global table. (read-only)
+---@field MemoryInUse integer Bytes in use by Lua. (read-only)
+LuaEnv = {}
+
+---One incremental garbage-collection step.
+function LuaEnv:GcStep() end
+
+---A full garbage collection.
+function LuaEnv:FullGc() end
+
+---The component that hosts the game's scripts, on the scene object "LuaObject".
+---@class LuaInstance
+---@field luaScript string Module name of the entry script.
+---@field serverListUrl string Server list URL from the version check.
+---@field version string Installed version of the game files.
+---@field isHexie boolean The version server chose the hexie look.
+---@field platformId string Platform id of the package.
+---@field originalVersion string Version of the package itself.
+---@field serverGroup string Server group from the version check.
+---@field sdkSystem SDKSystem Channel SDK family.
+---@field host string Game server host.
+---@field language string Language code as decimal text.
+---@field noticeUrl string Notice page URL.
+---@field port string Game server port as text.
+---@field isRelease boolean Release build flag.
+---@field luaHotfix string The script hotfix text of the hotfix check, or empty.
+---@field onLoginAssetsLoaded function The boot scene's teardown, run once by DoLoginOver.
+---@field fitScreen integer UI fit mode as an integer (2: fit the width, centred).
+---@field designWidth integer Design width in pixels.
+---@field designHeight integer Design height in pixels.
+---@field laterUpdateList List<ManifestConfig> The files still deferred to in-game download (ManifestConfig).
+---@field downloadUrl string Base URL of the downloadable files.
+---@field abMode boolean Assets come from asset bundles.
+---@field luaEnv LuaEnv The game's Lua environment, or nil. (read-only)
+LuaInstance = {}
+
+---Ends the boot screen: runs the boot scene's teardown once.
+function LuaInstance:DoLoginOver() end
+
+---A full garbage collection of the Lua environment.
+function LuaInstance:GCLua() end
+
+---Starts the boot flow again with a fresh boot scene and a fresh Lua environment.
+function LuaInstance:BackToVersionCheck() end
+
+---A per-object component that runs its own Lua table.
+---@class LuaScript
+---@field luaPath string Module name of the script; set before the component is created.
+---@field iLuaNode any The target as the component drives it through ILuaNode, or nil. (read-only)
+LuaScript = {}
+
+---The table the module returned, or nil.
+---@return table
+function LuaScript:getLuaTarget() end
+
+---Actions waiting for the main thread; any thread adds, the fixed-rate step runs them.
+---@class MainThreadQueue
+---@field Count integer Actions waiting. (read-only)
+MainThreadQueue = {}
+
+---Adds an action (a function without arguments) to run at the next fixed-rate step.
+---@param arg1 function
+function MainThreadQueue:Enqueue(arg1) end
+
+---Drops every waiting action.
+function MainThreadQueue:Clear() end
+
 ---One downloadable file of a game version.
 ---@class ManifestConfig
 ---@field path string path relative to the resource base URL and the persistent data directory
@@ -685,6 +1075,20 @@ function ManifestConfig:Equals(arg1) end
 ---Alike for entries that are equal by Equals.
 ---@return integer
 function ManifestConfig:GetHashCode() end
+
+---A shader and the named colours, numbers and vectors it draws with.
+---@class Material
+Material = {}
+
+---The colour property of that name (white when never set).
+---@param arg1 string
+---@return Color
+function Material:GetColor(arg1) end
+
+---The number property of that name (0 when never set).
+---@param arg1 string
+---@return number
+function Material:GetFloat(arg1) end
 
 ---How the device reaches the internet.
 ---@enum NetworkReachability
@@ -708,6 +1112,34 @@ function Object.Destroy(arg1) end
 ---True once the object has been destroyed (never raises).
 ---@return boolean
 function Object:IsNull() end
+
+---An order the game hands to the channel for payment.
+---@class OrderInfo
+---@field goodsID string the goods' id in the channel's shop
+---@field goodsName string the goods' name
+---@field goodsDesc string the goods' description
+---@field quantifier string the unit the goods are counted in
+---@field cpOrderID string the game's own order id
+---@field callbackUrl string where the channel reports the payment to the game's server
+---@field extrasParams string text handed back unchanged with the result
+---@field currency string the currency of price and amount
+---@field price number the price of one unit
+---@field amount number the sum to pay
+---@field count integer the number of units
+OrderInfo = {}
+
+---An empty order.
+---@return OrderInfo
+function OrderInfo.New() end
+
+---The boot scene's component.
+---@class PatchScene
+PatchScene = {}
+
+---Loads the bundle archive of that name from the streaming assets, held by the script; nil (and an error line) when it fails.
+---@param arg1 string
+---@return BundleArchive?
+function PatchScene:LoadLocalAB(arg1) end
 
 ---Path names; nothing here touches the file system.
 ---@class Path
@@ -760,6 +1192,17 @@ function Path.IsPathRooted(arg1) end
 ---@param arg1 string
 ---@return string
 function Path.GetFullPath(arg1) end
+
+---The outcome of a payment.
+---@class PayResult
+---@field orderId string the channel's order id
+---@field cpOrderId string the game's own order id
+---@field extraParam string the order's extrasParams, unchanged
+PayResult = {}
+
+---An empty result.
+---@return PayResult
+function PayResult.New() end
 
 ---Where the game runs.
 ---@enum PlatformKind
@@ -833,6 +1276,141 @@ QueltEngineObjectExtention = {}
 ---@return boolean
 function QueltEngineObjectExtention.IsNull(arg1) end
 
+---The bridge between the channel SDK and the scripts; a component.
+---@class QuickSdkProxy
+QuickSdkProxy = {}
+
+---A new bridge on a new scene object "QuickSdkProxy"; it registers with the SDK on its first frame.
+---@return QuickSdkProxy
+function QuickSdkProxy.New() end
+
+---The ten script callbacks: init success, init failed, login success, login failed, switch account, log out, pay success, pay cancel, pay failed, exit confirmation; any may be nil.
+---@param arg1 function
+---@param arg2 function
+---@param arg3 function
+---@param arg4 function
+---@param arg5 function
+---@param arg6 function
+---@param arg7 function
+---@param arg8 function
+---@param arg9 function
+---@param arg10 function
+function QuickSdkProxy:SetLuaCallBacks(arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8, arg9, arg10) end
+
+---Initialises the channel SDK.
+function QuickSdkProxy:DoInit() end
+
+---Opens the channel's login.
+function QuickSdkProxy:DoLogin() end
+
+---Logs the account out.
+function QuickSdkProxy:DoLogOut() end
+
+---Pays an OrderInfo for a GameRoleInfo.
+---@param arg1 OrderInfo
+---@param arg2 GameRoleInfo
+function QuickSdkProxy:DoPay(arg1, arg2) end
+
+---Reports a new role.
+---@param arg1 GameRoleInfo
+function QuickSdkProxy:DoCreateRole(arg1) end
+
+---Reports that a role entered the game.
+---@param arg1 GameRoleInfo
+function QuickSdkProxy:DoEnterGame(arg1) end
+
+---Reports a role's new level, without a log line.
+---@param arg1 GameRoleInfo
+function QuickSdkProxy:DoLevelUp(arg1) end
+
+---Reports a changed role.
+---@param arg1 GameRoleInfo
+function QuickSdkProxy:DoUpdateRoleInfo(arg1) end
+
+---Shows the channel's exit dialog.
+function QuickSdkProxy:DoExit() end
+
+---The channel's type number.
+---@return integer
+function QuickSdkProxy:GetChannelType() end
+
+---The logged-in account's uid.
+---@return string
+function QuickSdkProxy:GetUserId() end
+
+---A value of the channel's configuration.
+---@param arg1 string
+---@return string
+function QuickSdkProxy:GetConfigValue(arg1) end
+
+---Opens a URL through the channel.
+---@param arg1 string
+function QuickSdkProxy:OpenURL(arg1) end
+
+---True after a successful init, false after a failed one.
+---@return boolean
+function QuickSdkProxy:GetIsInited() end
+
+---The ChannelSdk object itself.
+---@return ChannelSdk
+function QuickSdkProxy:GetQuikInstance() end
+
+---The SDK's init succeeded.
+function QuickSdkProxy:onInitSuccess() end
+
+---The SDK's init failed, with an ErrorMsg.
+---@param arg1 ErrorMsg
+function QuickSdkProxy:onInitFailed(arg1) end
+
+---A login succeeded, with the UserInfo.
+---@param arg1 UserInfo
+function QuickSdkProxy:onLoginSuccess(arg1) end
+
+---A login failed, with an ErrorMsg.
+---@param arg1 ErrorMsg
+function QuickSdkProxy:onLoginFailed(arg1) end
+
+---The player switched accounts, with the UserInfo.
+---@param arg1 UserInfo
+function QuickSdkProxy:onSwitchAccountSuccess(arg1) end
+
+---The account logged out.
+function QuickSdkProxy:onLogoutSuccess() end
+
+---A generic success of the SDK; only logged.
+---@param arg1 string
+function QuickSdkProxy:onSucceed(arg1) end
+
+---A generic failure of the SDK; only logged.
+---@param arg1 string
+function QuickSdkProxy:onFailed(arg1) end
+
+---A payment succeeded, with its PayResult.
+---@param arg1 PayResult
+function QuickSdkProxy:onPaySuccess(arg1) end
+
+---A payment failed, with its PayResult.
+---@param arg1 PayResult
+function QuickSdkProxy:onPayFailed(arg1) end
+
+---A payment was cancelled, with its PayResult.
+---@param arg1 PayResult
+function QuickSdkProxy:onPayCancel(arg1) end
+
+---The player left through the channel's exit dialog: the game quits.
+function QuickSdkProxy:onExitSuccess() end
+
+---The player agreed to the privacy terms; only logged.
+function QuickSdkProxy:onPrivaceAgree() end
+
+---The player refused the privacy terms; only logged.
+function QuickSdkProxy:onPrivaceRefuse() end
+
+---A subscription purchase; does nothing.
+---@param arg1 string
+---@param arg2 string
+function QuickSdkProxy:onSubsSkuCallback(arg1, arg2) end
+
 ---RSA with PKCS #1 v1.5 padding under the keys of the build settings.
 ---@class RSAHelper
 RSAHelper = {}
@@ -878,6 +1456,19 @@ function Ray.New() end
 ---@param arg1 number
 ---@return Vec3
 function Ray:GetPoint(arg1) end
+
+---Finds, reads and deciphers the game's script files.
+---@class ReadLuaHelper
+ReadLuaHelper = {}
+
+---The Lua source of a module (dotted name), or nil when it has no file.
+---@param arg1 string
+---@return string?
+function ReadLuaHelper.GetStrFromFile(arg1) end
+
+---The address prefix of files inside the package: "<data path>!/assets/".
+---@return string
+function ReadLuaHelper.getStreamingPath() end
 
 ---A rectangle from its lower left corner (x, y) with a width and a height.
 ---@class Rect
@@ -953,6 +1544,15 @@ function Resources.LoadAudioClip(arg1) end
 ---@param arg1 string
 ---@return VideoClip
 function Resources.LoadVideoClip(arg1) end
+
+---How a rotation tween turns towards Euler angles.
+---@enum RotateMode
+RotateMode = {
+  Fast = 0,  -- The shortest way to the end orientation.
+  FastBeyond360 = 1,  -- Each angle from its start to its end value, whole turns included.
+  WorldAxisAdd = 2,  -- Turned on top of the start, about the parent's axes.
+  LocalAxisAdd = 3,  -- Turned on top of the start, about the object's own axes.
+}
 
 ---The channel SDK family of the package.
 ---@enum SDKSystem
@@ -1032,6 +1632,76 @@ function SceneObject:GetComponentInChildren(arg1) end
 
 ---Keeps its root object when the scene is replaced.
 function SceneObject:KeepAcrossLoads() end
+
+---Full-screen transitions with a covered and a finished callback.
+---@class SceneSwitcher
+---@field Instance SceneSwitcher The service. (read-only)
+SceneSwitcher = {}
+
+---The functions called when the screen is covered and when the effect ends (either may be nil).
+---@param arg1 function
+---@param arg2 function
+function SceneSwitcher:SetCallBacks(arg1, arg2) end
+
+---Fades to a colour: shaderPath, fadedDelay, fadeToColor.
+---@param arg1 string
+---@param arg2 number
+---@param arg3 Color
+function SceneSwitcher:DoFadeTransition(arg1, arg2, arg3) end
+
+---Vertical slices of the screen slide away: divisions.
+---@param arg1 integer
+function SceneSwitcher:DoVerticalSlicesTransition(arg1) end
+
+---Triangle slices of the screen slide away: divisions.
+---@param arg1 integer
+function SceneSwitcher:DoTriangleSlicesTransition(arg1) end
+
+---Pixelates and clears again: shaderPath, duration.
+---@param arg1 string
+---@param arg2 number
+function SceneSwitcher:DoPixelateTransition(arg1, arg2) end
+
+---Blurs and clears again: shaderPath, duration, blurMax.
+---@param arg1 string
+---@param arg2 number
+---@param arg3 number
+function SceneSwitcher:DoBlurTransition(arg1, arg2, arg3) end
+
+---Squares cover the screen: shaderPath, duration, squareSize, smoothness, squareColor.
+---@param arg1 string
+---@param arg2 number
+---@param arg3 Vec2
+---@param arg4 number
+---@param arg5 Color
+function SceneSwitcher:DoSquaresTransition(arg1, arg2, arg3, arg4, arg5) end
+
+---Ripples the screen away: shaderPath, duration, amplitude, speed.
+---@param arg1 string
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+function SceneSwitcher:DoRippleTransition(arg1, arg2, arg3, arg4) end
+
+---The screen opens like doors: shaderPath, duration, perspective, depth, runEffectInReverse.
+---@param arg1 string
+---@param arg2 number
+---@param arg3 number
+---@param arg4 number
+---@param arg5 boolean
+function SceneSwitcher:DoDoorwayTransition(arg1, arg2, arg3, arg4, arg5) end
+
+---The screen is blown away: shaderPath, duration, size.
+---@param arg1 string
+---@param arg2 number
+---@param arg3 number
+function SceneSwitcher:DoWindTransition(arg1, arg2, arg3) end
+
+---A mask image grows over the screen: shaderPath, maskTexture, backgroundColor.
+---@param arg1 string
+---@param arg2 Texture
+---@param arg3 Color
+function SceneSwitcher:DoImageMaskTransition(arg1, arg2, arg3) end
 
 ---Small integers and strings kept by key across runs.
 ---@class SettingsStore
@@ -1214,6 +1884,604 @@ function Timer:Resume() end
 ---@field localEulerAngles Vec3 Rotation as Euler angles in degrees.
 ---@field localRotation Quaternion The same rotation as a quaternion.
 Transform = {}
+
+---A running tween; its setters return it, so they chain.
+---@class Tween
+Tween = {}
+
+---The easing curve (Ease).
+---@param arg1 Ease
+---@return Tween
+---@overload fun(self: Tween, arg1: Ease, arg2: number): Tween
+---@overload fun(self: Tween, arg1: Ease, arg2: number, arg3: number): Tween
+function Tween:SetEase(arg1) end
+
+---Seconds before it starts.
+---@param arg1 number
+---@return Tween
+function Tween:SetDelay(arg1) end
+
+---Runs n times (-1: until killed), each loop from the start.
+---@param arg1 integer
+---@return Tween
+---@overload fun(self: Tween, arg1: integer, arg2: LoopType): Tween
+function Tween:SetLoops(arg1) end
+
+---The end value is an offset from the start (true when not given).
+---@param arg1 boolean?
+---@return Tween
+function Tween:SetRelative(arg1) end
+
+---False keeps a completed tween so Restart can run it again.
+---@param arg1 boolean
+---@return Tween
+function Tween:SetAutoKill(arg1) end
+
+---True steps it by unscaled game time, so a time scale of 0 does not stop it.
+---@param arg1 boolean
+---@return Tween
+function Tween:SetUpdate(arg1) end
+
+---A name of the script's choosing.
+---@param arg1 string
+---@return Tween
+function Tween:SetId(arg1) end
+
+---Called when it starts, after its delay.
+---@param arg1 function
+---@return Tween
+function Tween:OnStart(arg1) end
+
+---Called after every step.
+---@param arg1 function
+---@return Tween
+function Tween:OnUpdate(arg1) end
+
+---Called in each step in which one or more loops end.
+---@param arg1 function
+---@return Tween
+function Tween:OnStepComplete(arg1) end
+
+---Called once when it completes (replaces the completion function of TweenProxy).
+---@param arg1 function
+---@return Tween
+function Tween:OnComplete(arg1) end
+
+---Called once when it is killed.
+---@param arg1 function
+---@return Tween
+function Tween:OnKill(arg1) end
+
+---Stops stepping.
+---@return Tween
+function Tween:Pause() end
+
+---Steps again after Pause.
+---@return Tween
+function Tween:Play() end
+
+---Back to the start value and playing, with its delay unless false is given.
+---@param arg1 boolean?
+---@return Tween
+function Tween:Restart(arg1) end
+
+---Back to the start value, paused.
+---@return Tween
+function Tween:Rewind() end
+
+---Jumps to the end and completes.
+---@return Tween
+function Tween:Complete() end
+
+---Ends it; with true it completes first.
+---@param arg1 boolean
+function Tween:Kill(arg1) end
+
+---Not killed yet.
+---@return boolean
+function Tween:IsActive() end
+
+---Active, not paused, not complete.
+---@return boolean
+function Tween:IsPlaying() end
+
+---It has completed.
+---@return boolean
+function Tween:IsComplete() end
+
+---Seconds played since its start, delay not counted.
+---@return number
+function Tween:Elapsed() end
+
+---0..1 over all loops (over the current one when endless).
+---@return number
+function Tween:ElapsedPercentage() end
+
+---Loops ended so far.
+---@return integer
+function Tween:CompletedLoops() end
+
+---Seconds of one loop.
+---@return number
+function Tween:Duration() end
+
+---Starts tweens of engine objects for scripts and returns them.
+---@class TweenProxy
+TweenProxy = {}
+
+---Sets the tween's completion to call the function once, then let it go; nil leaves it.
+---@param arg1 Tween
+---@param arg2 function
+---@return Tween
+function TweenProxy.SetCompleteCall(arg1, arg2) end
+
+---Moves the world position to pos, not snapped.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DoMove(arg1, arg2, arg3, arg4) end
+
+---Moves the world position.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOMove(arg1, arg2, arg3, arg4, arg5) end
+
+---Moves the local position.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOLocalMove(arg1, arg2, arg3, arg4, arg5) end
+
+---Moves the world x.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOMoveX(arg1, arg2, arg3, arg4, arg5) end
+
+---Moves the world y.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOMoveY(arg1, arg2, arg3, arg4, arg5) end
+
+---Moves the world z.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOMoveZ(arg1, arg2, arg3, arg4, arg5) end
+
+---Moves the local x.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOLocalMoveX(arg1, arg2, arg3, arg4, arg5) end
+
+---Moves the local y.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOLocalMoveY(arg1, arg2, arg3, arg4, arg5) end
+
+---Moves the local z.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOLocalMoveZ(arg1, arg2, arg3, arg4, arg5) end
+
+---Turns the world rotation to Euler angles in a RotateMode.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 RotateMode
+---@param arg5 function
+---@return Tween
+function TweenProxy.DORotate(arg1, arg2, arg3, arg4, arg5) end
+
+---Turns the local rotation to Euler angles in a RotateMode.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 RotateMode
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOLocalRotate(arg1, arg2, arg3, arg4, arg5) end
+
+---Turns the world rotation to a quaternion.
+---@param arg1 SceneObject
+---@param arg2 Quaternion
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DORotateQuaternion(arg1, arg2, arg3, arg4) end
+
+---Turns the local rotation to a quaternion.
+---@param arg1 SceneObject
+---@param arg2 Quaternion
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOLocalRotateQuaternion(arg1, arg2, arg3, arg4) end
+
+---Scales to a vector or to one number on every axis.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+---@overload fun(arg1: SceneObject, arg2: number, arg3: number, arg4: function): Tween
+function TweenProxy.DOScale(arg1, arg2, arg3, arg4) end
+
+---Scales x.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOScaleX(arg1, arg2, arg3, arg4) end
+
+---Scales y.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOScaleY(arg1, arg2, arg3, arg4) end
+
+---Scales z.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOScaleZ(arg1, arg2, arg3, arg4) end
+
+---Punches the local position and swings back.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 integer
+---@param arg5 number
+---@param arg6 boolean
+---@param arg7 function
+---@return Tween
+function TweenProxy.DOPunchPosition(arg1, arg2, arg3, arg4, arg5, arg6, arg7) end
+
+---Punches the local angles and swings back.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 integer
+---@param arg5 number
+---@param arg6 function
+---@return Tween
+function TweenProxy.DOPunchRotation(arg1, arg2, arg3, arg4, arg5, arg6) end
+
+---Punches the scale and swings back.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 integer
+---@param arg5 number
+---@param arg6 function
+---@return Tween
+function TweenProxy.DOPunchScale(arg1, arg2, arg3, arg4, arg5, arg6) end
+
+---Shakes the position and ends where it began.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 integer
+---@param arg5 number
+---@param arg6 boolean
+---@param arg7 boolean
+---@param arg8 function
+---@return Tween
+---@overload fun(arg1: SceneObject, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: boolean, arg8: function): Tween
+---@overload fun(arg1: Camera, arg2: number, arg3: number, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
+---@overload fun(arg1: Camera, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
+function TweenProxy.DOShakePosition(arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8) end
+
+---Shakes the angles and ends where they began.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 integer
+---@param arg5 number
+---@param arg6 boolean
+---@param arg7 function
+---@return Tween
+---@overload fun(arg1: SceneObject, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
+---@overload fun(arg1: Camera, arg2: number, arg3: number, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
+---@overload fun(arg1: Camera, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
+function TweenProxy.DOShakeRotation(arg1, arg2, arg3, arg4, arg5, arg6, arg7) end
+
+---Shakes the scale and ends where it began.
+---@param arg1 SceneObject
+---@param arg2 number
+---@param arg3 number
+---@param arg4 integer
+---@param arg5 number
+---@param arg6 boolean
+---@param arg7 function
+---@return Tween
+---@overload fun(arg1: SceneObject, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
+function TweenProxy.DOShakeScale(arg1, arg2, arg3, arg4, arg5, arg6, arg7) end
+
+---Adds an offset to the world position, blending with other such tweens.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOBlendableMoveBy(arg1, arg2, arg3, arg4, arg5) end
+
+---Adds an offset to the local position, blending.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 boolean
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOBlendableLocalMoveBy(arg1, arg2, arg3, arg4, arg5) end
+
+---Turns by Euler angles on top of the world rotation, blending.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 RotateMode
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOBlendableRotateBy(arg1, arg2, arg3, arg4, arg5) end
+
+---Turns by Euler angles on top of the local rotation, blending.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 RotateMode
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOBlendableLocalRotateBy(arg1, arg2, arg3, arg4, arg5) end
+
+---Adds to the scale, blending.
+---@param arg1 SceneObject
+---@param arg2 Vec3
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOBlendableScaleBy(arg1, arg2, arg3, arg4) end
+
+---The camera aspect.
+---@param arg1 Camera
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOAspect(arg1, arg2, arg3, arg4) end
+
+---The camera far clip plane.
+---@param arg1 Camera
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOFarClipPlane(arg1, arg2, arg3, arg4) end
+
+---The camera near clip plane.
+---@param arg1 Camera
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DONearClipPlane(arg1, arg2, arg3, arg4) end
+
+---The camera field of view.
+---@param arg1 Camera
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOFieldOfView(arg1, arg2, arg3, arg4) end
+
+---The camera orthographic size.
+---@param arg1 Camera
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOOrthoSize(arg1, arg2, arg3, arg4) end
+
+---A camera background or material colour (_Color unless a property is named).
+---@param arg1 Camera
+---@param arg2 Color
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+---@overload fun(arg1: Material, arg2: Color, arg3: number, arg4: function): Tween
+---@overload fun(arg1: Material, arg2: Color, arg3: string, arg4: number, arg5: function): Tween
+function TweenProxy.DOColor(arg1, arg2, arg3, arg4) end
+
+---The camera rectangle in pixels.
+---@param arg1 Camera
+---@param arg2 Rect
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOPixelRect(arg1, arg2, arg3, arg4) end
+
+---The camera rectangle in 0..1 of the screen.
+---@param arg1 Camera
+---@param arg2 Rect
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DORect(arg1, arg2, arg3, arg4) end
+
+---Blends a material colour towards a colour (_Color unless named).
+---@param arg1 Material
+---@param arg2 Color
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+---@overload fun(arg1: Material, arg2: Color, arg3: string, arg4: number, arg5: function): Tween
+function TweenProxy.DOBlendableColor(arg1, arg2, arg3, arg4) end
+
+---A material alpha (_Color unless named) or an audio source volume.
+---@param arg1 Material
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+---@overload fun(arg1: Material, arg2: number, arg3: string, arg4: number, arg5: function): Tween
+---@overload fun(arg1: AudioSource, arg2: number, arg3: number, arg4: function): Tween
+function TweenProxy.DOFade(arg1, arg2, arg3, arg4) end
+
+---A material number property.
+---@param arg1 Material
+---@param arg2 number
+---@param arg3 string
+---@param arg4 number
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOFloat(arg1, arg2, arg3, arg4, arg5) end
+
+---A material texture offset (_MainTex unless named).
+---@param arg1 Material
+---@param arg2 Vec2
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+---@overload fun(arg1: Material, arg2: Vec2, arg3: string, arg4: number, arg5: function): Tween
+function TweenProxy.DOOffset(arg1, arg2, arg3, arg4) end
+
+---A material texture tiling (_MainTex unless named).
+---@param arg1 Material
+---@param arg2 Vec2
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+---@overload fun(arg1: Material, arg2: Vec2, arg3: string, arg4: number, arg5: function): Tween
+function TweenProxy.DOTiling(arg1, arg2, arg3, arg4) end
+
+---A material vector property.
+---@param arg1 Material
+---@param arg2 Vec4
+---@param arg3 string
+---@param arg4 number
+---@param arg5 function
+---@return Tween
+function TweenProxy.DOVector(arg1, arg2, arg3, arg4, arg5) end
+
+---An audio source pitch.
+---@param arg1 AudioSource
+---@param arg2 number
+---@param arg3 number
+---@param arg4 function
+---@return Tween
+function TweenProxy.DOPitch(arg1, arg2, arg3, arg4) end
+
+---The scripts' bridge to the game-analytics SDK.
+---@class UmengProxy
+---@field Instance UmengProxy The one game-analytics bridge. (read-only)
+UmengProxy = {}
+
+---Starts the SDK on the channel "db" .. platformId.
+---@param arg1 string
+function UmengProxy:Init(arg1) end
+
+---The SDK's test device text.
+---@return string
+function UmengProxy:GetDeviceId() end
+
+---Signs a user in, with the channel id when one is given and not empty.
+---@param arg1 string
+---@param arg2 string?
+function UmengProxy:ProfileSignIn(arg1, arg2) end
+
+---Signs the user off.
+function UmengProxy:ProfileSignOff() end
+
+---The user's level.
+---@param arg1 integer
+function UmengProxy:SetUserLevel(arg1) end
+
+---A mission (level) begins.
+---@param arg1 string
+function UmengProxy:StartMission(arg1) end
+
+---A mission (level) is finished.
+---@param arg1 string
+function UmengProxy:FinishMission(arg1) end
+
+---A bonus of bonusNum from a GA.BonusSource.
+---@param arg1 integer
+---@param arg2 BonusSource
+function UmengProxy:OnGetBonus(arg1, arg2) end
+
+---A payment: cash, coins and a GA.PaySource.
+---@param arg1 number
+---@param arg2 number
+---@param arg3 PaySource
+function UmengProxy:OnPay(arg1, arg2, arg3) end
+
+---An item bought, reported as the SDK's item use: id, count, price.
+---@param arg1 string
+---@param arg2 integer
+---@param arg3 number
+function UmengProxy:BuyItem(arg1, arg2, arg3) end
+
+---A page is shown.
+---@param arg1 string
+function UmengProxy:PageBegin(arg1) end
+
+---A page is left.
+---@param arg1 string
+function UmengProxy:PageEnd(arg1) end
+
+---An event; with alsoCustom true also sent as the game's own HTTP event.
+---@param arg1 string
+---@param arg2 boolean
+---@overload fun(self: UmengProxy, arg1: string, arg2: string)
+---@overload fun(self: UmengProxy, arg1: string, arg2: any)
+function UmengProxy:CustomEvent(arg1, arg2) end
+
+---The account the player logged in with.
+---@class UserInfo: ErrorMsg
+---@field uid string the account's id in the channel
+---@field userName string the account's name
+---@field token string proof of the login for the game's server; never logged
+UserInfo = {}
+
+---An empty account.
+---@return UserInfo
+function UserInfo.New() end
 
 ---Two numbers: a point, a direction or a size in 2D.
 ---@class Vec2

@@ -1,6 +1,7 @@
 #pragma once
-// A camera at its scene object's position looking along +z. Headless: it renders nothing;
-// it answers what part of the world it sees, from the screen size of engine.app().
+// A camera at its scene object's position looking along +z. It answers what part of the
+// world it sees, from the screen size of engine.app(); the renderer (src/engine/render) draws
+// the sprites it sees.
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -30,8 +31,22 @@ class Camera : public Component {
     far_ = farPlane;
   }
 
-  // Screen width / height (1 when the screen has no height).
+  // Screen width / height of the camera's viewport (1 when it has no height), unless an
+  // aspect was set; resetAspect() goes back to the viewport's.
   float aspect() const;
+  void setAspect(float aspect);
+  void resetAspect() { aspectSet_ = false; }
+
+  // The colour the camera clears to.
+  Color backgroundColor() const { return background_; }
+  void setBackgroundColor(Color color) { background_ = color; }
+
+  // The part of the screen the camera draws to: `rect` in 0..1 of the screen from the bottom
+  // left (the whole screen by default), `pixelRect` the same in pixels.
+  Rect rect() const { return rect_; }
+  void setRect(Rect rect) { rect_ = rect; }
+  Rect pixelRect() const;
+  void setPixelRect(Rect pixels);
   // A viewport point (x, y in 0..1 from the bottom left, z = distance from the camera) in world space.
   Vec3 viewportToWorldPoint(Vec3 viewport) const;
 
@@ -41,6 +56,10 @@ class Camera : public Component {
   float fieldOfView_ = 60.0f;
   float near_ = 0.3f;
   float far_ = 1000.0f;
+  float aspect_ = 1.0f;
+  bool aspectSet_ = false;
+  Color background_{0.19f, 0.3f, 0.47f, 0.0f};
+  Rect rect_{0, 0, 1, 1};
 };
 
 }  // namespace engine

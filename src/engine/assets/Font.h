@@ -1,7 +1,8 @@
 #pragma once
-// A font of the built-in resources. Headless nothing is rasterised: a font is its name and
-// the file it came from ("<path>.ttf", ".otf", ".ttc", or a "<path>.font.json" entry that
-// stands for a font not shipped with the package: {"family": "..."}).
+// A font of the built-in resources: its name and the file it came from ("<path>.ttf", ".otf",
+// ".ttc", or a "<path>.font.json" entry that stands for a font not shipped with the package:
+// {"family": "..."}). The renderer draws with a shipped file; texts in a font that is only a
+// family name are drawn with the renderer's fallback faces.
 
 #include <memory>
 #include <string>

@@ -12,7 +12,8 @@ class Sprite : public Object {
   ENGINE_TYPE_NAME("Sprite")
 
  public:
-  // rect in pixels of the texture; pivot relative to the rect (0.5, 0.5 is the centre).
+  // rect in pixels of the texture, from its top left corner; pivot relative to the rect
+  // (0.5, 0.5 is the centre).
   static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, Rect rect, Vec2 pivot,
                                         float pixelsPerUnit = 100.0f);
 

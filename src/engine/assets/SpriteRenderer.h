@@ -1,9 +1,10 @@
 #pragma once
-// Shows a sprite at its scene object. Headless: nothing is drawn; the renderer knows the
-// sprite and the box it covers in the world.
+// Shows a sprite at its scene object: it knows the sprite, its tint and the box it covers in
+// the world; the renderer (src/engine/render) draws it through the cameras.
 
 #include <memory>
 
+#include "engine/assets/Material.h"
 #include "engine/assets/Sprite.h"
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -18,6 +19,10 @@ class SpriteRenderer : public Component {
   const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
   void setSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
 
+  // The material the sprite is drawn with; none by default (the engine's sprite default).
+  const std::shared_ptr<Material>& material() const { return material_; }
+  void setMaterial(std::shared_ptr<Material> material) { material_ = std::move(material); }
+
   Color color() const { return color_; }
   void setColor(Color color) { color_ = color; }
 
@@ -27,6 +32,7 @@ class SpriteRenderer : public Component {
 
  private:
   std::shared_ptr<Sprite> sprite_;
+  std::shared_ptr<Material> material_;
   Color color_;
 };
 

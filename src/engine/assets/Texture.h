@@ -28,16 +28,22 @@ class Texture : public Object {
 
   int width() const { return width_; }
   int height() const { return height_; }
-  // Four bytes per pixel, rows from the top; empty for textures that were not decoded.
+  // Four bytes per pixel (RGBA), rows from the top; empty for textures that were not decoded.
   const std::vector<std::uint8_t>& pixels() const { return pixels_; }
+  // Counts changes of the pixels, so a copy made elsewhere (the renderer's) knows it is stale.
+  std::uint64_t revision() const { return revision_; }
 
  private:
   int width_;
   int height_;
   std::vector<std::uint8_t> pixels_;
+  std::uint64_t revision_ = 0;
 
  protected:
-  void setPixels(std::vector<std::uint8_t> pixels) { pixels_ = std::move(pixels); }
+  void setPixels(std::vector<std::uint8_t> pixels) {
+    pixels_ = std::move(pixels);
+    ++revision_;
+  }
 };
 
 }  // namespace engine

@@ -16,7 +16,7 @@ void publishBundleArchives(lua::Publisher& lua);  // BundleArchive_lua.cpp
 
 namespace engine::lua {
 
-void publishAssets(Publisher& lua) {
+void publishEngineAssets(Publisher& lua) {
   publishTextures(lua);
   publishSprites(lua);
   publishCameras(lua);

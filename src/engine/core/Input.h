@@ -1,55 +1,60 @@
 #pragma once
-// The keyboard, mouse buttons and pointer as components see them during a frame: whether a
-// key is held, went down in this frame or came up in this frame. The host (the player's
-// window or its scripted events, a test) reports presses and releases between frames; a
-// change reported before a frame counts from that frame on. One per engine, made on first use.
+// The keyboard, the mouse buttons and the pointer as components see them during a frame:
+// whether a key is held, and whether it went down or up since the previous frame. The host
+// reports key changes between frames (setKey); the engine takes them in at the start of each
+// frame, so every component of one frame sees the same state. On phones the back key is
+// Escape. Mouse buttons are the keys Mouse0 (left), Mouse1 (right) and Mouse2 (middle).
 
-#include <cstdint>
-#include <unordered_map>
+#include <array>
+#include <cstddef>
 
 #include "engine/core/KeyCode.h"
 #include "engine/core/Math.h"
 
 namespace engine {
 
-class Engine;
-
-
 class Input {
  public:
-  // The current engine's input; throws InvalidOperationError without an engine.
-  static Input& current();
-  explicit Input(Engine& engine) : engine_(engine) {}
-
-  // Reports from the host, between frames (or during one: they count from the next).
-  void pressKey(KeyCode key);
-  void releaseKey(KeyCode key);
+  // The key went down (true) or up (false). Main thread, between frames.
+  void setKey(KeyCode key, bool down);
+  // The pointer in screen pixels from the bottom left.
   void setMousePosition(Vec2 position) { mousePosition_ = position; }
 
-  // Held in this frame (also in the frame it went down, not in the one it came up).
-  bool getKey(KeyCode key) const;
-  bool getKeyDown(KeyCode key) const;  // went down in this frame
-  bool getKeyUp(KeyCode key) const;    // came up in this frame
-  bool anyKey() const;                 // some key or button is held
-  bool anyKeyDown() const;             // some key or button went down in this frame
-  // Mouse buttons 0, 1, 2 as the keys Mouse0..Mouse2.
-  bool getMouseButton(int button) const { return getKey(mouseKey(button)); }
-  bool getMouseButtonDown(int button) const { return getKeyDown(mouseKey(button)); }
-  bool getMouseButtonUp(int button) const { return getKeyUp(mouseKey(button)); }
-  // Pointer position in screen pixels from the bottom left.
+  // Held in this frame.
+  bool getKey(KeyCode key) const { return at(key).held; }
+  // Went down since the previous frame.
+  bool getKeyDown(KeyCode key) const { return at(key).down; }
+  // Went up since the previous frame (a press and release between two frames shows both,
+  // with the key not held).
+  bool getKeyUp(KeyCode key) const { return at(key).up; }
+  // Some key or button held, or gone down since the previous frame.
+  bool anyKey() const;
+  bool anyKeyDown() const;
+  // Mouse button 0, 1 or 2 (any other number: never).
+  bool getMouseButton(int button) const { return validButton(button) && getKey(mouseKey(button)); }
+  bool getMouseButtonDown(int button) const { return validButton(button) && getKeyDown(mouseKey(button)); }
+  bool getMouseButtonUp(int button) const { return validButton(button) && getKeyUp(mouseKey(button)); }
   Vec2 mousePosition() const { return mousePosition_; }
+
+  // The engine's step at the start of a frame: the reported changes become this frame's state.
+  void beginFrame();
 
  private:
   struct KeyState {
-    std::int64_t downFrame = -1;  // the frame the latest press counts from
-    std::int64_t upFrame = -1;    // the frame the latest release counts from
+    bool reported = false;  // as last reported by the host
+    bool pressed = false;   // went down since the last frame began
+    bool released = false;  // went up since the last frame began
+    bool held = false, down = false, up = false;  // this frame's state
   };
-  std::int64_t frame() const;       // the frame now running, or the last one between frames
-  std::int64_t nextFrame() const;   // the first frame a report made now counts in
+  static bool validButton(int button) { return button >= 0 && button <= 2; }
   static KeyCode mouseKey(int button) { return static_cast<KeyCode>(static_cast<int>(KeyCode::Mouse0) + button); }
+  const KeyState& at(KeyCode key) const {
+    static const KeyState none;
+    const auto i = static_cast<std::size_t>(key);
+    return i < keys_.size() ? keys_[i] : none;
+  }
 
-  Engine& engine_;
-  std::unordered_map<std::int32_t, KeyState> keys_;
+  std::array<KeyState, static_cast<std::size_t>(KeyCode::Count)> keys_{};
   Vec2 mousePosition_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// The codes of keys and mouse buttons, and their names for scripts.
+// The codes of keys and mouse buttons, and their names for scripts. Printable keys are their
+// ASCII codes (letters lower case), the rest codes of our own; Escape is a phone's back key.
 
 #include <cstdint>
 
@@ -7,7 +8,6 @@
 
 namespace engine {
 
-// Key codes: printable keys are their ASCII codes (letters in lower case), the rest our own.
 enum class KeyCode : std::int32_t {
   None = 0,
   Backspace = 8,
@@ -23,6 +23,7 @@ enum class KeyCode : std::int32_t {
   LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
   F1 = 290, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
   Mouse0 = 330, Mouse1, Mouse2,  // left, right, middle button
+  Count  // not a key: one past the last code
 };
 
 // Every key code with its name and a line of doc, as scripts see them.

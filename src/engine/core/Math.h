@@ -1,5 +1,6 @@
 #pragma once
 // Small value types shared by the engine layer: vectors, rectangles, bounds, colours.
+// More rotation arithmetic (products, inverses, slerp) is in engine/motion/Rotation.h.
 
 #include <cmath>
 

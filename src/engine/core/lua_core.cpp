@@ -20,7 +20,7 @@ void publishTimer(lua::Publisher& lua);          // Timer_lua.cpp
 
 namespace engine::lua {
 
-void publishCore(Publisher& lua) {
+void publishEngineCore(Publisher& lua) {
   publishMath(lua);
   publishSceneObjects(lua);
   publishRoutineWaits(lua);

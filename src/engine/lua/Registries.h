@@ -8,21 +8,21 @@ namespace engine::lua {
 
 class Publisher;
 
-void publishCore(Publisher& lua);     // engine/core/lua_core.cpp
-void publishStorage(Publisher& lua);  // engine/storage/lua_storage.cpp
-void publishWeb(Publisher& lua);      // engine/web/lua_web.cpp
-void publishAssets(Publisher& lua);   // engine/assets/lua_assets.cpp
-void publishMedia(Publisher& lua);    // engine/media/lua_media.cpp
-void publishSdk(Publisher& lua);      // engine/sdk/lua_sdk.cpp
+void publishEngineCore(Publisher& lua);     // engine/core/lua_core.cpp
+void publishEngineStorage(Publisher& lua);  // engine/storage/lua_storage.cpp
+void publishEngineWeb(Publisher& lua);      // engine/web/lua_web.cpp
+void publishEngineAssets(Publisher& lua);   // engine/assets/lua_assets.cpp
+void publishEngineMedia(Publisher& lua);    // engine/media/lua_media.cpp
+void publishEngineSdk(Publisher& lua);      // engine/sdk/lua_sdk.cpp
 
 // Every engine room, in the order of their layers.
 inline void publishEngine(Publisher& lua) {
-  publishCore(lua);
-  publishStorage(lua);
-  publishWeb(lua);
-  publishAssets(lua);
-  publishMedia(lua);
-  publishSdk(lua);
+  publishEngineCore(lua);
+  publishEngineStorage(lua);
+  publishEngineWeb(lua);
+  publishEngineAssets(lua);
+  publishEngineMedia(lua);
+  publishEngineSdk(lua);
 }
 
 }  // namespace engine::lua

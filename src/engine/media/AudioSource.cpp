@@ -9,6 +9,10 @@ namespace engine {
 
 void AudioSource::setVolume(float volume) { volume_ = std::clamp(volume, 0.0f, 1.0f); }
 
+void AudioSource::setPitch(float pitch) {
+  if (std::isfinite(pitch)) pitch_ = std::clamp(pitch, -3.0f, 3.0f);
+}
+
 void AudioSource::play() {
   time_ = 0;
   playing_ = clip_ != nullptr;
@@ -27,7 +31,7 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
 
 void AudioSource::onUpdate() {
   if (!playing_ || !clip_) return;
-  time_ += Engine::current().time().deltaTime;
+  time_ += Engine::current().time().deltaTime * std::max(0.0f, pitch_);
   if (time_ < clip_->length()) return;
   if (loop_ && clip_->length() > 0) {
     time_ = std::fmod(time_, clip_->length());

@@ -21,6 +21,10 @@ class AudioSource : public Component {
 
   float volume() const { return volume_; }
   void setVolume(float volume);  // clamped to 0..1
+  // Playback speed, which also raises or lowers the sound: a clip at pitch 2 ends in half
+  // its length. Kept within -3..3; at 0 or below the clip does not advance.
+  float pitch() const { return pitch_; }
+  void setPitch(float pitch);
   bool loop() const { return loop_; }
   void setLoop(bool loop) { loop_ = loop; }
 
@@ -41,6 +45,7 @@ class AudioSource : public Component {
  private:
   std::shared_ptr<AudioClip> clip_;
   float volume_ = 1.0f;
+  float pitch_ = 1.0f;
   bool loop_ = false;
   bool playing_ = false;
   double time_ = 0;

@@ -18,6 +18,8 @@ void publishAudio(lua::Publisher& lua) {
                 [](AudioSource& s, std::shared_ptr<AudioClip> c) { s.setClip(std::move(c)); }, "The clip Play plays, or nil.")
       .property("volume", [](const AudioSource& s) { return s.volume(); }, [](AudioSource& s, float v) { s.setVolume(v); },
                 "Loudness 0..1 (clamped).")
+      .property("pitch", [](const AudioSource& s) { return s.pitch(); }, [](AudioSource& s, float p) { s.setPitch(p); },
+                "Playback speed, which also raises or lowers the sound (1 normal).")
       .property("loop", [](const AudioSource& s) { return s.loop(); }, [](AudioSource& s, bool l) { s.setLoop(l); },
                 "Whether the clip starts over at its end.")
       .method("Play", [](AudioSource& s) { s.play(); }, "Plays the clip from its start.")

@@ -14,7 +14,7 @@ void publishSkeletalAnimation(lua::Publisher& lua);  // SkeletalAnimation_lua.cp
 
 namespace engine::lua {
 
-void publishMedia(Publisher& lua) {
+void publishEngineMedia(Publisher& lua) {
   publishClips(lua);
   publishAudio(lua);
   publishVideoPlayer(lua);

@@ -11,6 +11,6 @@ void publishCrashReporter(lua::Publisher& lua);  // CrashReporter_lua.cpp
 
 namespace engine::lua {
 
-void publishSdk(Publisher& lua) { publishCrashReporter(lua); }
+void publishEngineSdk(Publisher& lua) { publishCrashReporter(lua); }
 
 }  // namespace engine::lua

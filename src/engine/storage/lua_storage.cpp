@@ -11,7 +11,7 @@ void publishFiles(lua::Publisher& lua);          // Files_lua.cpp
 
 namespace engine::lua {
 
-void publishStorage(Publisher& lua) {
+void publishEngineStorage(Publisher& lua) {
   publishSettingsStore(lua);
   publishFiles(lua);
 }

@@ -9,6 +9,20 @@ namespace engine::ui {
 void Button::readPackageFields(const PackageNode& node) {
   Container::readPackageFields(node);
   if (node.find("title", true)) setTitle(node.string("title", "", true));
+  if (auto c = node.color("titleColor")) titleColor_ = *c;
+  if (node.has("titleSize")) {
+    const double size = node.number("titleSize", titleSize_);
+    if (size > 0 && size <= 1000)
+      titleSize_ = static_cast<float>(size);
+    else
+      node.warn("titleSize", "a font size above 0 and at most 1000");
+  }
+}
+
+void Button::setPressed(bool pressed) {
+  if (pressed == pressed_) return;
+  pressed_ = pressed;
+  trace("pressed", pressed ? "true" : "false");
 }
 
 void Button::setTitle(std::string title) {
@@ -38,6 +52,7 @@ void Button::click() {
 
 void Button::dispose() {
   handlers_.clear();
+  pressed_ = false;
   Container::dispose();
 }
 

@@ -79,6 +79,7 @@ void Element::readPackageFields(const PackageNode& node) {
   setPosition(static_cast<float>(node.number("x", x_)), static_cast<float>(node.number("y", y_)));
   setSize(static_cast<float>(node.number("width", width_)), static_cast<float>(node.number("height", height_)));
   setVisible(node.boolean("visible", visible_));
+  if (node.has("background")) background_ = node.color("background");
 }
 
 void Element::linkPackageFields(const PackageNode& node) {

@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/TypeName.h"
 
@@ -43,6 +45,10 @@ class Element : public engine::Object {
   float scaleY() const { return scaleY_; }
   void setScale(float sx, float sy);
 
+  // A filled rectangle drawn behind the element's content; none by default.
+  const std::optional<Color>& background() const { return background_; }
+  void setBackground(std::optional<Color> color) { background_ = color; }
+
   // Names from the root of the tree down to this element, '/'-separated.
   std::string path() const;
 
@@ -61,7 +67,8 @@ class Element : public engine::Object {
 
   // Reads the element's own fields from its UI package node while the tree is built (a
   // component instance's node is read over its component's). A kind with fields of its own
-  // reads them and calls the base. The base reads name, x, y, width, height and visible.
+  // reads them and calls the base. The base reads name, x, y, width, height, visible and
+  // background.
   virtual void readPackageFields(const PackageNode& node);
   // Once the whole tree stands, outer elements first: follows the controllers the node names
   // (they may belong to any enclosing component). The base follows "showOn".
@@ -87,6 +94,7 @@ class Element : public engine::Object {
   bool visible_ = true;
   float x_ = 0, y_ = 0, width_ = 0, height_ = 0;
   float scaleX_ = 1, scaleY_ = 1;
+  std::optional<Color> background_;
   bool disposed_ = false;
   std::weak_ptr<Controller> showOnController_;
   std::vector<int> showOnPages_;

@@ -47,7 +47,8 @@ class Loader : public Element {
   virtual void freeExternal(const std::shared_ptr<ImageTexture>& texture);
   void onExternalLoadSuccess(std::shared_ptr<ImageTexture> texture);
   void onExternalLoadFailed();
-  // Fits the shown image to the loader (headless: nothing to lay out).
+  // Called when the shown image changes (the renderer stretches it over the loader's box,
+  // or shows it at its own size when the loader has none).
   virtual void updateLayout() {}
 
  private:

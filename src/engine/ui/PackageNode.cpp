@@ -52,6 +52,32 @@ bool PackageNode::boolean(const char* key, bool fallback) const {
   return fallback;
 }
 
+std::optional<Color> PackageNode::color(const char* key) const {
+  auto* v = find(key);
+  if (!v) return std::nullopt;
+  if (v->is_string())
+    if (auto c = parseColor(v->get_ref<const std::string&>())) return c;
+  warn(key, "a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+  return std::nullopt;
+}
+
+std::optional<Color> parseColor(std::string_view text) {
+  if ((text.size() != 7 && text.size() != 9) || text[0] != '#') return std::nullopt;
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  float channels[4] = {1, 1, 1, 1};
+  for (std::size_t i = 1, n = 0; i < text.size(); i += 2, ++n) {
+    const int hi = digit(text[i]), lo = digit(text[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    channels[n] = static_cast<float>(hi * 16 + lo) / 255.0f;
+  }
+  return Color{channels[0], channels[1], channels[2], channels[3]};
+}
+
 std::map<int, std::string> PackageNode::pages() const {
   std::map<int, std::string> out;
   auto add = [&](const json& pages) {

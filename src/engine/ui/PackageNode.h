@@ -7,9 +7,13 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/core/Math.h"
 
 namespace engine::ui {
 
@@ -29,6 +33,8 @@ class PackageNode {
   std::string string(const char* key, std::string fallback, bool branched = false) const;
   double number(const char* key, double fallback) const;
   bool boolean(const char* key, bool fallback) const;
+  // A colour written "#RRGGBB" or "#RRGGBBAA"; nothing when absent or malformed (warned).
+  std::optional<Color> color(const char* key) const;
   // Page texts: the node's `pageTexts` pages, with the branch's `pages` laid over them.
   std::map<int, std::string> pages() const;
 
@@ -48,5 +54,8 @@ class PackageNode {
   const nlohmann::json* override_ = nullptr;
   std::string where_;
 };
+
+// "#RRGGBB" or "#RRGGBBAA" (hexadecimal, either case); nothing for any other text.
+std::optional<Color> parseColor(std::string_view text);
 
 }  // namespace engine::ui

@@ -13,6 +13,7 @@ void ProgressBar::readPackageFields(const PackageNode& node) {
   Container::readPackageFields(node);
   if (node.has("max")) setMax(node.number("max", 100));
   if (node.has("value")) setValue(node.number("value", 0));
+  if (node.has("barColor")) barColor_ = node.color("barColor");
 }
 
 void ProgressBar::setValue(double value) {

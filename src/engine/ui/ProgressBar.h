@@ -19,7 +19,11 @@ class ProgressBar : public Container {
   // The shown fraction, 0..1 (0 when the maximum is not positive).
   double fraction() const;
 
-  // Package fields "max" and "value".
+  // The colour of the filled part; none: the renderer's default. The track is the background.
+  const std::optional<Color>& barColor() const { return barColor_; }
+  void setBarColor(std::optional<Color> color) { barColor_ = color; }
+
+  // Package fields "max", "value" and "barColor".
   void readPackageFields(const PackageNode& node) override;
 
  private:
@@ -27,6 +31,7 @@ class ProgressBar : public Container {
 
   double value_ = 0;
   double max_ = 100;
+  std::optional<Color> barColor_;
 };
 
 }  // namespace engine::ui

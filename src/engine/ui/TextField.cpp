@@ -29,6 +29,25 @@ void TextField::readPackageFields(const PackageNode& node) {
   Element::readPackageFields(node);
   if (node.find("text", true)) setText(node.string("text", "", true));
   if (node.find("font", true)) setFont(node.string("font", "", true));
+  if (node.has("size")) {
+    const double size = node.number("size", fontSize_);
+    if (size > 0 && size <= 1000)
+      fontSize_ = static_cast<float>(size);
+    else
+      node.warn("size", "a font size above 0 and at most 1000");
+  }
+  if (auto c = node.color("color")) color_ = *c;
+  if (node.has("align")) {
+    const std::string align = node.string("align", "left");
+    if (align == "left")
+      align_ = TextAlign::Left;
+    else if (align == "center")
+      align_ = TextAlign::Center;
+    else if (align == "right")
+      align_ = TextAlign::Right;
+    else
+      node.warn("align", "\"left\", \"center\" or \"right\"");
+  }
 }
 
 void TextField::linkPackageFields(const PackageNode& node) {

@@ -13,6 +13,9 @@ namespace engine::ui {
 
 class Controller;
 
+// Where a text sits across its box.
+enum class TextAlign { Left, Center, Right };
+
 class TextField : public Element {
   ENGINE_TYPE_NAME("ui.TextField")
 
@@ -27,6 +30,15 @@ class TextField : public Element {
   void setFont(std::string font) { font_ = std::move(font); }
   std::string effectiveFont() const;
 
+  // Font size in UI units (default 24), text colour (default black), horizontal alignment.
+  static constexpr float DefaultFontSize = 24;
+  float fontSize() const { return fontSize_; }
+  void setFontSize(float size) { fontSize_ = size > 0 ? size : DefaultFontSize; }
+  const Color& color() const { return color_; }
+  void setColor(Color color) { color_ = color; }
+  TextAlign align() const { return align_; }
+  void setAlign(TextAlign align) { align_ = align; }
+
   // From now on the text follows `controller`: pageTexts[page], else `baseText`. Applied at
   // once, without tracing.
   void followPages(const std::shared_ptr<Controller>& controller, std::map<int, std::string> pageTexts,
@@ -35,7 +47,8 @@ class TextField : public Element {
   // The text the field shows on a page (what followPages would set).
   std::string textForPage(int page) const;
 
-  // Package fields "text" and "font" (both with branch overrides); "pageTexts" once linked.
+  // Package fields "text" and "font" (both with branch overrides), "size", "color" and "align"
+  // ("left", "center", "right"); "pageTexts" once linked.
   void readPackageFields(const PackageNode& node) override;
   void linkPackageFields(const PackageNode& node) override;
 
@@ -44,6 +57,9 @@ class TextField : public Element {
 
   std::string text_;
   std::string font_;
+  float fontSize_ = DefaultFontSize;
+  Color color_{0, 0, 0, 1};
+  TextAlign align_ = TextAlign::Left;
   std::string baseText_;
   std::map<int, std::string> pageTexts_;
   bool following_ = false;

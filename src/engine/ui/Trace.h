@@ -2,7 +2,9 @@
 // The UI change trace: one process-wide observer told whenever a shown property changes
 // (a controller's page, a progress bar's value and maximum, a text, a visibility). The path
 // is the element's names from the root of its tree ("Main/tips_window/title"); the player
-// prints "ui <path> <property>=<value>".
+// prints "ui <path> <property>=<value>". Screen transitions (engine/motion) trace under the
+// path "transition" with the property "<effect> progress" ("ui transition Fade progress=0.50
+// covered=true").
 
 #include <functional>
 #include <string>

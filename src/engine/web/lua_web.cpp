@@ -10,6 +10,6 @@ void publishWebRequests(lua::Publisher& lua);  // WebRequest_lua.cpp
 
 namespace engine::lua {
 
-void publishWeb(Publisher& lua) { publishWebRequests(lua); }
+void publishEngineWeb(Publisher& lua) { publishWebRequests(lua); }
 
 }  // namespace engine::lua

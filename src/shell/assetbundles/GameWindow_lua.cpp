@@ -12,17 +12,23 @@ namespace shell {
 
 namespace {
 
-// A Lua table seen as a window node; a missing function is a Lua error naming it.
+// A Lua table seen as a window node: the window's steps must be there (a missing one is a
+// Lua error naming it); the node's life-cycle calls are optional, as for any ILuaNode.
 class GameWindowNodeTable : public IGameWindowNode, public engine::lua::TableInterface {
  public:
   explicit GameWindowNodeTable(const engine::lua::LuaTable& t) : TableInterface(t, "IGameWindowNode") {}
-  void awake() override { call("awake"); }
-  void start() override { call("start"); }
-  void update() override { call("update"); }
-  void ondestroy() override { call("ondestroy"); }
+  void awake() override { callIfDefined("awake"); }
+  void start() override { callIfDefined("start"); }
+  void update() override { callIfDefined("update"); }
+  void ondestroy() override { callIfDefined("ondestroy"); }
   void onInitOfWindow() override { call("onInitOfWindow"); }
   void doShowAnimationOfWindow() override { call("doShowAnimationOfWindow"); }
   void hide() override { call("hide"); }
+
+ private:
+  void callIfDefined(const char* function) {
+    if (has(function)) call(function);
+  }
 };
 
 // The table behind a node, or nil.
@@ -38,10 +44,10 @@ void publishGameWindow(engine::lua::Publisher& lua) {
       "IGameWindowNode",
       [](const engine::lua::LuaTable& t) { return std::make_shared<GameWindowNodeTable>(t); },
       "What a game window's Lua table implements: a node's life cycle and the window's steps.",
-      {{"awake", "awake()", "The node is made."},
-       {"start", "start()", "Before the node's first frame."},
-       {"update", "update()", "Every frame."},
-       {"ondestroy", "ondestroy()", "The node goes."},
+      {{"awake", "awake()", "As an ILuaNode: the node is made (optional)."},
+       {"start", "start()", "As an ILuaNode: before the node's first frame (optional)."},
+       {"update", "update()", "As an ILuaNode: every frame (optional)."},
+       {"ondestroy", "ondestroy()", "As an ILuaNode: the node goes (optional)."},
        {"onInitOfWindow", "onInitOfWindow()", "The window's first show: build its content."},
        {"doShowAnimationOfWindow", "doShowAnimationOfWindow()", "Every show: play the show animation."},
        {"hide", "hide()", "A hide: play the hide animation, then take the window off (window:HideImmediately())."}});

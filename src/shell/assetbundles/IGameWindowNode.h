@@ -1,21 +1,14 @@
 #pragma once
-// What a game window's Lua object implements: the per-object life-cycle calls of a script
-// node (awake, start, update, ondestroy) and the window's own steps. A Lua table is seen
+// What a game window's Lua object implements: the per-object node's life-cycle calls
+// (ILuaNode: awake, start, update, ondestroy) and the window's own steps. A Lua table is seen
 // through it by the bridge (GameWindow_lua.cpp).
+
+#include "shell/lua/ILuaNode.h"
 
 namespace shell {
 
-class IGameWindowNode {
+class IGameWindowNode : public ILuaNode {
  public:
-  virtual ~IGameWindowNode() = default;
-
-  // The per-object node's life cycle.
-  virtual void awake() = 0;
-  virtual void start() = 0;
-  virtual void update() = 0;
-  virtual void ondestroy() = 0;
-
-  // The window's steps.
   virtual void onInitOfWindow() = 0;
   virtual void doShowAnimationOfWindow() = 0;
   virtual void hide() = 0;

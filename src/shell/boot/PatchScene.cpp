@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/assets/Font.h"
+#include "shell/core/RequestSuccess.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
@@ -64,7 +65,7 @@ void PatchScene::onStart() {
   const float rootWidth = root.width(), rootHeight = root.height();
   const float ratio = rootHeight > 0 ? rootWidth / rootHeight : 1.0f;
   designHeight = 640;
-  designWidth = ratio <= 1.775f ? 1136 : static_cast<int>(std::floor(ratio * 640.0f));
+  designWidth = DesignWidthFor(ratio);
   abMode = true;
   fitScreen = engine::ui::FitMode::FitWidthAndSetMiddle;
   engine::logInfo(number(rootWidth));
@@ -82,6 +83,10 @@ void PatchScene::onUpdate() { StepExtractProgress(); }
 void PatchScene::onDestroy() {
   CancelInstallJobs();
   if (galleryTimer) galleryTimer->cancel();
+}
+
+int PatchScene::DesignWidthFor(float aspect) {
+  return aspect <= 1.775f ? 1136 : static_cast<int>(std::floor(aspect * 640.0f));
 }
 
 engine::ui::Container* PatchScene::ui() const {
@@ -113,18 +118,7 @@ bool PatchScene::TrySendWebRequest(const std::shared_ptr<engine::WebRequest>& we
   }
 }
 
-bool PatchScene::IsSuccess(const engine::WebRequest& request) {
-  switch (request.result()) {
-    case engine::WebResult::ConnectionError:
-    case engine::WebResult::ProtocolError:
-    case engine::WebResult::DataProcessingError:
-      return false;
-    default:
-      break;
-  }
-  const long code = request.responseCode();
-  return code == 0 || code == 200;
-}
+bool PatchScene::IsSuccess(const engine::WebRequest& request) { return IsRequestSuccess(request); }
 
 void PatchScene::OnConfirmClick() {
   // A copy: the action may set the next one while it runs.
@@ -201,12 +195,13 @@ void PatchScene::OnPatch() { LoadLocalVersion(); }
 
 void PatchScene::CheckGame() { OnCheckLocalVersion(); }
 
-void PatchScene::OnCheckHotfix() {
-  engine::logInfo("[PatchScene] stage 6 (script hotfix check) is not built yet; the boot flow stops here");
+void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl) {
+  engine::logInfo("[PatchScene] stage 8 (manifest comparison of " + manifestUrl + ", resources at " + preUrl +
+                  ") is not built yet; the boot flow stops here");
 }
 
-void PatchScene::OnCheckRemoteVersion(const VersionConfig&) {
-  engine::logInfo("[PatchScene] stage 7 (remote version check) is not built yet; the boot flow stops here");
+void PatchScene::OnStartGame() {
+  engine::logInfo("[PatchScene] stage 11 (game start) is not built yet; the boot flow stops here");
 }
 
 }  // namespace shell

@@ -46,14 +46,19 @@ void PatchScene::SetPatchUIHexie(bool hexie) {
 }
 
 void PatchScene::AdJustLoadingImg() {
-  auto texture = engine::Resources::loadTexture("PreloadAssets/loading_img");
-  if (!texture) return;
   auto* object = sceneObject();
-  auto* renderer = object->addComponent<engine::SpriteRenderer>();
-  renderer->setSprite(engine::Sprite::create(
-      texture, {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())}, {0.5f, 0.5f},
-      100.0f));
-  LoadingSprite = renderer;
+  auto* renderer = LoadingSprite.get();
+  if (renderer) {
+    object->transform().localScale = engine::Vec3::one();  // scaled again from its own size
+  } else {
+    auto texture = engine::Resources::loadTexture("PreloadAssets/loading_img");
+    if (!texture) return;
+    renderer = object->addComponent<engine::SpriteRenderer>();
+    renderer->setSprite(engine::Sprite::create(
+        texture, {0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())}, {0.5f, 0.5f},
+        100.0f));
+    LoadingSprite = renderer;
+  }
 
   auto& scale = object->transform().localScale;
   const engine::Vec3 size = renderer->bounds().size();

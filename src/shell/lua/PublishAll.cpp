@@ -11,8 +11,12 @@ void publishAll(engine::lua::LuaEnv& env) {
   engine::lua::publishEngine(lua);
   publishBoot(lua);
   publishCrypto(lua);
-  publishAssetBundles(lua);
+  publishDownload(lua);
+  publishSdk(lua);
   publishPresentation(lua);
+  publishNet(lua);
+  publishAssetBundles(lua);
+  publishLuaHost(lua);
   lua.finish();
 }
 

@@ -23,11 +23,18 @@ void GameCamera::onStart() {
   auto& app = engine::app();
   engine::logInfo("screenHeight = " + std::to_string(app.screenHeight()));
   engine::logInfo("devHeight = " + number(devHeight));
+  FitCamera();
+  engine::SoundManager::initialize();
+}
+
+void GameCamera::FitCamera(float baseSize) {
+  auto& app = engine::app();
   auto* camera = sceneObject() ? sceneObject()->getComponent<engine::Camera>() : nullptr;
   if (!camera) {
     engine::logWarning("[GameCamera] no camera on " + (sceneObject() ? sceneObject()->name() : std::string("?")) +
                        "; the design width is not fitted");
   } else {
+    if (baseSize > 0) camera->setOrthographicSize(baseSize);
     const float aspect = app.screenHeight() > 0 ? static_cast<float>(app.screenWidth()) / app.screenHeight() : 1.0f;
     const float cameraWidth = 2.0f * camera->orthographicSize() * aspect;
     engine::logInfo("cameraWidth = " + number(cameraWidth));
@@ -37,7 +44,6 @@ void GameCamera::onStart() {
     }
   }
   SetBasicValues();
-  engine::SoundManager::initialize();
 }
 
 void GameCamera::SetBasicValues() {

@@ -22,6 +22,10 @@ class GameCamera : public Singleton<GameCamera> {
   engine::Vec2 GetScreenSize() const { return screenSize; }
   // Reads the main camera's visible area into width, height and screenSize.
   void SetBasicValues();
+  // Widens this object's orthographic camera, when needed, so the design width is visible
+  // (`baseSize`: its orthographic size before any widening; 0 keeps the current one), then
+  // SetBasicValues. A host calls it again when the screen changes size.
+  void FitCamera(float baseSize = 0);
 
  protected:
   void onStart() override;

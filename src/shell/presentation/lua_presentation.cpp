@@ -4,6 +4,10 @@
 
 namespace shell {
 
+void publishMotionKinds(engine::lua::Publisher& lua);    // MotionKinds_lua.cpp
+void publishTween(engine::lua::Publisher& lua);          // Tween_lua.cpp
+void publishTweenProxy(engine::lua::Publisher& lua);     // TweenProxy_lua.cpp
+void publishSceneSwitcher(engine::lua::Publisher& lua);  // SceneSwitcher_lua.cpp
 void publishGameCamera(engine::lua::Publisher& lua);                  // GameCamera_lua.cpp
 void publishVideoLoader(engine::lua::Publisher& lua);                 // VideoLoader_lua.cpp
 void publishQueltEngineObjectExtention(engine::lua::Publisher& lua);  // QueltEngineObjectExtention_lua.cpp
@@ -11,6 +15,10 @@ void publishCoroutineRunner(engine::lua::Publisher& lua);             // Corouti
 void publishBatteMap(engine::lua::Publisher& lua);                    // BatteMap_lua.cpp
 
 void publishPresentation(engine::lua::Publisher& lua) {
+  publishMotionKinds(lua);
+  publishTween(lua);
+  publishTweenProxy(lua);
+  publishSceneSwitcher(lua);
   publishGameCamera(lua);
   publishVideoLoader(lua);
   publishQueltEngineObjectExtention(lua);

@@ -1,5 +1,4 @@
-// Key and button state as components see it: reports between frames count from the next
-// frame; held spans frames, down and up are one frame each.
+// Mouse buttons and any-key on top of the key state, and seeded random numbers.
 
 #include <gtest/gtest.h>
 
@@ -9,46 +8,28 @@
 
 namespace {
 
-using engine::Input;
 using engine::KeyCode;
 
-struct Seen {
-  bool held, down, up;
-  bool operator==(const Seen&) const = default;
-};
-
-TEST(Input, HeldSpansFramesWhileDownAndUpLastOneFrame) {
+TEST(Input, MouseButtonsAreKeysAndAnyKeySeesEveryKey) {
   testsupport::TestEngine t;
-  auto& input = Input::current();
-  auto seen = [&] {
-    return Seen{input.getKey(KeyCode::Escape), input.getKeyDown(KeyCode::Escape), input.getKeyUp(KeyCode::Escape)};
-  };
-  input.pressKey(KeyCode::Escape);
-  EXPECT_EQ(seen(), (Seen{false, false, false})) << "a press counts from the next frame";
+  auto& input = t->input();
+  t->input().setKey(KeyCode::Mouse1, true);
+  t->input().setKey(KeyCode::A, true);
+  t->input().setKey(KeyCode::Count, true);  // no key: ignored
   t.frames(1);
-  EXPECT_EQ(seen(), (Seen{true, true, false}));
-  EXPECT_TRUE(input.anyKeyDown());
-  t.frames(1);
-  EXPECT_EQ(seen(), (Seen{true, false, false})) << "held, but not down again";
-  input.pressKey(KeyCode::Escape);  // a repeat while held changes nothing
-  t.frames(1);
-  EXPECT_EQ(seen(), (Seen{true, false, false}));
-  input.releaseKey(KeyCode::Escape);
-  t.frames(1);
-  EXPECT_EQ(seen(), (Seen{false, false, true}));
-  t.frames(1);
-  EXPECT_EQ(seen(), (Seen{false, false, false}));
-  EXPECT_FALSE(input.anyKey());
-
-  // A press and a release between the same two frames still show for one frame.
-  input.pressKey(KeyCode::Mouse0);
-  input.releaseKey(KeyCode::Mouse0);
-  t.frames(1);
-  EXPECT_TRUE(input.getMouseButtonDown(0));
-  EXPECT_TRUE(input.getMouseButton(0));
-  t.frames(1);
-  EXPECT_TRUE(input.getMouseButtonUp(0));
+  EXPECT_TRUE(input.getMouseButtonDown(1));
+  EXPECT_TRUE(input.getMouseButton(1));
   EXPECT_FALSE(input.getMouseButton(0));
+  EXPECT_FALSE(input.getMouseButton(7));
+  EXPECT_TRUE(input.anyKeyDown());
+  t->input().setKey(KeyCode::Mouse1, false);
+  t.frames(1);
+  EXPECT_TRUE(input.getMouseButtonUp(1));
+  EXPECT_FALSE(input.anyKeyDown());
+  EXPECT_TRUE(input.anyKey()) << "A is still held";
+  t->input().setKey(KeyCode::A, false);
+  t.frames(1);
+  EXPECT_FALSE(input.anyKey());
 }
 
 TEST(Random, TheSameSeedGivesTheSameNumbersWithinTheirRanges) {

@@ -66,18 +66,25 @@ TEST_F(DemoPatchPackageTest, HasEveryNameTheBootFlowDrives) {
 }
 
 TEST_F(DemoPatchPackageTest, EveryTipPageHasItsMessageInEveryBranch) {
+  auto english = main("en");
+  auto* englishTitle = english->findPath("tips_window/title")->as<ui::TextField>();
   for (std::string branch : {"主干", "en", "tc", "rus", "vn", "kor"}) {
     auto m = main(branch);
     auto* title = m->findPath("tips_window/title")->as<ui::TextField>();
+    const bool translated = branch != "en" && branch != "主干";
     for (int page = 1; page <= 12; ++page) {
       auto text = title->textForPage(page);
       EXPECT_FALSE(text.empty()) << branch << " page " << page;
-      if (branch != "en" && branch != "主干") {
-        EXPECT_NE(text.find("[translate]"), std::string::npos) << branch;
+      if (translated) {
+        EXPECT_NE(text, englishTitle->textForPage(page)) << branch << " page " << page;
       }
     }
     EXPECT_NE(title->textForPage(3).find("#num#"), std::string::npos) << branch;
-    EXPECT_NE(title->textForPage(12).find("could not be installed"), std::string::npos) << branch;
+    if (!translated) {
+      EXPECT_NE(title->textForPage(12).find("could not be installed"), std::string::npos) << branch;
+    }
+    auto* confirm = m->findPath("tips_window/confirm_button")->as<ui::Button>();
+    EXPECT_EQ(confirm->title() == "Confirm", !translated) << branch;
   }
 }
 

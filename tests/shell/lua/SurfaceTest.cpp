@@ -120,18 +120,7 @@ const std::vector<Callback> kCallbacks = {
 
 // Rows not published on main yet, each by the work that is building it. Empty this list as
 // those land; the test fails for a row named here that is published.
-const std::set<std::string> kNotYetPublished = {
-    "PatchScene",  // LoadLocalAB: bindings
-    "AssetBundleManager", "LoadAssetCompleteHandler", "LoadProgressHandler", "callbacks without arguments",  // bindings
-    "GameClient", "GameClient.ConnectStateConnected", "GameClient.ConnectStateDisconnected",
-    "GameClient.ReceiveMessageCallBack",  // bindings
-    "LuaInstance", "ReadLuaHelper", "LuaScript", "ILuaNode", "AssetsDownloaderEventBundle.OnDownloadAssetOver",
-    "AssetsDownloaderEventBundle.OnAddDownloadAsset",  // the Lua host
-    "QuickSdkProxy", "QuickSdkProxy callbacks", "AppsFlyerProxy", "UmengProxy", "CustomAnalysisProxy",  // sdk
-    "HttpProxy", "HttpProxy.HttpCallBack", "ImageDownloader", "ImageDownloader.LoadTask", "ImageDownloader.OverTask",
-    "ImageDownloader.TaskOverCallBack",  // sdk
-    "SceneSwitcher", "TweenProxy", "screen transition callbacks",  // motion
-};
+const std::set<std::string> kNotYetPublished = {};
 
 class Surface : public ::testing::Test {
  protected:
@@ -159,7 +148,9 @@ class Surface : public ::testing::Test {
       local v = _G
       for part in path:gmatch('[^.]+') do
         if type(v) ~= 'table' then return 'nil' end
-        v = rawget(v, part)
+        local ok, next = pcall(function() return v[part] end)  -- nested classes sit behind __index
+        if not ok then return 'nil' end
+        v = next
       end
       return type(v)
     )lua", "walk").at(0).as<std::string>();

@@ -1,0 +1,36 @@
+#include "engine/motion/MotionDriver.h"
+
+#include "engine/core/Engine.h"
+#include "engine/motion/TransitionPlayer.h"
+#include "engine/motion/TweenService.h"
+
+namespace engine::motion {
+
+namespace {
+// The driver of one engine, kept beside its services.
+struct DriverSlot {
+  Handle<MotionDriver> driver;
+};
+}  // namespace
+
+void MotionDriver::ensure(Engine& engine) {
+  auto* slot = engine.service<DriverSlot>();
+  if (!slot) {
+    auto made = std::make_shared<DriverSlot>();
+    engine.setService(made);
+    slot = made.get();
+  }
+  if (slot->driver && slot->driver->sceneObject()) return;
+  SceneObject* object = engine.createObject(kObjectName);
+  object->keepAcrossLoads();
+  slot->driver = Handle<MotionDriver>(object->addComponent<MotionDriver>());
+}
+
+void MotionDriver::onUpdate() {
+  auto& engine = Engine::current();
+  const Time& time = engine.time();
+  TweenService::of(engine).update(time.deltaTime, time.unscaledDeltaTime);
+  TransitionPlayer::of(engine).update(time.unscaledDeltaTime);
+}
+
+}  // namespace engine::motion

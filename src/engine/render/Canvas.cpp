@@ -1,0 +1,276 @@
+#include "engine/render/Canvas.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+
+namespace engine::render {
+
+namespace {
+
+Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Rect snapped(const PixelRect& r) {
+  const long x0 = std::lround(r.x), y0 = std::lround(r.y);
+  const long x1 = std::lround(r.x + r.width), y1 = std::lround(r.y + r.height);
+  return {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)};
+}
+
+void tint(SDL_Texture* texture, const Color& c) {
+  SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
+  SDL_SetTextureAlphaMod(texture, channel(c.a));
+}
+
+std::string textKey(const DrawCommand& c, int wrapWidth) {
+  const auto& s = c.style;
+  std::string key = c.text;
+  key += '\x1f';
+  key += s.font;
+  key += '\x1f';
+  key += FontLibrary::cjkVariant(s.language);
+  key += '\x1f';
+  key += std::to_string(std::lround(s.size));
+  key += '\x1f';
+  key += std::to_string(static_cast<int>(s.align));
+  key += '\x1f';
+  key += std::to_string(wrapWidth);
+  return key;
+}
+
+}  // namespace
+
+std::unique_ptr<Canvas> Canvas::createOffscreen(int width, int height, std::string* error) {
+  std::unique_ptr<Canvas> canvas(new Canvas());
+  canvas->surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                    SDL_PIXELFORMAT_ARGB8888);
+  if (!canvas->surface_) {
+    if (error) *error = std::string("cannot make an off-screen surface: ") + SDL_GetError();
+    return nullptr;
+  }
+  canvas->renderer_ = SDL_CreateSoftwareRenderer(canvas->surface_);
+  if (!canvas->renderer_) {
+    if (error) *error = std::string("cannot make a software renderer: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (!canvas->setUp(error)) return nullptr;
+  return canvas;
+}
+
+std::unique_ptr<Canvas> Canvas::createForWindow(SDL_Window* window, std::string* error) {
+  std::unique_ptr<Canvas> canvas(new Canvas());
+  canvas->window_ = window;
+  canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!canvas->renderer_) canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!canvas->renderer_) {
+    if (error) *error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (!canvas->setUp(error)) return nullptr;
+  return canvas;
+}
+
+bool Canvas::setUp(std::string* error) {
+  if (TTF_Init() != 0) {
+    if (error) *error = std::string("cannot start the font library: ") + TTF_GetError();
+    return false;
+  }
+  ttf_ = true;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  fonts_ = std::make_unique<FontLibrary>();
+  text_ = std::make_unique<TextRenderer>(*fonts_);
+  return true;
+}
+
+Canvas::~Canvas() {
+  for (auto& [key, entry] : textures_)
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, entry] : texts_)
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  // Faces close before the font library does.
+  text_.reset();
+  fonts_.reset();
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (ttf_) TTF_Quit();
+}
+
+int Canvas::width() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return w;
+}
+
+int Canvas::height() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return h;
+}
+
+bool Canvas::resize(int width, int height, std::string* error) {
+  if (!surface_) return true;
+  if (width == surface_->w && height == surface_->h) return true;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
+                                                        SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    if (error) *error = std::string("cannot resize the off-screen surface: ") + SDL_GetError();
+    if (surface) SDL_FreeSurface(surface);
+    return false;
+  }
+  // Textures belong to their renderer.
+  for (auto& [key, entry] : textures_)
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  for (auto& [key, entry] : texts_)
+    if (entry.texture) SDL_DestroyTexture(entry.texture);
+  textures_.clear();
+  texts_.clear();
+  SDL_DestroyRenderer(renderer_);
+  SDL_FreeSurface(surface_);
+  renderer_ = renderer;
+  surface_ = surface;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  return true;
+}
+
+SDL_Texture* Canvas::textureFor(const DrawCommand& command) {
+  const Texture* key = command.texture.get();
+  auto& entry = textures_[key];
+  entry.lastUsed = frame_;
+  // The same address may be a new texture once the old one is gone. A failed upload is not
+  // tried again until the pixels change.
+  if (!entry.owner.expired() && entry.owner.lock() == command.texture && entry.revision == command.revision)
+    return entry.texture;
+  if (entry.texture) SDL_DestroyTexture(entry.texture);
+  entry.texture = nullptr;
+  entry.owner = command.texture;
+  entry.revision = command.revision;
+  const Texture& t = *command.texture;
+  const auto& pixels = t.pixels();
+  if (t.width() <= 0 || t.height() <= 0 || pixels.size() < static_cast<std::size_t>(t.width()) * t.height() * 4)
+    return nullptr;
+  SDL_Texture* texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width(), t.height());
+  if (!texture) {
+    logWarning("renderer: cannot upload the texture " + t.name() + " (" + std::to_string(t.width()) + "x" +
+               std::to_string(t.height()) + "): " + SDL_GetError());
+    return nullptr;
+  }
+  std::vector<std::uint8_t> argb(pixels.size());
+  SDL_ConvertPixels(t.width(), t.height(), SDL_PIXELFORMAT_RGBA32, pixels.data(), t.width() * 4,
+                    SDL_PIXELFORMAT_ARGB8888, argb.data(), t.width() * 4);
+  SDL_UpdateTexture(texture, nullptr, argb.data(), t.width() * 4);
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+  entry.texture = texture;
+  return texture;
+}
+
+Canvas::TextEntry* Canvas::textFor(const DrawCommand& command) {
+  const int wrapWidth = command.style.wrap ? std::max(1, static_cast<int>(std::lround(command.box.width))) : 0;
+  auto [it, added] = texts_.try_emplace(textKey(command, wrapWidth));
+  TextEntry& entry = it->second;
+  entry.lastUsed = frame_;
+  if (!added) return &entry;
+  const TextBitmap bitmap = text_->render(command.text, command.style, wrapWidth);
+  entry.width = bitmap.width;
+  entry.height = bitmap.height;
+  if (bitmap.width <= 0 || bitmap.height <= 0) return &entry;
+  std::vector<std::uint32_t> argb(bitmap.coverage.size());
+  for (std::size_t i = 0; i < argb.size(); ++i) argb[i] = (std::uint32_t(bitmap.coverage[i]) << 24) | 0x00FFFFFFu;
+  entry.texture =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, bitmap.width, bitmap.height);
+  if (!entry.texture) return &entry;
+  SDL_UpdateTexture(entry.texture, nullptr, argb.data(), bitmap.width * 4);
+  SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+  return &entry;
+}
+
+void Canvas::draw(const DrawList& frame) {
+  ++frame_;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  for (const auto& c : frame.commands()) {
+    const SDL_Rect box = snapped(c.box);
+    switch (c.kind) {
+      case DrawCommand::Kind::Fill: {
+        if (box.w <= 0 || box.h <= 0) break;
+        SDL_SetRenderDrawColor(renderer_, channel(c.color.r), channel(c.color.g), channel(c.color.b),
+                               channel(c.color.a));
+        SDL_RenderFillRect(renderer_, &box);
+        break;
+      }
+      case DrawCommand::Kind::Image: {
+        if (box.w <= 0 || box.h <= 0 || !c.texture) break;
+        SDL_Texture* texture = textureFor(c);
+        if (!texture) break;
+        const SDL_Rect source{static_cast<int>(std::lround(c.source.x)), static_cast<int>(std::lround(c.source.y)),
+                              static_cast<int>(std::lround(c.source.width)),
+                              static_cast<int>(std::lround(c.source.height))};
+        tint(texture, c.color);
+        SDL_RenderCopy(renderer_, texture, &source, &box);
+        break;
+      }
+      case DrawCommand::Kind::Text: {
+        TextEntry* text = textFor(c);
+        if (!text || !text->texture) break;
+        const float k = c.style.align == ui::TextAlign::Center ? 0.5f : c.style.align == ui::TextAlign::Right ? 1.0f : 0;
+        float x = c.box.x, y = c.box.y;
+        if (!c.style.wrap) x += (c.box.width - static_cast<float>(text->width)) * k;
+        if (c.style.middle) y += (c.box.height - static_cast<float>(text->height)) / 2;
+        const SDL_Rect target{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), text->width,
+                              text->height};
+        tint(text->texture, c.color);
+        SDL_RenderCopy(renderer_, text->texture, nullptr, &target);
+        break;
+      }
+    }
+  }
+  evict();
+}
+
+void Canvas::evict() {
+  std::erase_if(textures_, [this](auto& item) {
+    auto& entry = item.second;
+    const bool drop = entry.owner.expired() || entry.lastUsed + KeepFrames < frame_;
+    if (drop && entry.texture) SDL_DestroyTexture(entry.texture);
+    return drop;
+  });
+  std::erase_if(texts_, [this](auto& item) {
+    auto& entry = item.second;
+    const bool drop = entry.lastUsed + KeepFrames < frame_;
+    if (drop && entry.texture) SDL_DestroyTexture(entry.texture);
+    return drop;
+  });
+}
+
+Image Canvas::read() const {
+  Image image;
+  const int w = width(), h = height();
+  if (w <= 0 || h <= 0) return image;
+  image.width = w;
+  image.height = h;
+  image.rgba.resize(static_cast<std::size_t>(w) * h * 4);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), w * 4) != 0) {
+    logWarning(std::string("renderer: cannot read the frame back: ") + SDL_GetError());
+    return Image{};
+  }
+  // The frame is opaque; a driver may leave the alpha channel undefined.
+  for (std::size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  return image;
+}
+
+void Canvas::present() {
+  if (!surface_) SDL_RenderPresent(renderer_);
+}
+
+std::string Canvas::backend() const {
+  SDL_RendererInfo info{};
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name) return info.name;
+  return "unknown";
+}
+
+}  // namespace engine::render

@@ -1,0 +1,93 @@
+#pragma once
+// Where frames are drawn: an SDL renderer over a window (accelerated when the system offers
+// it, else software) or over an off-screen software surface (no display needed). Both draw
+// a DrawList the same way: the frame is cleared to black, then every command is drawn in
+// order with alpha blending; boxes are rounded to whole pixels; images are scaled with
+// linear filtering; texts are laid out by the TextRenderer and drawn in their colour.
+//
+// Textures and laid-out texts are kept between frames (a texture is uploaded again when its
+// pixel revision changes) and dropped when unused for a few seconds of frames. Main thread
+// only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/render/DrawList.h"
+#include "engine/render/FontLibrary.h"
+#include "engine/render/Image.h"
+#include "engine/render/TextRenderer.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
+
+namespace engine::render {
+
+class Canvas {
+ public:
+  // Off screen, width x height pixels; null with the reason in `error`.
+  static std::unique_ptr<Canvas> createOffscreen(int width, int height, std::string* error);
+  // Over an open window (which must outlive the canvas); null with the reason.
+  static std::unique_ptr<Canvas> createForWindow(SDL_Window* window, std::string* error);
+  ~Canvas();
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  bool offscreen() const { return surface_ != nullptr; }
+  // The output size in pixels (a window's follows the window).
+  int width() const;
+  int height() const;
+  // Off screen: a new surface of that size. A window's canvas follows its window instead.
+  bool resize(int width, int height, std::string* error);
+
+  // Clears and draws the frame (not yet shown in a window: present()).
+  void draw(const DrawList& frame);
+  // The pixels of the frame last drawn; call before present().
+  Image read() const;
+  void present();
+
+  // The SDL render driver in use ("software", "opengl", ...).
+  std::string backend() const;
+  FontLibrary& fonts() { return *fonts_; }
+  // Kept between frames (for tests and benchmarks).
+  std::size_t cachedTextures() const { return textures_.size(); }
+  std::size_t cachedTexts() const { return texts_.size(); }
+
+  // Unused textures and texts are dropped after this many frames.
+  static constexpr std::uint64_t KeepFrames = 180;
+
+ private:
+  Canvas() = default;
+  bool setUp(std::string* error);
+  SDL_Texture* textureFor(const DrawCommand& command);
+  struct TextEntry;
+  TextEntry* textFor(const DrawCommand& command);
+  void evict();
+
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // off screen only
+  SDL_Window* window_ = nullptr;
+  bool ttf_ = false;
+  std::unique_ptr<FontLibrary> fonts_;
+  std::unique_ptr<TextRenderer> text_;
+
+  struct TextureEntry {
+    std::weak_ptr<const Texture> owner;
+    std::uint64_t revision = 0;
+    SDL_Texture* texture = nullptr;  // null: the upload failed (not tried again at this revision)
+    std::uint64_t lastUsed = 0;
+  };
+  struct TextEntry {
+    SDL_Texture* texture = nullptr;  // null: nothing to draw
+    int width = 0, height = 0;
+    std::uint64_t lastUsed = 0;
+  };
+  std::unordered_map<const Texture*, TextureEntry> textures_;
+  std::unordered_map<std::string, TextEntry> texts_;
+  std::uint64_t frame_ = 0;
+};
+
+}  // namespace engine::render

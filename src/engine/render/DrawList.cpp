@@ -1,0 +1,68 @@
+#include "engine/render/DrawList.h"
+
+namespace engine::render {
+
+bool DrawCommand::operator==(const DrawCommand& other) const {
+  if (kind != other.kind || !(box == other.box) || !(color == other.color)) return false;
+  switch (kind) {
+    case Kind::Fill:
+      return true;
+    case Kind::Image:
+      return texture == other.texture && revision == other.revision && source == other.source;
+    case Kind::Text:
+      return text == other.text && style == other.style;
+  }
+  return false;
+}
+
+void DrawList::reset(int width, int height) {
+  width_ = width;
+  height_ = height;
+  commands_.clear();
+}
+
+void DrawList::fill(const PixelRect& box, const Color& color) {
+  if (box.width <= 0 || box.height <= 0 || color.a <= 0) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Fill;
+  c.box = box;
+  c.color = color;
+  commands_.push_back(std::move(c));
+}
+
+void DrawList::image(std::shared_ptr<const Texture> texture, const Rect& source, const PixelRect& box,
+                     const Color& tint) {
+  if (!texture || texture->pixels().empty() || box.width <= 0 || box.height <= 0 || tint.a <= 0) return;
+  if (source.width <= 0 || source.height <= 0) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Image;
+  c.box = box;
+  c.color = tint;
+  c.revision = texture->revision();
+  c.texture = std::move(texture);
+  c.source = source;
+  commands_.push_back(std::move(c));
+}
+
+void DrawList::image(std::shared_ptr<const Texture> texture, const PixelRect& box, const Color& tint) {
+  if (!texture) return;
+  const Rect whole{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
+  image(std::move(texture), whole, box, tint);
+}
+
+void DrawList::text(std::string text, const PixelRect& box, TextStyle style) {
+  if (text.empty() || style.size <= 0 || style.color.a <= 0) return;
+  DrawCommand c;
+  c.kind = DrawCommand::Kind::Text;
+  c.box = box;
+  c.color = style.color;
+  c.text = std::move(text);
+  c.style = std::move(style);
+  commands_.push_back(std::move(c));
+}
+
+bool DrawList::operator==(const DrawList& other) const {
+  return width_ == other.width_ && height_ == other.height_ && commands_ == other.commands_;
+}
+
+}  // namespace engine::render

@@ -1,0 +1,84 @@
+// The tween object of the motion library (engine/motion) as scripts chain settings on it, and
+// its enumerations. Setters return the tween, so calls chain:
+//   TweenProxy.DOLocalMove(obj, Vec3.New(1, 0, 0), 0.5, false, nil):SetEase(Ease.InOutSine):SetLoops(2, LoopType.Yoyo)
+
+#include <optional>
+
+#include "engine/lua/Publish.h"
+#include "engine/motion/Ease.h"
+#include "engine/motion/Tween.h"
+
+namespace shell {
+
+using engine::motion::Ease;
+using engine::motion::LoopType;
+using engine::motion::RotateMode;
+using engine::motion::Tween;
+using TweenPtr = engine::motion::TweenPtr;
+using Callback = std::function<void()>;
+
+void publishTween(engine::lua::Publisher& lua) {
+  lua.publishEnum<Ease>("Ease", engine::motion::EaseValues, "Easing curves of tweens.");
+  lua.publishEnum<LoopType>("LoopType", engine::motion::LoopTypeValues, "How a looping tween runs its loops.");
+  lua.publishEnum<RotateMode>("RotateMode", engine::motion::RotateModeValues,
+                              "How a rotation tween turns towards Euler angles.");
+
+  lua.publish<Tween>("Tween", "A running tween; its setters return it, so they chain.")
+      .method("SetEase", [](TweenPtr t, Ease e) { t->setEase(e); return t; }, "The easing curve (Ease).")
+      .method("SetEase",
+              [](TweenPtr t, Ease e, float overshootOrAmplitude) {
+                engine::motion::EaseShape shape;
+                shape.overshoot = shape.amplitude = overshootOrAmplitude;
+                t->setEase(e, shape);
+                return t;
+              },
+              "The easing curve with Back's overshoot or Elastic's amplitude.")
+      .method("SetEase",
+              [](TweenPtr t, Ease e, float amplitude, float period) {
+                engine::motion::EaseShape shape;
+                shape.amplitude = amplitude;
+                shape.period = period;
+                t->setEase(e, shape);
+                return t;
+              },
+              "The easing curve with Elastic's amplitude and period.")
+      .method("SetDelay", [](TweenPtr t, double s) { t->setDelay(s); return t; }, "Seconds before it starts.")
+      .method("SetLoops", [](TweenPtr t, int n) { t->setLoops(n); return t; },
+              "Runs n times (-1: until killed), each loop from the start.")
+      .method("SetLoops", [](TweenPtr t, int n, LoopType type) { t->setLoops(n, type); return t; },
+              "Runs n times (-1: until killed) in the given LoopType.")
+      .method("SetRelative", [](TweenPtr t, std::optional<bool> on) { t->setRelative(on.value_or(true)); return t; },
+              "The end value is an offset from the start (true when not given).")
+      .method("SetAutoKill", [](TweenPtr t, bool on) { t->setAutoKill(on); return t; },
+              "False keeps a completed tween so Restart can run it again.")
+      .method("SetUpdate", [](TweenPtr t, bool unscaled) { t->setUnscaledTime(unscaled); return t; },
+              "True steps it by unscaled game time, so a time scale of 0 does not stop it.")
+      .method("SetId", [](TweenPtr t, const std::string& id) { t->setId(id); return t; },
+              "A name of the script's choosing.")
+      .method("OnStart", [](TweenPtr t, Callback f) { t->onStart(std::move(f)); return t; },
+              "Called when it starts, after its delay.")
+      .method("OnUpdate", [](TweenPtr t, Callback f) { t->onUpdate(std::move(f)); return t; },
+              "Called after every step.")
+      .method("OnStepComplete", [](TweenPtr t, Callback f) { t->onStepComplete(std::move(f)); return t; },
+              "Called in each step in which one or more loops end.")
+      .method("OnComplete", [](TweenPtr t, Callback f) { t->onComplete(std::move(f)); return t; },
+              "Called once when it completes (replaces the completion function of TweenProxy).")
+      .method("OnKill", [](TweenPtr t, Callback f) { t->onKill(std::move(f)); return t; }, "Called once when it is killed.")
+      .method("Pause", [](TweenPtr t) { t->pause(); return t; }, "Stops stepping.")
+      .method("Play", [](TweenPtr t) { t->play(); return t; }, "Steps again after Pause.")
+      .method("Restart", [](TweenPtr t, std::optional<bool> includeDelay) { t->restart(includeDelay.value_or(true)); return t; },
+              "Back to the start value and playing, with its delay unless false is given.")
+      .method("Rewind", [](TweenPtr t) { t->rewind(); return t; }, "Back to the start value, paused.")
+      .method("Complete", [](TweenPtr t) { t->complete(); return t; }, "Jumps to the end and completes.")
+      .method("Kill", [](TweenPtr t, bool complete) { t->kill(complete); }, "Ends it; with true it completes first.")
+      .method("IsActive", [](const Tween& t) { return t.isActive(); }, "Not killed yet.")
+      .method("IsPlaying", [](const Tween& t) { return t.isPlaying(); }, "Active, not paused, not complete.")
+      .method("IsComplete", [](const Tween& t) { return t.isComplete(); }, "It has completed.")
+      .method("Elapsed", [](const Tween& t) { return t.elapsed(); }, "Seconds played since its start, delay not counted.")
+      .method("ElapsedPercentage", [](const Tween& t) { return t.progress(); },
+              "0..1 over all loops (over the current one when endless).")
+      .method("CompletedLoops", [](const Tween& t) { return t.completedLoops(); }, "Loops ended so far.")
+      .method("Duration", [](const Tween& t) { return t.duration(); }, "Seconds of one loop.");
+}
+
+}  // namespace shell
