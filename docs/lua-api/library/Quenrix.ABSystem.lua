@@ -124,7 +124,7 @@ AssetBundleLoadProgress = {}
 AssetBundleLoader = {}
 
 ---The one service that loads asset bundles, with their dependencies, and unloads unused ones.
----@class AssetBundleManager
+---@class AssetBundleManager: Component
 ---@field Instance AssetBundleManager The bundle manager. (read-only)
 ---@field version string Informational version, "0.1.0".
 ---@field NAME string Informational name, "AssetBundleManager".

@@ -49,7 +49,7 @@ function Application.OpenURL(arg1) end
 function Application.Quit(arg1) end
 
 ---The scripts' bridge to the attribution SDK.
----@class AppsFlyerProxy
+---@class AppsFlyerProxy: Component
 ---@field Instance AppsFlyerProxy The one attribution bridge. (read-only)
 AppsFlyerProxy = {}
 
@@ -419,7 +419,7 @@ function CrashReporter.ReportException(arg1, arg2, arg3) end
 function CrashReporter.Log(arg1, arg2, arg3) end
 
 ---The game's own milestone events, PUT as JSON to the build's endpoint.
----@class CustomAnalysisProxy
+---@class CustomAnalysisProxy: Component
 ---@field Instance CustomAnalysisProxy The one custom-events bridge. (read-only)
 ---@field EVENT_START_GAME_ALL_RIGHT string "start_game_all_right"
 ---@field EVENT_UNZIP_GAME_OVER string "unzip_game_over"
@@ -622,7 +622,7 @@ GameCamera = {}
 function GameCamera:GetScreenSize() end
 
 ---The scripts' TCP connection to the game server, a service reached as GameClient.Instance.
----@class GameClient
+---@class GameClient: Component
 ---@field Instance GameClient The one game client. (read-only)
 ---@field _executeOnMainThread MainThreadQueue The queue of actions the next fixed-rate step runs. (read-only)
 GameClient = {}
@@ -757,7 +757,7 @@ function GameWindow:Hide() end
 function GameWindow:HideImmediately() end
 
 ---The scripts' HTTP helper: GET and JSON PUT with a 5-second time-out.
----@class HttpProxy
+---@class HttpProxy: Component
 ---@field Instance HttpProxy The one HTTP helper. (read-only)
 HttpProxy = {}
 
@@ -805,7 +805,7 @@ function ImageConversion.LoadImage(arg1, arg2) end
 function ImageConversion.EncodeToPNG(arg1) end
 
 ---Fetches batches of remote images and keeps them in the data directory.
----@class ImageDownloader
+---@class ImageDownloader: Component
 ---@field Instance ImageDownloader The one image downloader. (read-only)
 ---@field LoadTask any The class ImageDownloader.LoadTask. (read-only)
 ---@field OverTask any The class ImageDownloader.OverTask. (read-only)
@@ -999,7 +999,7 @@ function LuaEnv:GcStep() end
 function LuaEnv:FullGc() end
 
 ---The component that hosts the game's scripts, on the scene object "LuaObject".
----@class LuaInstance
+---@class LuaInstance: Component
 ---@field luaScript string Module name of the entry script.
 ---@field serverListUrl string Server list URL from the version check.
 ---@field version string Installed version of the game files.
@@ -1034,7 +1034,7 @@ function LuaInstance:GCLua() end
 function LuaInstance:BackToVersionCheck() end
 
 ---A per-object component that runs its own Lua table.
----@class LuaScript
+---@class LuaScript: Component
 ---@field luaPath string Module name of the script; set before the component is created.
 ---@field iLuaNode any The target as the component drives it through ILuaNode, or nil. (read-only)
 LuaScript = {}
@@ -1133,7 +1133,7 @@ OrderInfo = {}
 function OrderInfo.New() end
 
 ---The boot scene's component.
----@class PatchScene
+---@class PatchScene: Component
 PatchScene = {}
 
 ---Loads the bundle archive of that name from the streaming assets, held by the script; nil (and an error line) when it fails.
@@ -1277,7 +1277,7 @@ QueltEngineObjectExtention = {}
 function QueltEngineObjectExtention.IsNull(arg1) end
 
 ---The bridge between the channel SDK and the scripts; a component.
----@class QuickSdkProxy
+---@class QuickSdkProxy: Component
 QuickSdkProxy = {}
 
 ---A new bridge on a new scene object "QuickSdkProxy"; it registers with the SDK on its first frame.
@@ -1634,7 +1634,7 @@ function SceneObject:GetComponentInChildren(arg1) end
 function SceneObject:KeepAcrossLoads() end
 
 ---Full-screen transitions with a covered and a finished callback.
----@class SceneSwitcher
+---@class SceneSwitcher: Component
 ---@field Instance SceneSwitcher The service. (read-only)
 SceneSwitcher = {}
 
@@ -2408,7 +2408,7 @@ function TweenProxy.DOVector(arg1, arg2, arg3, arg4, arg5) end
 function TweenProxy.DOPitch(arg1, arg2, arg3, arg4) end
 
 ---The scripts' bridge to the game-analytics SDK.
----@class UmengProxy
+---@class UmengProxy: Component
 ---@field Instance UmengProxy The one game-analytics bridge. (read-only)
 UmengProxy = {}
 

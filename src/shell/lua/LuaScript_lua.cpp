@@ -15,6 +15,7 @@ void publishLuaScript(engine::lua::Publisher& lua) {
        {"update", "update()", "Every frame."},
        {"ondestroy", "ondestroy()", "Once, when the component is destroyed."}});
   lua.publish<LuaScript>("LuaScript", "A per-object component that runs its own Lua table.")
+      .base<engine::Component>()  // the engine's object and component members
       .method("getLuaTarget", &LuaScript::getLuaTarget, "The table the module returned, or nil.")
       .field("luaPath", &LuaScript::luaPath, "Module name of the script; set before the component is created.")
       .property(
