@@ -5,6 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "shell/assetbundles/AssetBundleData.h"
+#include "shell/assetbundles/AssetBundleDataReader.h"
 #include "shell/assetbundles/AssetBundleManager.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/boot/PatchSceneSupport.h"
@@ -80,7 +82,19 @@ void PatchScene::OnStartGame() {
   engine::Handle<PatchScene> self(this);
   manager->Init([self] {
     engine::logInfo("[PatchScene] abManager.Init callback");
-    if (auto* me = self.get()) me->LoadObjects();
+    auto* me = self.get();
+    if (!me) return;
+    // Deferred bundles that arrive complete are announced by the debug name of their
+    // dependency record, which only the bundle manager knows.
+    AssetsDownloadManager::Instance()->bundleDebugNameOf =
+        [manager = me->abManager](const std::string& bundleName) -> std::optional<std::string> {
+      auto* abm = manager.get();
+      const auto& reader = abm ? abm->depInfoReader() : nullptr;
+      auto record = reader ? reader->GetAssetBundleInfo(bundleName) : nullptr;
+      if (!record) return std::nullopt;
+      return record->debugName;
+    };
+    me->LoadObjects();
   });
 }
 
