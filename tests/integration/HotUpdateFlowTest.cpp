@@ -80,7 +80,9 @@ TEST(PlayerHotUpdate, InstallsDownloadsCommitsAndStartsTheGameThenTheNextRunIsLa
                            "[demo] start:"};
   for (std::size_t i = 0; i < std::size(inOrder); ++i) {
     ASSERT_NE(at(inOrder[i]), std::string::npos) << inOrder[i] << "\n" << run.output;
-    if (i > 0) EXPECT_LT(at(inOrder[i - 1]), at(inOrder[i])) << inOrder[i];
+    if (i > 0) {
+      EXPECT_LT(at(inOrder[i - 1]), at(inOrder[i])) << inOrder[i];
+    }
   }
   EXPECT_FALSE(testsupport::printed(run, "down load assets failed ~")) << run.output;
   EXPECT_FALSE(testsupport::printed(run, "OnStartGame ignored")) << run.output;
