@@ -90,6 +90,97 @@ function AppsFlyerProxy:Novice(arg1) end
 ---@param arg2 string
 function AppsFlyerProxy:DoReport(arg1, arg2) end
 
+---The planner of the files deferred to download while the game runs.
+---@class AssetsDownloadManager: Component
+---@field Instance AssetsDownloadManager The one planner. (read-only)
+AssetsDownloadManager = {}
+
+---True while the path is deferred and not stored.
+---@param arg1 string
+---@return boolean
+function AssetsDownloadManager:IsFileNeedDownload(arg1) end
+
+---True when the full manifest lists the path.
+---@param arg1 string
+---@return boolean
+function AssetsDownloadManager:IsFileExist(arg1) end
+
+---The manifest entry of a path, or nil.
+---@param arg1 string
+---@return ManifestConfig?
+function AssetsDownloadManager:GetManifestConfigOfFilePath(arg1) end
+
+---The bundle file of an asset path, recorded.
+---@param arg1 string
+---@return string
+function AssetsDownloadManager:GetAbNameByPathAndRecord(arg1) end
+
+---The asset path recorded for a bundle file.
+---@param arg1 string
+---@return string
+function AssetsDownloadManager:GetPathByAbName(arg1) end
+
+---The deferred files still missing.
+---@return List<ManifestConfig>
+function AssetsDownloadManager:CheckLoadingList() end
+
+---Forgets the lists; the next CheckLoadingList reads the files again.
+function AssetsDownloadManager:Dispose() end
+
+---Fetches a list of manifest entries into the data directory, four at a time.
+---@class AssetsDownloader: Component
+---@field loadedSize number Bytes stored so far. (read-only)
+---@field totalSize number Bytes of the whole list. (read-only)
+---@field loadedNum integer Files counted so far. (read-only)
+AssetsDownloader = {}
+
+---A queue on a new scene object of that name (Destroy removes both).
+---@param arg1 string
+---@return AssetsDownloader
+function AssetsDownloader.New(arg1) end
+
+---Removes the queue and its scene object.
+function AssetsDownloader:Destroy() end
+
+---Takes the task: taskId, platformId, preUrl, list of ManifestConfig.
+---@param arg1 string
+---@param arg2 string
+---@param arg3 string
+---@param arg4 List<ManifestConfig>
+function AssetsDownloader:SetDownLoads(arg1, arg2, arg3, arg4) end
+
+---Deletes the task's record file.
+function AssetsDownloader:ClearDownLoadRecord() end
+
+---Reads the record file: its paths count as stored.
+function AssetsDownloader:Init() end
+
+---Starts: onSaveOver(), onLoadUpdate() each frame (may be nil), onError().
+---@param arg1 function
+---@param arg2 function
+---@param arg3 function
+function AssetsDownloader:StarDownLoad(arg1, arg2, arg3) end
+
+---The answer to onError: fresh attempts for the failed file.
+function AssetsDownloader:ContinueDownload() end
+
+---Only front files are fetched from now on.
+function AssetsDownloader:StopAutoDownload() end
+
+---False after StopAutoDownload.
+---@return boolean
+function AssetsDownloader:IsAutoDownload() end
+
+---Asks for one path ahead of the list.
+---@param arg1 string
+function AssetsDownloader:AddInFrontAssets(arg1) end
+
+---The current front files become the watched group.
+function AssetsDownloader:RecordFrontAssets() end
+
+---Forgets the front files.
+function AssetsDownloader:ClearFrontAssetsList() end
+
 ---Work the engine finishes in a later frame; poll isDone or yield it in a routine.
 ---@class AsyncOperation: Object
 ---@field isDone boolean Whether the work has finished. (read-only)
