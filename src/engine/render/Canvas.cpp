@@ -338,10 +338,12 @@ void Canvas::drawCommands(const DrawList& list) {
         vertices_.resize(c.vertices.size());
         const float iw = 1.0f / static_cast<float>(w), ih = 1.0f / static_cast<float>(h);
         // Corners are rounded to whole pixels, as boxes are: triangles that share an edge then
-        // share it exactly, and the software rasteriser leaves no cracks between them.
+        // share it exactly, and the software rasteriser leaves no cracks between them. Corners
+        // far outside the frame are brought nearer, so no coordinate overflows.
+        auto place = [](float v) { return std::isfinite(v) ? std::round(std::clamp(v, -32768.0f, 32768.0f)) : 0.0f; };
         for (std::size_t i = 0; i < c.vertices.size(); ++i) {
           const MeshVertex& m = c.vertices[i];
-          vertices_[i] = SDL_Vertex{{std::round(m.x), std::round(m.y)},
+          vertices_[i] = SDL_Vertex{{place(m.x), place(m.y)},
                                     {channel(m.color.r), channel(m.color.g), channel(m.color.b), channel(m.color.a)},
                                     {m.u * iw, m.v * ih}};
         }

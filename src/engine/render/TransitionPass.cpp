@@ -81,9 +81,12 @@ void fade(Stage& s, const motion::FadeSettings& f) {
   s.frame.fill({0, 0, s.w, s.h}, withAlpha(f.fadeToColor, s.a));
 }
 
+// Slices, strips: no more than the frame has pixels.
+int pieces(int asked, float pixels) { return std::clamp(asked, 1, std::max(1, static_cast<int>(pixels))); }
+
 // The still cut into vertical slices; even ones leave upwards, odd ones downwards.
 void verticalSlices(Stage& s, const motion::SlicesSettings& k) {
-  const int n = std::max(1, k.divisions);
+  const int n = pieces(k.divisions, s.w);
   const float width = s.w / static_cast<float>(n);
   for (int i = 0; i < n; ++i) {
     const float shift = sliceTravel(1 - s.a, i, n) * s.h * (i % 2 ? 1.0f : -1.0f);
@@ -95,7 +98,7 @@ void verticalSlices(Stage& s, const motion::SlicesSettings& k) {
 // The still cut into bands, each along a diagonal that alternates (/ then \), so the cut runs
 // in a zig-zag across the screen; the triangles above it leave upwards, those below downwards.
 void triangleSlices(Stage& s, const motion::SlicesSettings& k) {
-  const int n = std::max(1, k.divisions);
+  const int n = pieces(k.divisions, s.w);
   const float width = s.w / static_cast<float>(n);
   std::vector<MeshVertex> triangles;
   triangles.reserve(static_cast<std::size_t>(n) * 6);
@@ -125,8 +128,9 @@ void pixelate(Stage& s, const motion::PixelateSettings& p) {
     case motion::PixelateFinalScale::Horizontal: scaleX = 1 - s.a; break;
     case motion::PixelateFinalScale::Vertical: scaleY = 1 - s.a; break;
   }
-  const float lowest = std::max(1.0f, std::min(p.pixelateMin, p.pixelateMax));
-  const float highest = std::max(1.0f, std::max(p.pixelateMin, p.pixelateMax));
+  const float most = std::max(s.w, s.h);
+  const float lowest = std::clamp(std::min(p.pixelateMin, p.pixelateMax), 1.0f, most);
+  const float highest = std::clamp(std::max(p.pixelateMin, p.pixelateMax), 1.0f, most);
   const int block = static_cast<int>(std::max(1L, std::lround(lowest + (highest - lowest) * s.a)));
   auto live = s.frame.takePicture();
   const PixelRect box{s.w * (1 - scaleX) / 2, s.h * (1 - scaleY) / 2, s.w * scaleX, s.h * scaleY};
@@ -149,7 +153,7 @@ void pixelate(Stage& s, const motion::PixelateSettings& p) {
 // a pixel spans the blur's width (twice the radius), and stretched back with linear
 // filtering; the two halvings nearest that width are blended.
 void blur(Stage& s, const motion::BlurSettings& b) {
-  const float radius = std::max(0.0f, b.blurMin + (b.blurMax - b.blurMin) * s.a);
+  const float radius = std::clamp(b.blurMin + (b.blurMax - b.blurMin) * s.a, 0.0f, std::max(s.w, s.h));
   if (radius < 0.5f) return;
   const float level = std::log2(2 * radius);
   const int lower = static_cast<int>(std::floor(level));
@@ -201,9 +205,9 @@ void squares(Stage& s, const motion::SquaresSettings& q) {
 void ripple(Stage& s, const motion::RippleSettings& r) {
   const int cols = std::clamp(static_cast<int>(std::ceil(s.w / TransitionPass::RippleCell)), 4, 96);
   const int rows = std::clamp(static_cast<int>(std::ceil(s.h / TransitionPass::RippleCell)), 4, 96);
-  const float push = r.amplitude / 1000 * s.h * (1 - s.a);
+  const float push = std::clamp(r.amplitude, -1000.0f, 1000.0f) / 1000 * s.h * (1 - s.a);
   const float wave = 2 * kPi / (s.h * TransitionPass::RippleSpacing);
-  const float phase = static_cast<float>(s.t.elapsed()) * r.speed;
+  const float phase = static_cast<float>(std::fmod(s.t.elapsed() * r.speed, 2 * std::numbers::pi));
   const float cx = s.w / 2, cy = s.h / 2;
   std::vector<MeshVertex> grid(static_cast<std::size_t>(cols + 1) * (rows + 1));
   for (int j = 0; j <= rows; ++j)
@@ -238,7 +242,7 @@ void doorway(Stage& s, const motion::DoorwaySettings& d) {
   const bool reverse = d.runEffectInReverse;
   const float open = reverse ? s.a : 1 - s.a;  // 0 shut, 1 wide open
   const float back = reverse ? 1 - s.a : s.a;  // how far the picture behind stands back
-  const float depth = std::max(1.0f, d.depth);
+  const float depth = std::clamp(d.depth, 1.0f, 1000.0f);
   const auto& behind = reverse ? s.still : live;
   const auto& doors = reverse ? live : s.still;
 
@@ -267,7 +271,8 @@ void doorway(Stage& s, const motion::DoorwaySettings& d) {
       return MeshVertex{cx + (x - cx) * f, cy + (y - cy) * f, (hinge + away * along) * dsx, y * dsy, tint};
     };
     for (int k = 0; k < strips; ++k)
-      for (int j = 0; j < rows; ++j) quad(triangles, point(k, j), point(k + 1, j), point(k + 1, j + 1), point(k, j + 1));
+      for (int j = 0; j < rows; ++j)
+        quad(triangles, point(k, j), point(k + 1, j), point(k + 1, j + 1), point(k, j + 1));
   }
   s.frame.mesh(doors, std::move(triangles));
 }
@@ -276,7 +281,7 @@ void doorway(Stage& s, const motion::DoorwaySettings& d) {
 // behind a front that crosses the screen along the curve, the strips' fronts scattered over
 // `size` of the frame's width, each with a soft edge half as long.
 void wind(Stage& s, const motion::WindSettings& k) {
-  const int n = std::max(1, k.segments);
+  const int n = pieces(k.segments, s.h);
   const float size = std::clamp(k.size, 0.01f, 1.0f);
   const float front = motion::evaluate(k.curve, 1 - s.a);
   const float tail = size * s.w / 2;
@@ -407,7 +412,8 @@ void TransitionPass::paint(DrawList& frame) {
   if (!running) return;
   const motion::Transition& t = *running;
   if (t.phase() == motion::TransitionPhase::Waiting || t.phase() == motion::TransitionPhase::Done) return;
-  Stage s{frame, t, static_cast<float>(width_), static_cast<float>(height_), std::clamp(t.amount(), 0.0f, 1.0f), nullptr};
+  const float amount = std::clamp(t.amount(), 0.0f, 1.0f);
+  Stage s{frame, t, static_cast<float>(width_), static_cast<float>(height_), amount, nullptr};
   if (fromStill(t.kind())) {
     // Begun before this pass was there: the frame so far stands in for the still.
     s.still = stillOf_.lock() == running && still_ ? still_ : frame.copyPicture();

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,11 @@ TEST(Transition, BadSettingsAreReplacedWithAWarning) {
   engine::motion::SlicesSettings none;
   none.divisions = 0;
   EXPECT_EQ(Transition(TransitionKind::TriangleSlices, none).settingsAs<engine::motion::SlicesSettings>().divisions, 1);
-  EXPECT_EQ(t.countLogged("transition ", engine::LogType::Warning), 3);
+  engine::motion::RippleSettings wild;
+  wild.amplitude = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(Transition(TransitionKind::Ripple, wild).settingsAs<engine::motion::RippleSettings>().amplitude, 100);
+  EXPECT_EQ(t.countLogged("transition ", engine::LogType::Warning), 4);
+  EXPECT_TRUE(t.logged("transition Ripple: the amplitude must be a finite number"));
 }
 
 TEST(Transition, AThrowingListenerIsLoggedAndTheOthersStillHearIt) {

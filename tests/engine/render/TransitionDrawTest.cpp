@@ -485,3 +485,41 @@ TEST_F(TransitionDraw, ImageMaskShowsItsBackgroundColourAroundTheMask) {
     t.runUntil([&] { return current->done(); });
   }
 }
+
+// Settings far out of any sensible range are drawn as their nearest sensible ones: no slice
+// thinner than a pixel, no block or blur beyond the frame, no wave higher than it.
+TEST_F(TransitionDraw, OutlandishSettingsAreDrawnWithinTheFrame) {
+  motion::SlicesSettings slices;
+  slices.divisions = 2'000'000'000;
+  motion::PixelateSettings pixelate;
+  pixelate.pixelateMax = 1e12f;
+  motion::BlurSettings blur;
+  blur.blurMax = 1e9f;
+  motion::SquaresSettings squares;
+  squares.squareSize = {1e9f, -5};
+  squares.smoothness = 40;
+  motion::RippleSettings ripple;
+  ripple.amplitude = 1e30f;
+  ripple.speed = -1e30f;
+  motion::DoorwaySettings doorway;
+  doorway.perspective = 1e20f;
+  doorway.depth = -3;
+  motion::WindSettings wind;
+  wind.size = 1e7f;
+  const std::pair<TransitionKind, motion::TransitionSettings> cases[] = {
+      {TransitionKind::VerticalSlices, slices}, {TransitionKind::TriangleSlices, slices},
+      {TransitionKind::Pixelate, pixelate},     {TransitionKind::Blur, blur},
+      {TransitionKind::Squares, squares},       {TransitionKind::Ripple, ripple},
+      {TransitionKind::Doorway, doorway},       {TransitionKind::Wind, wind},
+  };
+  for (const auto& [kind, settings] : cases) {
+    SCOPED_TRACE(motion::transitionName(kind));
+    backdrop->fill = kOld;
+    play(kind, settings);
+    at(current->totalTime() / 4, "quarter");
+    EXPECT_LE(renderer->lastFrame().commands().size(), 500u);
+    t.runUntil([&] { return current->done(); });
+    EXPECT_TRUE(near(at(current->totalTime(), "end"), 200, 100, kNew));
+  }
+  EXPECT_EQ(t.countLogged("overlay pass failed", engine::LogType::Error), 0);
+}
