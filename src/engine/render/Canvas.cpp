@@ -363,14 +363,18 @@ void Canvas::dropTargets() {
 }
 
 void Canvas::evict() {
-  std::erase_if(pictures_, [this](auto& item) {
+  // A picture not shown in this frame is not needed; its target waits for the next picture of
+  // its size while frames keep showing pictures, and goes once a frame shows none.
+  bool shown = false;
+  std::erase_if(pictures_, [&](auto& item) {
     auto& entry = item.second;
-    const bool drop = entry.owner.expired() || entry.lastUsed + KeepFrames < frame_;
+    const bool drop = entry.owner.expired() || entry.lastUsed != frame_;
     if (drop && entry.target) spareTargets_.push_back({entry.target, entry.width, entry.height, frame_});
+    shown = shown || !drop;
     return drop;
   });
-  std::erase_if(spareTargets_, [this](const SpareTarget& spare) {
-    const bool drop = spare.since + KeepSpareFrames < frame_;
+  std::erase_if(spareTargets_, [&](const SpareTarget& spare) {
+    const bool drop = !shown || spare.since + KeepSpareFrames < frame_;
     if (drop) SDL_DestroyTexture(spare.target);
     return drop;
   });

@@ -10,9 +10,10 @@
 // size cleared to black, before the list that shows them; a picture kept from frame to frame
 // (the same list) is drawn once. Pictures may show pictures, down to MaxPictureDepth.
 //
-// Textures, laid-out texts and pictures are kept between frames (a texture is uploaded again
-// when its pixel revision changes) and dropped when unused for a few seconds of frames; the
-// targets of pictures that are gone are reused. Main thread only.
+// Textures and laid-out texts are kept between frames (a texture is uploaded again when its
+// pixel revision changes) and dropped when unused for a few seconds of frames. A picture is
+// kept while every frame drawn shows it; the targets of pictures no longer shown are reused
+// for the next ones, and released once a frame shows no picture. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -67,7 +68,7 @@ class Canvas {
 
   // Unused textures and texts are dropped after this many frames.
   static constexpr std::uint64_t KeepFrames = 180;
-  // Targets of pictures that are gone are kept this many frames for the next pictures.
+  // Targets of pictures no longer shown are kept at most this many frames for the next ones.
   static constexpr std::uint64_t KeepSpareFrames = 30;
   // Pictures inside pictures deeper than this are not drawn (logged once).
   static constexpr int MaxPictureDepth = 8;

@@ -151,7 +151,7 @@ void pixelate(Stage& s, const motion::PixelateSettings& p) {
 // The live screen blurred by a radius (pixels) that rises from blurMin to blurMax while it is
 // covered, and falls again: halved again and again (each halving averages four pixels) until
 // a pixel spans the blur's width (twice the radius), and stretched back with linear
-// filtering; the two halvings nearest that width are blended.
+// filtering; the two halvings nearest that width are blended first.
 void blur(Stage& s, const motion::BlurSettings& b) {
   const float radius = std::clamp(b.blurMin + (b.blurMax - b.blurMin) * s.a, 0.0f, std::max(s.w, s.h));
   if (radius < 0.5f) return;
@@ -167,13 +167,18 @@ void blur(Stage& s, const motion::BlurSettings& b) {
     levels.push_back(std::move(half));
     if (w == 1 && h == 1) break;
   }
-  const PixelRect whole{0, 0, s.w, s.h};
+  // The two halvings are blended at the finer one's size, then stretched once.
   const auto& base = levels[std::min<std::size_t>(static_cast<std::size_t>(lower), levels.size() - 1)];
-  s.frame.image(base, base->bounds(), whole);
+  std::shared_ptr<const DrawList> shown = base;
   if (static_cast<std::size_t>(lower) + 1 < levels.size() && blend > 0.01f) {
     const auto& next = levels[static_cast<std::size_t>(lower) + 1];
-    s.frame.image(next, next->bounds(), whole, Color{1, 1, 1, blend});
+    auto mixed = std::make_shared<DrawList>(base->width(), base->height());
+    const PixelRect all{0, 0, float(base->width()), float(base->height())};
+    mixed->image(base, base->bounds(), all);
+    mixed->image(next, next->bounds(), all, Color{1, 1, 1, blend});
+    shown = std::move(mixed);
   }
+  s.frame.image(shown, shown->bounds(), {0, 0, s.w, s.h});
 }
 
 // A grid of squareSize.x by squareSize.y squares of the square colour, each growing from its

@@ -159,6 +159,7 @@ TEST_F(TransitionDraw, EveryEffectIsDrawnEachFrameAndLeavesTheNewScreen) {
     EXPECT_GE(drawn, frames - (kind == TransitionKind::Blur ? 4 : 0));
     const auto end = at(transition->totalTime(), std::string("end-") + transition->name());
     for (auto [x, y] : {std::pair{2, 2}, {200, 100}, {397, 197}}) EXPECT_TRUE(near(end, x, y, kNew));
+    EXPECT_EQ(canvas->pictureTargets(), 0u);  // a frame without pictures lets their targets go
     t.frames(1);
     EXPECT_FALSE(renderer->render());
   }
