@@ -35,12 +35,10 @@ awk -v root="$work/scripts" -v count="$files" 'BEGIN {
   }
 }'
 
-# package DIR ARCHIVE: the demo package with ARCHIVE as its script archive.
+# package DIR ARCHIVE: the demo package (built by shell-pack) with ARCHIVE as its script archive.
+"$build/apps/pack/shell-pack" package "$root/demo" "$work/demo" >/dev/null
 package() {
-  mkdir -p "$1/assets" "$1/resources"
-  cp -R "$root/demo/resources/." "$1/resources/"
-  cp -R "$root/demo/assets/." "$1/assets/"
-  cp "$root/demo/build-settings.json" "$1/"
+  cp -R "$work/demo" "$1"
   cp "$2" "$1/assets/LuaPath.zip"
 }
 (cd "$work/scripts" && zip -q -r -X "$work/LuaPath.zip" .)

@@ -14,7 +14,7 @@ constexpr std::size_t kShownBytes = 32;  // of a body in a frame line
 
 void addGameOptions(CLI::App& app, GameOptions& options) {
   app.add_option("--game-port", options.port,
-                 "serve game connections on 127.0.0.1:PORT, echoing every message (0: a free port, printed)")
+                 "serve game connections on PORT of the --listen address, echoing every message (0: a free port, printed)")
       ->option_text("PORT")
       ->check(CLI::Range(0, 65535));
   app.add_option("--game-script", options.scriptPath,
@@ -141,14 +141,15 @@ GameService::GameService(asio::io_context& io, std::vector<ScriptedFrame> script
 
 GameService::~GameService() = default;
 
-void GameService::start(int port) {
-  const asio::ip::tcp::endpoint at(asio::ip::address_v4::loopback(), asio::ip::port_type(port));
+void GameService::start(int port, const std::string& address) {
+  const asio::ip::tcp::endpoint at(asio::ip::make_address(address), asio::ip::port_type(port));
   acceptor_.open(at.protocol());
   acceptor_.set_option(asio::socket_base::reuse_address(true));
   acceptor_.bind(at);
   acceptor_.listen();
   port_ = acceptor_.local_endpoint().port();
-  (*print_)("game: listening on 127.0.0.1:" + std::to_string(port_));
+  const std::string host = at.address().is_v6() ? "[" + address + "]" : address;
+  (*print_)("game: listening on " + host + ":" + std::to_string(port_));
   acceptNext();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The development game server: on 127.0.0.1 it accepts game connections, answers every
+// The development game server: on 127.0.0.1 (or the address given) it accepts game connections, answers every
 // client message with a server frame of the same message id, session id and body (return
 // id 0), and pushes the frames of a script to each connection at their times. One line is
 // printed per connection, per frame received and per frame sent.
@@ -40,9 +40,9 @@ class GameService {
   GameService(const GameService&) = delete;
   GameService& operator=(const GameService&) = delete;
 
-  // Listens on 127.0.0.1:port (0: a free one) and prints the port; throws std::system_error
-  // when it cannot listen there.
-  void start(int port);
+  // Listens on address:port (0: a free one; the address is numeric, loopback unless told
+  // otherwise) and prints where; throws std::system_error when it cannot listen there.
+  void start(int port, const std::string& address = "127.0.0.1");
   int port() const { return port_; }
   // Closes the listener and every connection.
   void stop();

@@ -21,5 +21,8 @@ void addKeygenCommand(CLI::App& app);
 void addDigestCommand(CLI::App& app);
 void addBundleCommand(CLI::App& app);
 void addDepCommand(CLI::App& app);
+void addPackageCommand(CLI::App& app);
+void addUpdateCommand(CLI::App& app);
+void addSignCommand(CLI::App& app);
 
 }  // namespace pack

@@ -12,6 +12,9 @@ constexpr void (*kCommands[])(CLI::App&) = {
     pack::addEncipherCommand, pack::addDecipherCommand, pack::addEncipherTreeCommand,
     pack::addKeygenCommand,   pack::addDigestCommand,       pack::addBundleCommand,
     pack::addDepCommand,
+    pack::addPackageCommand,
+    pack::addUpdateCommand,
+    pack::addSignCommand,
 };
 
 // The first word that is not an option, when it names no command.

@@ -16,6 +16,8 @@
 #include "engine/assets/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/sdk/ChannelSdkDesktop.h"
+#include "engine/core/Input.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Trace.h"
@@ -198,6 +200,14 @@ bool Player::setUp(std::string& error) {
   package_ = opened.archive;
   if (!checkDataDirectory(packagePath, options_.data, error) || !checkPrefsFile(options_.prefs, options_.data, error))
     return false;
+  std::optional<engine::ChannelSdkAnswers> sdkAnswers;
+  if (!options_.sdkAnswers.empty()) {
+    sdkAnswers = engine::ChannelSdkAnswers::readFile(options_.sdkAnswers, error);
+    if (!sdkAnswers) {
+      error = "--sdk-answers: " + error;
+      return false;
+    }
+  }
 
   if (!options_.logFile.empty()) {
     if (fs::path(options_.logFile).has_parent_path()) fs::create_directories(fs::path(options_.logFile).parent_path(), ec);
@@ -240,6 +250,7 @@ bool Player::setUp(std::string& error) {
   if (options_.openUrls) app.setUrlOpener(openWithDesktop);
 
   engine_->setService(settings_);
+  if (sdkAnswers) engine::ChannelSdk::install(std::make_shared<engine::ChannelSdkDesktop>(std::move(*sdkAnswers)));
   if (options_.lang) settings_->setString("font", *options_.lang);
   // Problems are logged by key name; the player goes on without the settings.
   if (!options_.settings.empty()) {
@@ -261,6 +272,10 @@ void Player::buildFirstScene() {
   engine_->log().info("player started: package " + options_.package + ", data " + engine_->app().persistentDataPath());
   // The game's one Lua VM: the boot scene's environment gets the shell's classes.
   shell::GameLua::install(*engine_);
+  if (options_.startLua) shell::PatchScene::SetStartLuaAfterInstall(*engine_, true);
+  events_ = options_.events;
+  std::stable_sort(events_.begin(), events_.end(),
+                   [](const PlayerEvent& a, const PlayerEvent& b) { return a.seconds < b.seconds; });
   // The boot scene: the camera first, so its fit is known when the loading picture is scaled.
   auto* cameraObject = engine_->createObject("Main Camera");
   cameraObject->transform().localPosition = {0, 0, -10};
@@ -286,13 +301,31 @@ void Player::readKeyboard() {
     if (buffer[i] == '\n') bootScreen_->confirm();
 }
 
+void Player::deliverEvents() {
+  const double now = engine_->time().time;
+  while (nextEvent_ < events_.size() && events_[nextEvent_].seconds <= now) {
+    const PlayerEvent& event = events_[nextEvent_++];
+    engine_->log().info("[player] event " + event.name + " at " + std::to_string(now) + " s");
+    switch (event.kind) {
+      case PlayerEvent::Kind::BackDown: engine_->input().setKey(engine::KeyCode::Escape, true); break;
+      case PlayerEvent::Kind::BackUp: engine_->input().setKey(engine::KeyCode::Escape, false); break;
+      case PlayerEvent::Kind::Pause: engine_->setApplicationPaused(true); break;
+      case PlayerEvent::Kind::Resume: engine_->setApplicationPaused(false); break;
+      case PlayerEvent::Kind::Confirm:
+        if (!bootScreen_->confirm()) engine_->log().warning("[player] event confirm: no confirm button is showing");
+        break;
+      case PlayerEvent::Kind::Quit: engine_->app().quit(0); break;
+    }
+  }
+}
+
 bool Player::openScreen(std::string& error) {
   const DisplayMode mode = resolveDisplayMode(options_.display);
   if (mode == DisplayMode::Headless && options_.screenshots.empty()) return true;
   PlayerScreen::Hooks hooks;
   hooks.confirm = [this] { bootScreen_->confirm(); };
-  // The back key reaches the engine's input once it has one; until then it is logged.
-  hooks.back = [this](bool down) { engine_->log().info(std::string("[player] back key ") + (down ? "down" : "up")); };
+  // The window's Escape is the back key.
+  hooks.back = [this](bool down) { engine_->input().setKey(engine::KeyCode::Escape, down); };
   const bool window = mode == DisplayMode::Window;
   screen_ = PlayerScreen::open(*engine_, window, packageTitle(options_.package), options_.screenshots, hooks, error);
   if (screen_) return true;
@@ -309,6 +342,7 @@ bool Player::openScreen(std::string& error) {
 }
 
 void Player::beforeFrame() {
+  deliverEvents();
   if (screen_) screen_->beforeFrame();
   if (keyboardEnabled_) readKeyboard();
   if (confirmPending_) {

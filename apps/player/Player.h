@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "player/BootScreen.h"
 #include "player/PlayerOptions.h"
@@ -45,6 +46,9 @@ class Player {
   // The window or the off-screen surface (PlayerScreen); false with the error when the
   // display asked for cannot be had.
   bool openScreen(std::string& error);
+  // The --event entries whose time has come, in time order, as the engine's own input and
+  // pause events.
+  void deliverEvents();
   // Writes console output, keeping the status line below it.
   void writeOutput(const std::string& text);
   void drawStatus(const std::string& text);
@@ -65,6 +69,8 @@ class Player {
   bool confirmPending_ = false;
 
   std::unique_ptr<PlayerScreen> screen_;  // null: headless without screenshots
+  std::vector<PlayerEvent> events_;  // sorted by time; events_[nextEvent_] is due next
+  std::size_t nextEvent_ = 0;
 };
 
 // Argument checks of the paths, run before anything is created: false with a one-line error

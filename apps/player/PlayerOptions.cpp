@@ -53,6 +53,22 @@ bool parseScreenSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+bool parseEvent(const std::string& text, PlayerEvent& event) {
+  static const std::map<std::string, PlayerEvent::Kind> kinds{
+      {"back-down", PlayerEvent::Kind::BackDown}, {"back-up", PlayerEvent::Kind::BackUp},
+      {"pause", PlayerEvent::Kind::Pause},        {"resume", PlayerEvent::Kind::Resume},
+      {"confirm", PlayerEvent::Kind::Confirm},    {"quit", PlayerEvent::Kind::Quit}};
+  const auto colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  double seconds = 0;
+  if (!parseSeconds(text.substr(0, colon), seconds)) return false;
+  const std::string name = text.substr(colon + 1);
+  const auto kind = kinds.find(name);
+  if (kind == kinds.end()) return false;
+  event = {seconds, kind->second, name};
+  return true;
+}
+
 ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
   PlayerOptions o;
   CLI::App app("shell-player: hosts the game shell and runs its frame loop", "shell-player");
@@ -101,7 +117,27 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
           "WIDTHxHEIGHT"));
   app.add_option("--lang", o.lang, "preset the language code (the settings string \"font\"), for example 3 for English")
       ->option_text("CODE");
+  app.add_option("--sdk-answers", o.sdkAnswers,
+                 "how the desktop channel SDK answers logins, payments and the rest (docs/sdk-desktop.md); "
+                 "without it every operation succeeds with a desktop user")
+      ->option_text("FILE");
   addDisplayOptions(app, o);
+
+  app.add_flag("--start-lua", o.startLua,
+               "after the install, skip the network stages and start the scripts (entry \"Main\") with the persistent "
+               "version file");
+  std::vector<std::string> events;
+  app.add_option("--event", events,
+                 "at SECONDS of game time deliver NAME: back-down, back-up, pause, resume, confirm or quit (repeatable)")
+      ->option_text("SECONDS:NAME")
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            PlayerEvent event;
+            return parseEvent(text, event) ? std::string()
+                                           : "expected SECONDS:NAME with NAME one of back-down, back-up, pause, "
+                                             "resume, confirm, quit";
+          },
+          "SECONDS:NAME"));
 
   ParseOutcome outcome;
   auto refuse = [&](std::string message) {
@@ -123,9 +159,15 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
   for (const auto& [name, value] : {std::pair<const char*, const std::string*>{"--package", &o.package},
                                     {"--data", &o.data},
                                     {"--prefs", &o.prefs},
-                                    {"--settings", &o.settings}})
+                                    {"--settings", &o.settings},
+                                    {"--sdk-answers", &o.sdkAnswers}})
     if (app.count(name) > 0 && value->empty()) return refuse(std::string(name) + ": must not be empty");
   parseScreenSize(screen, o.screenWidth, o.screenHeight);
+  for (const auto& text : events) {
+    PlayerEvent event;
+    parseEvent(text, event);
+    o.events.push_back(event);
+  }
   if (o.package.empty()) o.package = defaultPackage();
   if (o.data.empty()) o.data = defaultDataDirectory();
   if (o.prefs.empty()) o.prefs = (fs::path(o.data) / "settings.sqlite3").string();

@@ -11,6 +11,14 @@
 
 namespace player {
 
+// An input or application event delivered at a time of game time (--event SECONDS:NAME).
+struct PlayerEvent {
+  enum class Kind { BackDown, BackUp, Pause, Resume, Confirm, Quit };
+  double seconds = 0;
+  Kind kind = Kind::Quit;
+  std::string name;  // as written: "back-down", "back-up", "pause", "resume", "confirm", "quit"
+};
+
 struct PlayerOptions {
   std::string package;   // directory or zip archive holding assets/ and resources/
   std::string data;      // persistent data directory
@@ -27,11 +35,17 @@ struct PlayerOptions {
   int screenWidth = 1920;    // the screen in pixels
   int screenHeight = 1080;
   std::optional<std::string> lang;  // preset of the settings string "font"
+  std::string sdkAnswers;  // the desktop channel SDK's answers file (docs/sdk-desktop.md)
 
   // The display (DisplayOptions.h): a window, or headless with an off-screen surface.
   DisplayMode display = DisplayMode::Auto;
   std::vector<Screenshot> screenshots;  // in the order given
+  bool startLua = false;             // after the install, start the scripts without the network stages
+  std::vector<PlayerEvent> events;   // in the order given; delivered by time, ties in that order
 };
+
+// "2.5:back-down" -> 2.5, BackDown; false unless SECONDS is as for --exit-after and NAME is known.
+bool parseEvent(const std::string& text, PlayerEvent& event);
 
 // "2.5" -> 2.5; false unless the whole text is a finite number, 0 or more.
 bool parseSeconds(const std::string& text, double& seconds);

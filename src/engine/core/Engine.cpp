@@ -321,6 +321,7 @@ void Engine::startPending() {
 void Engine::step(double delta, double realDelta) {
   log_.dispatchPending();
   runPosted();
+  input_.beginFrame();
 
   time_.unscaledDeltaTime = delta;
   time_.deltaTime = delta * time_.timeScale;

@@ -3,7 +3,8 @@
 // application services and the frame step that drives them all. One engine is current at a
 // time (the newest one constructed); engine::Engine::current() reaches it.
 //
-// A frame, in order: queued log messages and posted tasks; the clocks advance; onStart of
+// A frame, in order: queued log messages and posted tasks; the key changes reported since the
+// last frame are taken in; the clocks advance; onStart of
 // new components; as many fixed-rate steps as game time requires; onUpdate; timers;
 // routines and repeating calls; destruction of everything destroyed during the frame.
 
@@ -19,6 +20,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/Component.h"
+#include "engine/core/Input.h"
 #include "engine/core/JobService.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -45,6 +47,8 @@ class Engine {
   Log& log() { return log_; }
   Time& time() { return time_; }
   Application& app() { return app_; }
+  // Keys as this frame sees them; the host reports changes between frames.
+  Input& input() { return input_; }
   TimerService& timers() { return timers_; }
   ComponentRegistry& componentTypes() { return componentTypes_; }
   TemplateStore& templates() { return templates_; }
@@ -163,6 +167,7 @@ class Engine {
   Log log_;
   Time time_;
   Application app_;
+  Input input_;
   TimerService timers_;
   ComponentRegistry componentTypes_;
   TemplateStore templates_;
@@ -188,6 +193,7 @@ class Engine {
 // Shortcuts for the current engine.
 inline Time& time() { return Engine::current().time(); }
 inline Application& app() { return Engine::current().app(); }
+inline Input& input() { return Engine::current().input(); }
 inline void destroy(Object* object) { Engine::current().destroy(object); }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/core/Engine.h"
+#include "shell/core/RequestSuccess.h"
 #include "engine/core/Log.h"
 #include "engine/media/MediaBundleKinds.h"
 #include "shell/assetbundles/AssetBundleSupport.h"
@@ -29,17 +30,6 @@ void DetailLog(const std::string& message) {
 
 namespace {
 
-bool requestSucceeded(const engine::WebRequest& request) {
-  switch (request.result()) {
-    case engine::WebResult::ConnectionError:
-    case engine::WebResult::ProtocolError:
-    case engine::WebResult::DataProcessingError:
-      return false;
-    default:
-      break;
-  }
-  return request.responseCode() == 0 || request.responseCode() == 200;
-}
 
 // Runs a completion action of the frame step; what escapes it is logged and the step goes on.
 void runGuarded(const std::function<void()>& action) {
@@ -157,7 +147,7 @@ engine::Routine AssetBundleManager::LoadDependFile() {
     auto request = engine::WebRequest::get(resolver().GetBundleSourceFile(resolver().DependFileName(), true));
     request->start();
     co_await engine::waitUntil([raw = request.get()] { return raw->isDone(); });
-    if (!requestSucceeded(*request)) {
+    if (!shell::IsRequestSuccess(*request)) {
       engine::logError(path + " not exist!");
     } else {
       auto bytes = std::make_shared<std::vector<std::uint8_t>>(request->data());

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/assets/BundleDownloadHandler.h"
+#include "shell/core/RequestSuccess.h"
 #include "engine/core/Log.h"
 #include "shell/assetbundles/AssetBundleManager.h"
 #include "shell/assetbundles/AssetBundlePathResolver.h"
@@ -17,18 +18,6 @@ bool MobileAssetBundleLoader::s_loggedPackageFix = false;
 
 namespace {
 
-// The shell's success test of a finished request.
-bool requestSucceeded(const engine::WebRequest& request) {
-  switch (request.result()) {
-    case engine::WebResult::ConnectionError:
-    case engine::WebResult::ProtocolError:
-    case engine::WebResult::DataProcessingError:
-      return false;
-    default:
-      break;
-  }
-  return request.responseCode() == 0 || request.responseCode() == 200;
-}
 
 }  // namespace
 
@@ -186,7 +175,7 @@ void MobileAssetBundleLoader::LoadFromPackage() {
     try {
       DetailLog("[ABSystem] LoadFromPackage callback bundle=" + self->bundleName +
                 ", result=" + engine::webResultName(request->result()) + ", error=" + request->error());
-      if (requestSucceeded(*request)) {
+      if (shell::IsRequestSuccess(*request)) {
         self->_bundle = handler->archive();
         DetailLog("[ABSystem] LoadFromPackage content bundle=" + self->bundleName +
                   ", hasBundle=" + BoolText(self->_bundle != nullptr));

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/assets/Font.h"
+#include "shell/core/RequestSuccess.h"
 #include "engine/assets/Resources.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Errors.h"
@@ -114,18 +115,7 @@ bool PatchScene::TrySendWebRequest(const std::shared_ptr<engine::WebRequest>& we
   }
 }
 
-bool PatchScene::IsSuccess(const engine::WebRequest& request) {
-  switch (request.result()) {
-    case engine::WebResult::ConnectionError:
-    case engine::WebResult::ProtocolError:
-    case engine::WebResult::DataProcessingError:
-      return false;
-    default:
-      break;
-  }
-  const long code = request.responseCode();
-  return code == 0 || code == 200;
-}
+bool PatchScene::IsSuccess(const engine::WebRequest& request) { return IsRequestSuccess(request); }
 
 void PatchScene::OnConfirmClick() {
   // A copy: the action may set the next one while it runs.
@@ -202,12 +192,13 @@ void PatchScene::OnPatch() { LoadLocalVersion(); }
 
 void PatchScene::CheckGame() { OnCheckLocalVersion(); }
 
-void PatchScene::OnCheckHotfix() {
-  engine::logInfo("[PatchScene] stage 6 (script hotfix check) is not built yet; the boot flow stops here");
+void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl) {
+  engine::logInfo("[PatchScene] stage 8 (manifest comparison of " + manifestUrl + ", resources at " + preUrl +
+                  ") is not built yet; the boot flow stops here");
 }
 
-void PatchScene::OnCheckRemoteVersion(const VersionConfig&) {
-  engine::logInfo("[PatchScene] stage 7 (remote version check) is not built yet; the boot flow stops here");
+void PatchScene::OnStartGame() {
+  engine::logInfo("[PatchScene] stage 11 (game start) is not built yet; the boot flow stops here");
 }
 
 }  // namespace shell

@@ -33,6 +33,7 @@
 
 namespace engine {
 class BundleArchive;
+class Engine;
 class SceneObject;
 namespace lua {
 class LuaEnv;
@@ -46,6 +47,7 @@ class AssetBundleManager;
 namespace shell {
 
 class AssetsDownloader;
+class LuaInstance;
 
 class PatchScene : public engine::Component {
   ENGINE_TYPE_NAME("PatchScene")
@@ -166,9 +168,13 @@ class PatchScene : public engine::Component {
   void ExtractZipFile(const std::string& archiveFilenameIn, const std::string& outFolder);
   void OnAssetCopyOver();
 
-  // --- stages that later work fills in ---
+  // --- script hotfix check and remote version check ---
   void OnCheckHotfix();
   void OnCheckRemoteVersion(const VersionConfig& versionConfig);
+
+  // --- stages that later work fills in ---
+  void OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl);
+  void OnStartGame();
 
   // --- boot screen ---
   void SwitchLanguage(int lanCode);
@@ -187,6 +193,20 @@ class PatchScene : public engine::Component {
   engine::ui::Container* ui() const;
   // Selects a tip page (logged when the boot screen has no such page).
   void SetTipPage(int page);
+
+  // --- the scripts without the network (PatchSceneStartLua.cpp) ---
+  // The player's --start-lua: once the install is complete the network stages are skipped and
+  // "LuaObject" starts with the boot data of the persistent version file. Per engine, so a boot
+  // scene started again from the scripts does the same.
+  static void SetStartLuaAfterInstall(engine::Engine& engine, bool on);
+  static bool StartLuaAfterInstall();
+  void StartLuaOffline();
+  // Hands the boot data to the Lua host: this scene's values and its version record, or the
+  // game start's defaults when there is no record ("1.0.0", "10000", CUSTOM, "3", ...).
+  void FillLuaInstance(LuaInstance& lua);
+  // The teardown that the host runs once the scripts report their login assets loaded: the
+  // boot screen, its UI package and this scene's object go.
+  void OnLoginAssetsLoaded(LuaInstance* lua);
 
   ~PatchScene() override;
 
@@ -211,7 +231,16 @@ class PatchScene : public engine::Component {
   void OnArchiveCounted(const std::string& archive, const std::string& folder, ArchiveCount counted);
   void OnArchiveFinished(const ArchiveRun& archive);
 
+  // Hotfix and version checks (PatchSceneHotfix.cpp, PatchSceneRemoteVersion.cpp).
+  void OnHotfixAnswer(const engine::WebRequest& request);
+  void RunHotfixChunk(const std::string& secretStr);
+  void ShowHotfixCheckFailed();
+  void OnRemoteVersionAnswer(const engine::WebRequest& request, const VersionConfig& versionConfig);
+  void ShowVersionCheckFailed();
+
   bool installRunning_ = false;  // guards a second confirm while an install runs
+  bool hotfixChecking_ = false;  // a hotfix request is on its way
+  bool versionChecking_ = false;  // a version request is on its way
   int failedCopies_ = 0;
   int failedExtractZipNum_ = 0;
   std::shared_ptr<InstallRun> installRun_;

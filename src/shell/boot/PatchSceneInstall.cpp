@@ -426,6 +426,10 @@ void PatchScene::OnAssetCopyOver() {
     store->setInt(platformId + "_" + originalVersionStr, 1);
   else
     engine::logWarning("[PatchScene] no settings store; the installed flag is not stored");
+  if (StartLuaAfterInstall()) {
+    StartLuaOffline();  // the player's --start-lua
+    return;
+  }
   OnCheckHotfix();
 }
 

@@ -24,6 +24,7 @@ constexpr std::string_view kRsaReceiveKey = "rsaReceiveKey";
 constexpr std::string_view kUmengAndroidKey = "umengAndroidKey";
 constexpr std::string_view kTalkingDataAppId = "talkingDataAppId";
 constexpr std::string_view kCustomAnalyticsUrl = "customAnalyticsUrl";
+constexpr std::string_view kHotfixPublicKey = "hotfixPublicKey";
 
 constexpr std::size_t kScriptPasswordLength = 63;
 constexpr std::size_t kModulusBytes = 128;  // 1024 bits
@@ -105,8 +106,9 @@ void stripLeadingZeros(std::vector<unsigned char>& v) {
   v.erase(v.begin(), first);
 }
 
+// `atLeast1024`: a longer modulus is fine too (a signing key); otherwise exactly 1024 bits.
 void checkRsaKey(std::string_view key, std::string_view xml, bool isPrivate, std::vector<std::string>& errors,
-                 std::vector<std::string>* warnings) {
+                 std::vector<std::string>* warnings, bool atLeast1024 = false) {
   std::string_view body;
   if (!XmlElementText(xml, "RSAKeyValue", body)) {
     errors.push_back(problem(key, "must be an RSA key in the <RSAKeyValue> XML form"));
@@ -129,8 +131,14 @@ void checkRsaKey(std::string_view key, std::string_view xml, bool isPrivate, std
       continue;
     }
     stripLeadingZeros(value);
-    if (part == "Modulus" && (value.size() != kModulusBytes || (value[0] & 0x80) == 0))
-      errors.push_back(problem(key, "the modulus must have 1024 bits"));
+    if (part == "Modulus") {
+      // Leading zeros are stripped, so a 1024-bit modulus is 128 bytes with the top bit set.
+      const bool has1024 = value.size() == kModulusBytes && (value[0] & 0x80) != 0;
+      if (atLeast1024 && !has1024 && value.size() <= kModulusBytes)
+        errors.push_back(problem(key, "the modulus must have at least 1024 bits"));
+      else if (!atLeast1024 && !has1024)
+        errors.push_back(problem(key, "the modulus must have 1024 bits"));
+    }
     if (part == "Exponent" && !isPrivate && value != std::vector<unsigned char>{0x01, 0x00, 0x01})
       errors.push_back(problem(key, "the public exponent must be 65537"));
     OPENSSL_cleanse(value.data(), value.size());
@@ -149,6 +157,11 @@ void checkRsaKey(std::string_view key, std::string_view xml, bool isPrivate, std
 const std::vector<std::string_view>& BuildSettings::KeyNames() {
   static const std::vector<std::string_view> names = {kScriptPassword,   kRsaSendKey,      kRsaReceiveKey,
                                                       kUmengAndroidKey,  kTalkingDataAppId, kCustomAnalyticsUrl};
+  return names;
+}
+
+const std::vector<std::string_view>& BuildSettings::OptionalKeyNames() {
+  static const std::vector<std::string_view> names = {kHotfixPublicKey};
   return names;
 }
 
@@ -173,6 +186,7 @@ std::vector<std::string> BuildSettings::Validate(const BuildSettings& s) {
   const bool clean = std::none_of(url.begin(), url.end(), [](char c) { return c <= 0x20 || c == 0x7F; });
   if (!url.empty() && !(web && clean))
     errors.push_back(problem(kCustomAnalyticsUrl, "must be empty or an http:// or https:// URL without spaces"));
+  if (!s.hotfixPublicKey.empty()) checkRsaKey(kHotfixPublicKey, s.hotfixPublicKey, false, errors, nullptr, true);
   return errors;
 }
 
@@ -212,9 +226,16 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
       *fields[i] = it->get<std::string>();
     }
   }
+  if (const auto it = doc.find(std::string(kHotfixPublicKey)); it != doc.end()) {
+    if (it->is_string())
+      settings->hotfixPublicKey = it->get<std::string>();
+    else
+      result.errors.push_back(problem(kHotfixPublicKey, "must be a string"));
+  }
   for (const auto& [key, value] : doc.items()) {
     if (key.starts_with("_")) continue;  // free text such as "_comment"
-    if (std::find(KeyNames().begin(), KeyNames().end(), key) == KeyNames().end())
+    if (std::find(KeyNames().begin(), KeyNames().end(), key) == KeyNames().end() &&
+        std::find(OptionalKeyNames().begin(), OptionalKeyNames().end(), key) == OptionalKeyNames().end())
       result.warnings.push_back(problem(key, "unknown key, ignored"));
   }
   // Present values are checked even when others are missing, so one run lists every problem.
@@ -228,7 +249,11 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
     std::vector<std::string> ignored;
     checkRsaKey(kRsaSendKey, settings->rsaSendKey, false, ignored, &result.warnings);
   }
-  // One line per key, in file order.
+  if (!settings->hotfixPublicKey.empty()) {
+    std::vector<std::string> ignored;
+    checkRsaKey(kHotfixPublicKey, settings->hotfixPublicKey, false, ignored, &result.warnings, true);
+  }
+  // One line per key, in file order (the optional keys last).
   auto rank = [](const std::string& e) {
     const auto key = std::string_view(e).substr(0, e.find(':'));
     return std::find(KeyNames().begin(), KeyNames().end(), key) - KeyNames().begin();

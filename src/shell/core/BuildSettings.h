@@ -31,6 +31,10 @@ class BuildSettings {
   std::string talkingDataAppId;
   // Endpoint of the custom analytics events: "" (none) or an http:// or https:// URL.
   std::string customAnalyticsUrl;
+  // Optional. Public key (<RSAKeyValue> XML, 1024 bits or more, exponent 65537) of the pair
+  // whose private half signs hotfix chunks; when set, a chunk runs only with a valid
+  // signature. "" (or absent): chunks run unchecked.
+  std::string hotfixPublicKey;
 
   struct LoadResult {
     std::shared_ptr<const BuildSettings> settings;  // null unless every value is present and well formed
@@ -43,8 +47,10 @@ class BuildSettings {
   // keys above take.
   static constexpr std::size_t MAX_FILE_BYTES = std::size_t(1) << 20;
 
-  // The names of the keys above, in file order, and which of them are secrets.
+  // The names of the required keys above, in file order, and which of them are secrets.
   static const std::vector<std::string_view>& KeyNames();
+  // The keys that may be left out.
+  static const std::vector<std::string_view>& OptionalKeyNames();
   static bool IsSecret(std::string_view key);
 
   // Every problem of a settings object, by key name.

@@ -104,6 +104,39 @@ std::string RSAHelper::DecryptWithKey(std::span<const std::uint8_t> content, std
   return Pellory::RcxCrypto::Encoding::UTF8().GetString(out);
 }
 
+Bytes RSAHelper::SignWithKey(std::string_view content, std::string_view privateKeyXml) {
+  ERR_clear_error();
+  const auto key = RSAKeyXml::Read(privateKeyXml, true, "SignWithKey: the signing key");
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  EVP_PKEY_CTX* pctx = nullptr;  // owned by md
+  if (!md || EVP_DigestSignInit(md.get(), &pctx, EVP_sha256(), nullptr, key.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
+    fail("SignWithKey: cannot set up RSA-SHA256 signing");
+  const auto* data = reinterpret_cast<const unsigned char*>(content.data());
+  std::size_t outLen = 0;
+  if (EVP_DigestSign(md.get(), nullptr, &outLen, data, content.size()) != 1) fail("SignWithKey: signing failed");
+  Bytes out(outLen);
+  if (EVP_DigestSign(md.get(), out.data(), &outLen, data, content.size()) != 1) fail("SignWithKey: signing failed");
+  out.resize(outLen);
+  return out;
+}
+
+bool RSAHelper::VerifyWithKey(std::string_view content, std::span<const std::uint8_t> signature,
+                              std::string_view publicKeyXml) {
+  ERR_clear_error();
+  const auto key = RSAKeyXml::Read(publicKeyXml, false, "VerifyWithKey: the verifying key");
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  EVP_PKEY_CTX* pctx = nullptr;  // owned by md
+  if (!md || EVP_DigestVerifyInit(md.get(), &pctx, EVP_sha256(), nullptr, key.get()) != 1 ||
+      EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
+    fail("VerifyWithKey: cannot set up RSA-SHA256 verification");
+  const int ok = EVP_DigestVerify(md.get(), signature.data(), signature.size(),
+                                  reinterpret_cast<const unsigned char*>(content.data()), content.size());
+  // Anything but 1 is a signature that does not hold; the reasons queued for it are dropped.
+  ERR_clear_error();
+  return ok == 1;
+}
+
 RSAKeyPair RSAHelper::GenerateKeyPair(int bits) {
   ERR_clear_error();
   if (bits < 512 || bits > 16384) throw CryptoError("GenerateKeyPair: " + std::to_string(bits) + " bits is not a usable size");

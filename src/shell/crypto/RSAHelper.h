@@ -34,6 +34,13 @@ class RSAHelper {
   static Pellory::RcxCrypto::Bytes EncryptWithKey(std::string_view content, std::string_view publicKeyXml);
   static std::string DecryptWithKey(std::span<const std::uint8_t> content, std::string_view privateKeyXml);
 
+  // RSA-SHA256 signatures (PKCS #1 v1.5) of a text's bytes, for content that must come from
+  // its publisher (a hotfix chunk). Sign needs the private key; Verify is false for a
+  // signature that does not match, and throws CryptoError only for an unusable key.
+  static Pellory::RcxCrypto::Bytes SignWithKey(std::string_view content, std::string_view privateKeyXml);
+  static bool VerifyWithKey(std::string_view content, std::span<const std::uint8_t> signature,
+                            std::string_view publicKeyXml);
+
   // A new key pair with the public exponent 65537.
   static RSAKeyPair GenerateKeyPair(int bits = 1024);
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/Engine.h"
+#include "shell/core/RequestSuccess.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileSink.h"
@@ -353,13 +354,7 @@ void AssetsDownloader::OnLoadError(const std::string& loadIndex) {
   if (onError) onError();
 }
 
-bool AssetsDownloader::IsSuccess(const engine::WebRequest& request) {
-  const auto result = request.result();
-  if (result == engine::WebResult::ConnectionError || result == engine::WebResult::ProtocolError ||
-      result == engine::WebResult::DataProcessingError)
-    return false;
-  return request.responseCode() == 0 || request.responseCode() == 200;
-}
+bool AssetsDownloader::IsSuccess(const engine::WebRequest& request) { return IsRequestSuccess(request); }
 
 // --- counting ---
 

@@ -4,8 +4,15 @@
 // queue and planner) and listeners (the Lua host, image loaders) do not know each other.
 //
 // Subscribers are called in the order they subscribed, on the sender's thread, from a
-// snapshot of the list taken when the send begins. Class-wide, one set per engine.
+// snapshot of the list taken when the send begins: a subscription made or removed during a
+// send counts from the next one. An exception thrown by a subscriber is not caught; it ends
+// the send and reaches the sender. Lists are replaced whole by compare-and-swap, so any
+// thread may subscribe without losing a concurrent subscription, and sending takes no lock.
+//
+// Class-wide, one set per engine: a list made under another engine reads as empty.
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,74 +39,90 @@ class AssetsDownloaderEventBundle {
   using OnAddDownloadAsset = Handler<const std::string&>;
   using Action = Handler<>;
 
-  static void AddLoadAssetOverEvent(OnDownloadAssetOver onDownloadAssetOver) {
-    add(events().downloadAssetOverEvent, std::move(onDownloadAssetOver));
-  }
-  static void RemoveLoadAssetOverEvent(const OnDownloadAssetOver& onDownloadAssetOver) {
-    remove(events().downloadAssetOverEvent, onDownloadAssetOver);
-  }
-  static void AddLoadAssetEvent(OnAddDownloadAsset onDownloadAssetOver) {
-    add(events().addDownloadAssetEvent, std::move(onDownloadAssetOver));
-  }
-  static void RemoveLoadAssetEvent(const OnAddDownloadAsset& onDownloadAssetOver) {
-    remove(events().addDownloadAssetEvent, onDownloadAssetOver);
-  }
-  static void AddFrontAssetsLoadOverEvent(Action overAction) {
-    add(events().frontAssetLoadOverEvent, std::move(overAction));
-  }
-  static void RemoveFrontAssetsOverEvent(const Action& overAction) {
-    remove(events().frontAssetLoadOverEvent, overAction);
-  }
-
-  static void SendDownloadOverEvent(const std::string& assetPath) { send(events().downloadAssetOverEvent, assetPath); }
-  static void SendAddDownloadEvent(const std::string& assetPath) { send(events().addDownloadAssetEvent, assetPath); }
-  static void SendFrontAssetsLoadOverEvent() { send(events().frontAssetLoadOverEvent); }
-
- private:
+  // One event: its list of subscribers and its plain add and remove.
   template <class H>
-  using List = std::shared_ptr<const std::vector<H>>;
-
-  struct Events {
-    std::uint64_t engineSerial = 0;
-    List<OnDownloadAssetOver> downloadAssetOverEvent;
-    List<OnAddDownloadAsset> addDownloadAssetEvent;
-    List<Action> frontAssetLoadOverEvent;
-  };
-
-  // Per engine, so every test starts without subscribers.
-  static Events& events() {
-    static Events e;
-    auto* engine = engine::Engine::tryCurrent();
-    const std::uint64_t serial = engine ? engine->serial() : 0;
-    if (e.engineSerial != serial) e = Events{serial, {}, {}, {}};
-    return e;
-  }
-
-  template <class H>
-  static void add(List<H>& list, H handler) {
-    auto next = list ? std::make_shared<std::vector<H>>(*list) : std::make_shared<std::vector<H>>();
-    next->push_back(std::move(handler));
-    list = std::move(next);
-  }
-  template <class H>
-  static void remove(List<H>& list, const H& handler) {
-    if (!list || list->empty()) return;
-    for (std::size_t i = list->size(); i-- > 0;) {
-      if ((*list)[i].sameAs(handler)) {
-        auto next = std::make_shared<std::vector<H>>(*list);
-        next->erase(next->begin() + std::ptrdiff_t(i));
-        list = std::move(next);
-        return;
+  class Event {
+   public:
+    void add(H handler) {
+      auto seen = list_.load();
+      for (;;) {
+        auto next = std::make_shared<List>(List{serialNow(), {}});
+        if (auto live = valid(seen)) next->handlers = live->handlers;
+        next->handlers.push_back(handler);
+        if (list_.compare_exchange_weak(seen, std::shared_ptr<const List>(std::move(next)))) return;
       }
     }
+    // Removes the most recent subscription matching `handler`; nothing when none does.
+    void remove(const H& handler) {
+      auto seen = list_.load();
+      for (;;) {
+        auto live = valid(seen);
+        if (!live) return;
+        std::size_t i = live->handlers.size();
+        while (i > 0 && !live->handlers[i - 1].sameAs(handler)) --i;
+        if (i == 0) return;
+        auto next = std::make_shared<List>(*live);
+        next->handlers.erase(next->handlers.begin() + std::ptrdiff_t(i - 1));
+        if (list_.compare_exchange_weak(seen, std::shared_ptr<const List>(std::move(next)))) return;
+      }
+    }
+    bool hasSubscribers() const { return subscriberCount() > 0; }
+    std::size_t subscriberCount() const {
+      auto snapshot = list_.load();
+      auto live = valid(snapshot);
+      return live ? live->handlers.size() : 0;
+    }
+    // Calls every subscriber of the snapshot taken now; the snapshot is held for the send.
+    template <class... A>
+    void raise(A&&... args) const {
+      auto snapshot = list_.load();
+      auto live = valid(snapshot);
+      if (!live) return;
+      for (const auto& h : live->handlers)
+        if (h.call) h.call(args...);
+    }
+
+   private:
+    struct List {
+      std::uint64_t engineSerial = 0;
+      std::vector<H> handlers;
+    };
+    static std::uint64_t serialNow() {
+      auto* engine = engine::Engine::tryCurrent();
+      return engine ? engine->serial() : 0;
+    }
+    // The list when it belongs to the current engine.
+    static const List* valid(const std::shared_ptr<const List>& list) {
+      return list && list->engineSerial == serialNow() ? list.get() : nullptr;
+    }
+
+    std::atomic<std::shared_ptr<const List>> list_;
+  };
+
+  static inline Event<OnDownloadAssetOver> downloadAssetOverEvent;
+  static inline Event<OnAddDownloadAsset> addDownloadAssetEvent;
+  static inline Event<Action> frontAssetLoadOverEvent;
+
+  static void AddLoadAssetOverEvent(OnDownloadAssetOver onDownloadAssetOver) {
+    downloadAssetOverEvent.add(std::move(onDownloadAssetOver));
   }
-  template <class H, class... Args>
-  static void send(const List<H>& list, Args&&... args) {
-    auto snapshot = list;
-    if (!snapshot) return;
-    for (const auto& h : *snapshot)
-      if (h.call) h.call(args...);
+  static void RemoveLoadAssetOverEvent(const OnDownloadAssetOver& onDownloadAssetOver) {
+    if (downloadAssetOverEvent.hasSubscribers()) downloadAssetOverEvent.remove(onDownloadAssetOver);
   }
+  static void AddLoadAssetEvent(OnAddDownloadAsset onDownloadAssetOver) {
+    addDownloadAssetEvent.add(std::move(onDownloadAssetOver));
+  }
+  static void RemoveLoadAssetEvent(const OnAddDownloadAsset& onDownloadAssetOver) {
+    if (addDownloadAssetEvent.hasSubscribers()) addDownloadAssetEvent.remove(onDownloadAssetOver);
+  }
+  static void AddFrontAssetsLoadOverEvent(Action overAction) { frontAssetLoadOverEvent.add(std::move(overAction)); }
+  static void RemoveFrontAssetsOverEvent(const Action& overAction) {
+    if (frontAssetLoadOverEvent.hasSubscribers()) frontAssetLoadOverEvent.remove(overAction);
+  }
+
+  static void SendDownloadOverEvent(const std::string& assetPath) { downloadAssetOverEvent.raise(assetPath); }
+  static void SendAddDownloadEvent(const std::string& assetPath) { addDownloadAssetEvent.raise(assetPath); }
+  static void SendFrontAssetsLoadOverEvent() { frontAssetLoadOverEvent.raise(); }
 };
 
 }  // namespace shell

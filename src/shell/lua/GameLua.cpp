@@ -1,5 +1,9 @@
 #include "shell/lua/GameLua.h"
 
+#include "engine/core/Engine.h"
+#include "shell/boot/PatchScene.h"
+#include "shell/lua/LuaInstance.h"
+#include "shell/lua/LuaScript.h"
 #include "shell/lua/Registries.h"
 
 namespace shell {
@@ -7,6 +11,10 @@ namespace shell {
 GameLua& GameLua::install(engine::Engine& engine) {
   auto vm = std::make_shared<GameLua>();
   engine::lua::LuaVm::install(engine, vm);
+  auto& types = engine.componentTypes();
+  types.add<LuaInstance>(LuaInstance::TypeName);
+  types.add<LuaScript>(LuaScript::TypeName);
+  types.add<PatchScene>(PatchScene::TypeName);
   return *vm;
 }
 

@@ -9,7 +9,12 @@ void publishAll(engine::lua::LuaEnv& env) {
   engine::lua::Publisher lua(env);
   publishBoot(lua);
   publishCrypto(lua);
+  publishDownload(lua);
+  publishSdk(lua);
   publishPresentation(lua);
+  publishNet(lua);
+  publishAssetBundles(lua);
+  publishLuaHost(lua);
   lua.finish();
 }
 

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/core/BuildSettings.h"
+#include "shell/crypto/Base64.h"
 #include "shell/crypto/RSAHelper.h"
 #include "support/Paths.h"
 #include "support/Process.h"
@@ -252,7 +253,7 @@ TEST(ShellPackTest, KeygenWritesAUsablePairAndKeepsExistingFiles) {
 }
 
 TEST(ShellPackTest, HelpAndDigest) {
-  for (const char* command : {"encipher", "decipher", "encipher-tree", "keygen", "digest"}) {
+  for (const char* command : {"encipher", "decipher", "encipher-tree", "keygen", "digest", "sign"}) {
     const PackRun r = pack({command, "--help"});
     EXPECT_EQ(r.status, 0) << command;
     EXPECT_NE(r.output.find(std::string("Usage: shell-pack ") + command), std::string::npos) << r.output;
@@ -263,4 +264,28 @@ TEST(ShellPackTest, HelpAndDigest) {
   EXPECT_EQ(md5.output, "900150983cd24fb0d6963f7d28e17f72  " + (dir / "f").string() + "\n");
   const PackRun sha1 = pack({"digest", "-a", "sha1", (dir / "f").string()});
   EXPECT_EQ(sha1.output.substr(0, 40), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+TEST(ShellPackTest, SignPrintsTheSignatureOfTheFileBytesThatThePublicHalfVerifies) {
+  testsupport::TempDir dir;
+  const std::string prefix = (dir / "hotfix").string();
+  ASSERT_EQ(pack({"keygen", prefix}).status, 0);
+  const std::string chunk = "SGVsbG8tX2NodW5r";
+  writeFile(dir / "chunk.txt", chunk);
+  const PackRun r = pack({"sign", "--key", prefix + ".private.xml", (dir / "chunk.txt").string()});
+  ASSERT_EQ(r.status, 0) << r.output;
+  ASSERT_FALSE(r.output.empty());
+  EXPECT_EQ(r.output.back(), '\n');
+  const std::string signature = r.output.substr(0, r.output.size() - 1);
+  EXPECT_EQ(signature.size(), 172u);  // 128 bytes in padded standard Base64
+  const auto bytes = Pellory::RcxCrypto::Base64::FromBase64String(signature);
+  const std::string pub = readFile(prefix + ".public.xml");
+  EXPECT_TRUE(shell::RSAHelper::VerifyWithKey(chunk, bytes, pub));
+  EXPECT_FALSE(shell::RSAHelper::VerifyWithKey(chunk + "\n", bytes, pub));
+
+  const PackRun withPublic = pack({"sign", "--key", prefix + ".public.xml", (dir / "chunk.txt").string()});
+  EXPECT_EQ(withPublic.status, 1);
+  EXPECT_NE(withPublic.output.find("shell-pack: error: cannot sign"), std::string::npos) << withPublic.output;
+  EXPECT_NE(withPublic.output.find("private key is needed"), std::string::npos) << withPublic.output;
+  EXPECT_NE(pack({"sign", (dir / "chunk.txt").string()}).status, 0);  // --key is required
 }

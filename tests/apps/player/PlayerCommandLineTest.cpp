@@ -52,7 +52,8 @@ TEST(PlayerCommandLine, HelpListsEveryOption) {
   ProcessResult run = runPlayer({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--package", "--data", "--prefs", "--settings", "--platform", "--clock", "--exit-on-log",
-                             "--exit-after", "--log-file", "--window", "--headless", "--screenshot"})
+                             "--exit-after", "--log-file", "--window", "--headless", "--screenshot", "--start-lua",
+                             "--event"})
     EXPECT_TRUE(printed(run, option)) << option;
 }
 
@@ -74,7 +75,11 @@ TEST(PlayerCommandLine, BadArgumentsGiveOneLineNamingTheArgumentAndStatusTwo) {
                                          {{"--data", ""}, "--data"},
                                          {{"--package", ""}, "--package"},
                                          {{"--prefs", ""}, "--prefs"},
-                                         {{"--settings", ""}, "--settings"}}) {
+                                         {{"--settings", ""}, "--settings"},
+                                         {{"--event", "soon:quit"}, "--event"},
+                                         {{"--event", "1:jump"}, "--event"},
+                                         {{"--event", "-1:quit"}, "--event"},
+                                         {{"--event", "quit"}, "--event"}}) {
     ProcessResult run = runPlayer(c.args);
     EXPECT_EQ(run.status, 2) << c.args[0];
     EXPECT_TRUE(printed(run, c.named)) << c.args[0] << ": " << run.output;

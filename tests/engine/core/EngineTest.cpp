@@ -133,6 +133,29 @@ TEST(EngineLifecycle, FixedStepsFollowGameTimeAndPauseReachesComponents) {
   EXPECT_EQ(journalOf(j), (std::vector<std::string>{"p.start", "p.pause", "p.resume"}));
 }
 
+TEST(EngineInput, KeysReportedBetweenFramesAreSeenByTheWholeNextFrame) {
+  TestEngine t;
+  std::vector<std::string> seen;  // per frame: held, down, up
+  auto* probe = SceneObject::create("a")->addComponent<Probe>();
+  probe->onUpdateHook = [&] {
+    auto& in = input();
+    seen.push_back(std::string(in.getKey(KeyCode::Escape) ? "H" : "-") + (in.getKeyDown(KeyCode::Escape) ? "D" : "-") +
+                   (in.getKeyUp(KeyCode::Escape) ? "U" : "-"));
+  };
+  t.frames(1);
+  t->input().setKey(KeyCode::Escape, true);
+  t->input().setKey(KeyCode::Escape, true);  // a repeat is no second press
+  t.frames(3);
+  t->input().setKey(KeyCode::Escape, false);
+  t.frames(2);
+  // Down and up again before a frame: the frame sees the press and the release, not held.
+  t->input().setKey(KeyCode::Escape, true);
+  t->input().setKey(KeyCode::Escape, false);
+  t.frames(1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"---", "HD-", "H--", "H--", "--U", "---", "-DU"}));
+  EXPECT_FALSE(t->input().getKey(KeyCode::Return));
+}
+
 TEST(EngineScene, FindComponentsSkipsInactiveObjectsAndSceneLoadsKeepMarkedRoots) {
   TestEngine t;
   auto* a = SceneObject::create("a");

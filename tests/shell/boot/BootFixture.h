@@ -34,6 +34,13 @@ inline std::string versionJson(const std::string& version, const std::string& la
          language + R"("})";
 }
 
+// A version record whose check URLs are `server` + "/version" and + "/hotfix".
+inline std::string versionJsonAt(const std::string& version, const std::string& server,
+                                 const std::string& platformId = "10000") {
+  return R"({"channel":"test","platformId":")" + platformId + R"(","version":")" + version +
+         R"(","versionUrl":")" + server + R"(/version","hotfixUrl":")" + server + R"(/hotfix","language":"3"})";
+}
+
 // The packaged files of a package: "version", "manifest", "LuaPath.zip" and the three
 // dependency files.
 inline void writePackage(const fs::path& streaming, const std::string& version,

@@ -6,6 +6,8 @@
 #include "engine/lua/Publish.h"
 #include "shell/boot/GameHotfixConfig.h"
 #include "shell/boot/ManifestConfig.h"
+#include "shell/boot/PatchScene.h"
+#include "support/TestEngine.h"
 #include "shell/lua/Registries.h"
 
 namespace {
@@ -65,6 +67,17 @@ TEST_F(BootLuaTest, RecordsShowTheFieldsOfTheirFieldTables) {
   env.setGlobal("later", later);
   EXPECT_EQ(env.doString("local n = 0 for _, e in ipairs(later) do n = n + e.size end return #later, n", "t").at(1).as<int>(), 3);
   EXPECT_NE(errorOf("return hotfix.Missing").find("GameHotfixConfig has no member 'Missing'"), std::string::npos);
+}
+
+TEST_F(BootLuaTest, TheBootSceneOffersLoadLocalABAndNothingElse) {
+  testsupport::TestEngine t;
+  auto* scene = t->createObject("PatchScene")->addComponent<shell::PatchScene>();
+  env.setGlobal("scene", scene);
+  auto r = env.doString("return scene:LoadLocalAB('missing.ab')", "t");
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_TRUE(r[0].isNil());
+  EXPECT_TRUE(t.logged("加载 AssetBundle 失败: " + (t.streaming() / "missing.ab").string()));
+  EXPECT_NE(errorOf("return scene.OnCheckHotfix").find("PatchScene has no member 'OnCheckHotfix'"), std::string::npos);
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(FirstRunInstall, CopiesThePackagedFilesAndExtractsFoldersAndFilesWithProgre
   EXPECT_TRUE(boot.traced("Main/down_load_label text=100%"));
   EXPECT_FALSE(boot.traced("Main/download_bar value=4 max=4"));
   EXPECT_TRUE(t.logged("extract finished cost "));
-  EXPECT_TRUE(t.logged("[PatchScene] stage 6 (script hotfix check) is not built yet; the boot flow stops here"));
+  EXPECT_TRUE(t.logged("on get hot fix"));
 }
 
 TEST(FirstRunInstall, UnsafeEntryNamesAreRefusedAndNothingIsWrittenOutsideTheFolder) {

@@ -41,6 +41,12 @@ TEST(PatchSceneBundles, TheFirstFrameResetsTheBundleManagerAndLoadLocalABReadsTh
   EXPECT_EQ(archive->loadAsset<engine::TextAsset>("notice.txt")->text(), "welcome");
   EXPECT_FALSE(scene->LoadLocalAB("missing.ab"));
   EXPECT_TRUE(t.logged("加载 AssetBundle 失败: " + (t.streaming() / "missing.ab").string()));
+  // Names from scripts stay inside the streaming assets.
+  std::filesystem::copy_file(t.streaming() / "local.ab", t.root() / "outside.ab");
+  for (const char* name : {"../outside.ab", "/etc/passwd", "a/../../outside.ab"}) {
+    EXPECT_FALSE(scene->LoadLocalAB(name)) << name;
+    EXPECT_TRUE(t.logged(std::string("[PatchScene] LoadLocalAB refused \"") + name)) << name;
+  }
 }
 
 }  // namespace

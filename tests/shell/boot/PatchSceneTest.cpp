@@ -139,12 +139,12 @@ TEST(PatchScene, ConfirmRunsTheCurrentActionEachTimeItIsPressed) {
   EXPECT_EQ(runs, 2);
 }
 
-TEST(PatchScene, VersionCheckReadsThePersistentVersionFileThenStopsAtTheUnbuiltStage) {
+TEST(PatchScene, VersionCheckReadsThePersistentVersionFileThenAsksTheVersionServer) {
   TestEngine t;
   auto* scene = t->createObject("PatchScene")->addComponent<PatchScene>();
   scene->OnCheckVersion();
   EXPECT_TRUE(t.logged("version file dose not exits"));
-  EXPECT_FALSE(t.logged("stage 7"));
+  EXPECT_FALSE(t.logged("on load version from url"));
 
   writeFile(t.persistent() / "version", boottest::versionJson("1.4.2"));
   scene->OnCheckVersion();
@@ -153,9 +153,7 @@ TEST(PatchScene, VersionCheckReadsThePersistentVersionFileThenStopsAtTheUnbuiltS
   EXPECT_TRUE(t.logged("game version is 1.4.2"));
   EXPECT_TRUE(t.logged("game platform is 10000"));
   EXPECT_TRUE(t.logged("is release package True"));
-  EXPECT_EQ(t.countLogged("[PatchScene] stage 7 (remote version check) is not built yet; the boot flow stops here",
-                          engine::LogType::Info),
-            1);
+  EXPECT_EQ(t.countLogged("on load version from url http://127.0.0.1:9/version", engine::LogType::Info), 1);
 }
 
 TEST(PatchScene, TakesAFreshLuaEnvironmentAndCollectsItsGarbageOnTheFirstFrame) {

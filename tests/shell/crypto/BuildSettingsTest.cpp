@@ -85,6 +85,11 @@ TEST(BuildSettingsTest, KeyShapesAreChecked) {
       {"customAnalyticsUrl", "", ""},
       {"customAnalyticsUrl", "https://stats.example.org/e", ""},
       {"customAnalyticsUrl", "http://a b", "URL"},
+      {"hotfixPublicKey", "", ""},
+      {"hotfixPublicKey", keys.client.publicKeyXml, ""},
+      {"hotfixPublicKey", shell::RSAHelper::GenerateKeyPair(2048).publicKeyXml, ""},
+      {"hotfixPublicKey", small.publicKeyXml, "at least 1024 bits"},
+      {"hotfixPublicKey", "MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQ", "<RSAKeyValue>"},
   };
   for (const auto& c : cases) {
     nlohmann::json json = cryptotest::validSettingsJson();
@@ -106,6 +111,18 @@ TEST(BuildSettingsTest, KeyShapesAreChecked) {
   EXPECT_TRUE(flagged.ok());
   ASSERT_EQ(flagged.warnings.size(), 1u);
   EXPECT_TRUE(flagged.warnings[0].starts_with("rsaSendKey: holds a private key"));
+  // The hotfix key is optional, read as given, and flagged the same way: the signing half
+  // belongs to the content server only.
+  json = cryptotest::validSettingsJson();
+  EXPECT_EQ(BuildSettings::Parse(json.dump()).settings->hotfixPublicKey, "");
+  json["hotfixPublicKey"] = keys.client.privateKeyXml;
+  const auto signer = BuildSettings::Parse(json.dump());
+  ASSERT_TRUE(signer.ok());
+  EXPECT_EQ(signer.settings->hotfixPublicKey, keys.client.privateKeyXml);
+  ASSERT_EQ(signer.warnings.size(), 1u);
+  EXPECT_TRUE(signer.warnings[0].starts_with("hotfixPublicKey: holds a private key"));
+  json["hotfixPublicKey"] = 7;
+  EXPECT_EQ(joined(BuildSettings::Parse(json.dump()).errors), "hotfixPublicKey: must be a string\n");
 }
 
 TEST(BuildSettingsTest, BrokenFilesNeverQuoteTheirContent) {

@@ -77,3 +77,22 @@ TEST(RSAHelperTest, GeneratedKeysHaveTheXmlForm) {
   const auto sealed = RSAHelper::EncryptWithKey("both", pair.privateKeyXml);
   EXPECT_EQ(RSAHelper::DecryptWithKey(sealed, pair.privateKeyXml), "both");
 }
+
+TEST(RSAHelperTest, SignaturesVerifyOnlyForTheSameBytesUnderTheMatchingKey) {
+  const auto& keys = cryptotest::testKeys();
+  const std::string text = "enciphered chunk -_ ✓";
+  const auto signature = RSAHelper::SignWithKey(text, keys.server.privateKeyXml);
+  EXPECT_EQ(signature.size(), 128u);
+  EXPECT_EQ(RSAHelper::SignWithKey(text, keys.server.privateKeyXml), signature);  // deterministic padding
+  EXPECT_TRUE(RSAHelper::VerifyWithKey(text, signature, keys.server.publicKeyXml));
+  EXPECT_FALSE(RSAHelper::VerifyWithKey(text + " ", signature, keys.server.publicKeyXml));
+  EXPECT_FALSE(RSAHelper::VerifyWithKey(text, signature, keys.client.publicKeyXml));
+  auto flipped = signature;
+  flipped[60] ^= 1;
+  EXPECT_FALSE(RSAHelper::VerifyWithKey(text, flipped, keys.server.publicKeyXml));
+  EXPECT_FALSE(RSAHelper::VerifyWithKey(text, std::vector<std::uint8_t>(3, 7), keys.server.publicKeyXml));
+  EXPECT_FALSE(RSAHelper::VerifyWithKey(text, {}, keys.server.publicKeyXml));
+  // Signing needs the private half; an unusable key is an error, not a failed check.
+  EXPECT_THROW(RSAHelper::SignWithKey(text, keys.server.publicKeyXml), CryptoError);
+  EXPECT_THROW(RSAHelper::VerifyWithKey(text, signature, "<RSAKeyValue></RSAKeyValue>"), CryptoError);
+}

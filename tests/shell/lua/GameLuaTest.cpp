@@ -38,8 +38,17 @@ TEST(GameLua, TheBootScenesEnvironmentCarriesTheDocumentedSurface) {
       {"EncryptionCreator", {"GetEncryptBytes", "DeEncryptCode"}},
       {"RSAHelper", {"RSAEncrypt", "RSADecrypt"}},
       {"GameHotfixConfig", {"New", "CSharpHotfix", "LuaHotfix"}},
+      {"PatchScene", {"LoadLocalAB"}},
       {"SDKSystem",
        {"CUSTOM", "YIJIE", "TENCENT", "OTHER", "QUICK", "GOOGLE", "QUANMING", "BTARD", "XIAO7", "FromNumber", "GetName"}},
+      {"LuaInstance",
+       {"DoLoginOver", "GCLua", "BackToVersionCheck", "luaScript", "serverListUrl", "version", "isHexie", "platformId",
+        "originalVersion", "serverGroup", "sdkSystem", "host", "language", "noticeUrl", "port", "isRelease", "luaHotfix",
+        "onLoginAssetsLoaded", "fitScreen", "designWidth", "designHeight", "laterUpdateList", "downloadUrl", "abMode",
+        "luaEnv"}},
+      {"LuaEnv", {"Global", "GcStep", "FullGc", "MemoryInUse"}},
+      {"ReadLuaHelper", {"GetStrFromFile", "getStreamingPath"}},
+      {"LuaScript", {"getLuaTarget", "luaPath", "iLuaNode"}},
   };
   for (const auto& row : rows) {
     const PublishedType* type = find(types, row.path);
@@ -48,6 +57,9 @@ TEST(GameLua, TheBootScenesEnvironmentCarriesTheDocumentedSurface) {
     for (auto& m : type->members) names.insert(m.name);
     EXPECT_EQ(names, row.members) << row.path;
   }
+  const PublishedType* node = find(types, "ILuaNode");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->kind, PublishedType::Kind::Interface);
   // Every class and member carries its one-line doc, for the generated script reference.
   for (const auto& type : types) {
     EXPECT_FALSE(type.doc.empty()) << type.path;

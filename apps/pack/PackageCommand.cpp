@@ -1,0 +1,74 @@
+// shell-pack package CONTENT_DIR OUT [--zip]: builds the package of one content version
+// (docs/content.md): a folder with assets/, resources/ and the build settings, or the same
+// as one zip. The same content always gives the same bytes.
+
+#include <iostream>
+#include <memory>
+
+#include "ContentBuild.h"
+#include "PackCommands.h"
+#include "StagedOutput.h"
+#include "ZipWriter.h"
+
+namespace fs = std::filesystem;
+
+namespace pack {
+
+void addPackageCommand(CLI::App& app) {
+  struct Options {
+    std::string content, out;
+    bool zip = false;
+  };
+  auto o = std::make_shared<Options>();
+  auto* cmd = app.add_subcommand("package", "Build the package of a content folder (docs/content.md)");
+  cmd->add_option("CONTENT_DIR", o->content, "The content folder (with content.json), or the description itself")
+      ->required()
+      ->check(CLI::ExistingPath);
+  cmd->add_option("OUT", o->out, "The package folder to write (or the zip file with --zip)")->required();
+  cmd->add_flag("--zip", o->zip, "Write the package as one zip file");
+  cmd->callback([o] {
+    const ContentDescription content = readContentDescription(o->content);
+    StagedOutput output(o->out, o->zip ? StagedOutput::Kind::File : StagedOutput::Kind::Folder,
+                        "package " + content.version.version, content.inputs());
+    ScratchDir scratch;
+    const BuiltContent built = buildContent(content, scratch.path());
+
+    std::uint64_t bytes = 0;
+    std::size_t count = 0;
+    if (o->zip) {
+      ZipWriter zip;
+      for (const auto& f : built.files) {
+        if (f.packagePath.empty()) continue;
+        if (f.source.empty())
+          zip.addBytes(f.packagePath, f.bytes, f.store);
+        else
+          zip.addFile(f.packagePath, f.source, f.store);
+        bytes += static_cast<std::uint64_t>(f.size);
+        ++count;
+      }
+      zip.write(output.staging());
+    } else {
+      for (const auto& f : built.files) {
+        if (f.packagePath.empty()) continue;
+        writeBuiltFile(f, output.staging() / f.packagePath);
+        bytes += static_cast<std::uint64_t>(f.size);
+        ++count;
+      }
+    }
+    output.commit();
+
+    std::cout << "package " << built.version << " from " << content.file.string() << "\n"
+              << "  assets/version\n"
+              << "  assets/manifest: " << built.manifest.size() << " entries, " << built.deferred << " deferred\n"
+              << "  assets/LuaPath.zip: " << built.scripts << " scripts\n"
+              << "  assets/AssetBundles: " << built.bundles << " bundles, dep.all ("
+              << (built.binaryDependencyFile ? "binary" : "text") << " form), AssetBundles, AssetBundles.manifest\n"
+              << "  assets: " << built.downloadable << " downloadable files\n"
+              << "  resources: " << built.resources << " files\n"
+              << "  build-settings.json\n"
+              << "wrote " << output.target().string() << (o->zip ? " (zip, " : " (") << count << " files, " << bytes
+              << " bytes)\n";
+  });
+}
+
+}  // namespace pack

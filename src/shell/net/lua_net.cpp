@@ -1,0 +1,11 @@
+// The net room's Lua surface: the game client (the socket worker is not published).
+
+#include "shell/lua/Registries.h"
+
+namespace shell {
+
+void publishGameClient(engine::lua::Publisher& lua);  // GameClient_lua.cpp
+
+void publishNet(engine::lua::Publisher& lua) { publishGameClient(lua); }
+
+}  // namespace shell

@@ -1,0 +1,47 @@
+// UmengProxy for scripts, with the game analytics' bonus and payment sources.
+
+#include <map>
+#include <optional>
+#include <string>
+
+#include "engine/lua/Publish.h"
+#include "shell/download/LuaStringMap.h"
+#include "shell/sdk/UmengProxy.h"
+
+namespace shell {
+
+void publishUmengProxy(engine::lua::Publisher& lua) {
+  using engine::BonusSource;
+  using engine::PaySource;
+  using P = UmengProxy;
+  using engine::lua::select;
+  lua.publishEnum<BonusSource>("GA.BonusSource", engine::BonusSourceValues, "Where a bonus came from.");
+  lua.publishEnum<PaySource>("GA.PaySource", engine::PaySourceValues, "How a payment was made.");
+  lua.publish<P>("UmengProxy", "The scripts' bridge to the game-analytics SDK.")
+      .singleton(&P::Instance, "The one game-analytics bridge.")
+      .method("Init", &P::Init, "Starts the SDK on the channel \"db\" .. platformId.")
+      .method("GetDeviceId", &P::GetDeviceId, "The SDK's test device text.")
+      .method(
+          "ProfileSignIn",
+          [](P& self, const std::string& userId, std::optional<std::string> channelId) {
+            self.ProfileSignIn(userId, channelId.value_or(""));
+          },
+          "Signs a user in, with the channel id when one is given and not empty.")
+      .method("ProfileSignOff", &P::ProfileSignOff, "Signs the user off.")
+      .method("SetUserLevel", &P::SetUserLevel, "The user's level.")
+      .method("StartMission", &P::StartMission, "A mission (level) begins.")
+      .method("FinishMission", &P::FinishMission, "A mission (level) is finished.")
+      .method("OnGetBonus", &P::OnGetBonus, "A bonus of bonusNum from a GA.BonusSource.")
+      .method("OnPay", &P::OnPay, "A payment: cash, coins and a GA.PaySource.")
+      .method("BuyItem", &P::BuyItem, "An item bought, reported as the SDK's item use: id, count, price.")
+      .method("PageBegin", &P::PageBegin, "A page is shown.")
+      .method("PageEnd", &P::PageEnd, "A page is left.")
+      .method("CustomEvent", select<void(const std::string&, bool)>(&P::CustomEvent),
+              "An event; with alsoCustom true also sent as the game's own HTTP event.")
+      .method("CustomEvent", select<void(const std::string&, const std::string&)>(&P::CustomEvent),
+              "An event with a label.")
+      .method("CustomEvent", select<void(const std::string&, const std::map<std::string, std::string>&)>(&P::CustomEvent),
+              "An event with a table of text values.");
+}
+
+}  // namespace shell

@@ -1,0 +1,66 @@
+// The player's --start-lua and --event: the scripts start right after the install, and input
+// and application events reach them as the engine's own do.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "shell/boot/BootFixture.h"
+#include "shell/core/BuildSettings.h"
+#include "shell/crypto/EncryptionCreator.h"
+#include "support/PlayerProcess.h"
+
+namespace fs = std::filesystem;
+using testsupport::printed;
+using testsupport::runPlayer;
+
+namespace {
+
+std::size_t countOf(const std::string& text, const std::string& fragment) {
+  std::size_t n = 0;
+  for (auto at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(PlayerStartLua, TheEntryScriptRunsAfterTheInstallAndReceivesTheEvents) {
+  testsupport::TempDir dir("start-lua");
+  const fs::path package = dir / "package", data = dir / "data";
+  fs::create_directories(package / "resources");
+  fs::copy(boottest::sourceRoot() / "demo" / "resources", package / "resources", fs::copy_options::recursive);
+  fs::copy_file(boottest::sourceRoot() / "demo" / "build-settings.json", package / "build-settings.json");
+  const auto settings = shell::BuildSettings::ReadFile(package / "build-settings.json");
+  ASSERT_TRUE(settings.ok());
+  const auto encipher = [&](const std::string& source) {
+    return shell::EncryptionCreator::GetEncryptBytes(source, settings.settings->scriptPassword);
+  };
+  testsupport::ZipBuilder scripts;
+  scripts.add("Main.lua.txt", encipher(R"(
+    local Say = require("game.Say")
+    function awake() Say("awake " .. version .. " " .. platformId .. " " .. language .. " " .. tostring(isEditor)) end
+    function start() Say("start") end
+    function onInto() Say("onInto"); self:DoLoginOver() end
+    function onEscapeClick() Say("escape") end
+    function onPause() Say("pause") end
+    function onContinue() Say("continue") end
+  )"));
+  scripts.add("game/Say.lua.txt", encipher("return function(what) print('[t] ' .. what) end"));
+  boottest::writePackage(package / "assets", "1.2.0", scripts);
+
+  auto run = runPlayer({"--package", package.string(), "--data", data.string(), "--clock", "virtual", "--exit-after",
+                        "30", "--start-lua", "--event", "1.01:back-down", "--event", "1.06:back-up", "--event",
+                        "1.5:pause", "--event", "1.6:resume", "--event", "1.2:confirm", "--event", "2:quit"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  for (const char* line : {"info [t] awake 1.2.0 10000 3 false\n", "info [t] start\n", "info [t] onInto\n",
+                           "info patch scene destoryed `\n", "info [t] pause\n", "info [t] continue\n",
+                           "warning [player] event confirm: no confirm button is showing\n",
+                           "info [player] event quit at 2."})
+    EXPECT_TRUE(printed(run, line)) << line << "\n" << run.output;
+  // Held from 1.01 s to 1.06 s of game time: the three frames that begin in between.
+  EXPECT_EQ(countOf(run.output, "info [t] escape\n"), 3u) << run.output;
+  EXPECT_LT(run.output.find("info [t] pause\n"), run.output.find("info [t] continue\n"));
+  EXPECT_TRUE(printed(run, "[PatchScene] --start-lua: the network stages are skipped")) << run.output;
+  EXPECT_FALSE(printed(run, "\nerror ")) << run.output;
+  EXPECT_FALSE(printed(run, "\nexception ")) << run.output;
+}
