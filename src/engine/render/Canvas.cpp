@@ -339,15 +339,21 @@ void Canvas::drawCommands(const DrawList& list) {
         const float iw = 1.0f / static_cast<float>(w), ih = 1.0f / static_cast<float>(h);
         // Corners are rounded to whole pixels, as boxes are: triangles that share an edge then
         // share it exactly, and the software rasteriser leaves no cracks between them. Corners
-        // far outside the frame are brought nearer, so no coordinate overflows.
+        // far outside the frame are brought nearer, so no coordinate overflows. Points of the
+        // source are kept within it (SDL refuses a whole mesh for a point a rounding error
+        // beyond its edge).
         auto place = [](float v) { return std::isfinite(v) ? std::round(std::clamp(v, -32768.0f, 32768.0f)) : 0.0f; };
         for (std::size_t i = 0; i < c.vertices.size(); ++i) {
           const MeshVertex& m = c.vertices[i];
           vertices_[i] = SDL_Vertex{{place(m.x), place(m.y)},
                                     {channel(m.color.r), channel(m.color.g), channel(m.color.b), channel(m.color.a)},
-                                    {m.u * iw, m.v * ih}};
+                                    {std::clamp(m.u * iw, 0.0f, 1.0f), std::clamp(m.v * ih, 0.0f, 1.0f)}};
         }
-        SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0);
+        if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0) != 0 &&
+            !meshWarned_) {
+          logWarning(std::string("renderer: a mesh was not drawn: ") + SDL_GetError());
+          meshWarned_ = true;
+        }
         break;
       }
     }

@@ -124,6 +124,7 @@ class Canvas {
   std::vector<SpareTarget> spareTargets_;
   std::vector<SDL_Vertex> vertices_;  // a mesh's corners as SDL takes them
   bool depthWarned_ = false;
+  bool meshWarned_ = false;
   bool targetsWarned_ = false;
   std::uint64_t frame_ = 0;
 };

@@ -524,3 +524,23 @@ TEST_F(TransitionDraw, OutlandishSettingsAreDrawnWithinTheFrame) {
   }
   EXPECT_EQ(t.countLogged("overlay pass failed", engine::LogType::Error), 0);
 }
+
+// A frame that 100 strips do not divide evenly (2.7 pixels each): the meshes' points of the
+// still fall a rounding error past its edge, and every mesh is still drawn.
+TEST_F(TransitionDraw, MeshesAreDrawnOnFramesOfAnySize) {
+  t->app().setScreenSize(480, 270);
+  std::string error;
+  auto odd = render::Canvas::createOffscreen(480, 270, &error);
+  ASSERT_TRUE(odd) << error;
+  renderer = std::make_unique<render::Renderer>(*odd);
+  for (auto kind : {TransitionKind::TriangleSlices, TransitionKind::Ripple, TransitionKind::Doorway,
+                    TransitionKind::Wind}) {
+    SCOPED_TRACE(motion::transitionName(kind));
+    backdrop->fill = kOld;
+    play(kind);
+    auto first = at(1.0 / 60, "covered-odd");
+    EXPECT_TRUE(near(first, 400, 260, kOld, 8));
+    t.runUntil([&] { return current->done(); });
+  }
+  EXPECT_EQ(t.countLogged("a mesh was not drawn", engine::LogType::Warning), 0);
+}
