@@ -1,7 +1,10 @@
 // The renderer off screen at 1920 x 1080: frames per second drawing the boot screen of the
 // demo package and a UI of 500 elements (every frame drawn in full), and what a frame costs
 // when nothing changed (the frame is built and compared, not drawn): per step, and over one
-// second of real-clock frames at 60 per second as an idle player runs them.
+// second of real-clock frames at 60 per second as an idle player runs them. Then each screen
+// transition over the boot screen at its midway moment, against the plain boot screen frame
+// measured beside it (with SHELL_BENCH_SHOTS set to a folder, each frame measured is also
+// written there as a PNG).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +12,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "engine/assets/Camera.h"
@@ -17,7 +23,10 @@
 #include "engine/assets/Texture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/motion/Transition.h"
+#include "engine/motion/TransitionPlayer.h"
 #include "engine/render/Canvas.h"
+#include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/ui/Controller.h"
@@ -178,5 +187,46 @@ static void BM_IdlePlayerSecond(benchmark::State& state) {
   state.counters["frames_drawn"] = double(s.renderer->framesDrawn());
 }
 BENCHMARK(BM_IdlePlayerSecond)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// One screen transition over the boot screen, held at its midway moment (half the screen
+// hidden), every frame drawn in full: the pictures of the live screen are drawn again each
+// frame; a still of the screen taken at the start is drawn once and kept. plain_ms is the
+// plain boot screen frame measured first on the same stage, ratio the transition's frame over it.
+static void BM_TransitionFrame(benchmark::State& state) {
+  namespace motion = engine::motion;
+  const auto kind = static_cast<motion::TransitionKind>(state.range(0));
+  state.SetLabel(motion::transitionName(kind));
+  Stage s;
+  if (!s.renderer) return state.SkipWithError("no off-screen canvas");
+  buildBootScreen(s);
+  s.renderer->render(true);
+  constexpr int kPlainFrames = 30;
+  const auto plain0 = std::chrono::steady_clock::now();
+  for (int i = 0; i < kPlainFrames; ++i) s.renderer->render(true);
+  const double plain =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - plain0).count() / kPlainFrames;
+
+  auto transition = std::make_shared<motion::Transition>(kind);
+  motion::TransitionPlayer::of(s.engine).start(transition);
+  for (int i = 0; i < 1000 && (transition->elapsed() == 0 || std::fabs(transition->amount() - 0.5f) > 0.01f); ++i)
+    s.engine.step(1.0 / 60, 1.0 / 60);
+  if (transition->done()) return state.SkipWithError("the transition never reached its midway");
+  if (const char* folder = std::getenv("SHELL_BENCH_SHOTS")) {
+    std::filesystem::create_directories(folder);
+    engine::render::writePng(s.renderer->capture(),
+                             (std::filesystem::path(folder) / (std::string(transition->name()) + ".png")).string(),
+                             nullptr);
+  }
+  s.renderer->render(true);
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) s.renderer->render(true);
+  const double each =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+  state.SetItemsProcessed(state.iterations());
+  state.counters["plain_ms"] = plain * 1e3;
+  state.counters["ratio"] = plain > 0 ? each / plain : 0;
+  state.counters["commands"] = double(s.renderer->lastFrame().commands().size());
+}
+BENCHMARK(BM_TransitionFrame)->DenseRange(0, engine::motion::kTransitionKindCount - 1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

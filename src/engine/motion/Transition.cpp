@@ -79,12 +79,20 @@ void Transition::normalise() {
                std::to_string(seconds) + " is replaced by " + std::to_string(fallback));
     seconds = fallback;
   };
+  // A number that is not finite cannot be drawn.
+  auto finite = [this](float& value, float fallback, const char* what) {
+    if (std::isfinite(value)) return;
+    logWarning(std::string("transition ") + name() + ": " + what + " must be a finite number; " +
+               std::to_string(value) + " is replaced by " + std::to_string(fallback));
+    value = fallback;
+  };
   double duration = 0;
   double hold = 0;
   std::visit(
       [&](auto& s) {
         using S = std::decay_t<decltype(s)>;
-        fix(s.duration, std::get<S>(defaults).duration, "the duration");
+        const S& d = std::get<S>(defaults);
+        fix(s.duration, d.duration, "the duration");
         duration = s.duration;
         if constexpr (std::is_same_v<S, FadeSettings>) {
           fix(s.fadedDelay, 0, "the faded delay");
@@ -92,6 +100,23 @@ void Transition::normalise() {
         } else if constexpr (std::is_same_v<S, PixelateSettings> || std::is_same_v<S, SquaresSettings>) {
           fix(s.delay, 0, "the delay");
           hold = s.delay;
+          if constexpr (std::is_same_v<S, PixelateSettings>) {
+            finite(s.pixelateMin, d.pixelateMin, "the smallest pixel size");
+            finite(s.pixelateMax, d.pixelateMax, "the largest pixel size");
+          } else {
+            finite(s.squareSize.x, d.squareSize.x, "the squares across");
+            finite(s.squareSize.y, d.squareSize.y, "the squares down");
+            finite(s.smoothness, d.smoothness, "the smoothness");
+          }
+        } else if constexpr (std::is_same_v<S, BlurSettings>) {
+          finite(s.blurMin, d.blurMin, "the smallest blur");
+          finite(s.blurMax, d.blurMax, "the largest blur");
+        } else if constexpr (std::is_same_v<S, RippleSettings>) {
+          finite(s.amplitude, d.amplitude, "the amplitude");
+          finite(s.speed, d.speed, "the speed");
+        } else if constexpr (std::is_same_v<S, DoorwaySettings>) {
+          finite(s.perspective, d.perspective, "the perspective");
+          finite(s.depth, d.depth, "the depth");
         } else if constexpr (std::is_same_v<S, SlicesSettings>) {
           if (s.divisions < 1) {
             logWarning(std::string("transition ") + name() + ": " + std::to_string(s.divisions) +
@@ -100,6 +125,7 @@ void Transition::normalise() {
           }
         } else if constexpr (std::is_same_v<S, WindSettings>) {
           s.segments = std::max(1, s.segments);
+          finite(s.size, d.size, "the wind's size");
         }
       },
       settings_);

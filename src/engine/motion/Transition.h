@@ -80,7 +80,8 @@ struct WindSettings {
 };
 struct ImageMaskSettings {
   double duration = 1.0;
-  std::shared_ptr<Texture> maskTexture;   // the shape that grows over the screen; none: the whole screen
+  // The shape the screen shows through, shrinking while it is covered; none: the frame's rectangle.
+  std::shared_ptr<Texture> maskTexture;
   Color backgroundColor{0, 0, 0, 1};      // the colour shown around the mask
 };
 

@@ -47,9 +47,15 @@ TransitionPlayer::ListenerId TransitionPlayer::addCompleteListener(Listener list
   return nextId_++;
 }
 
+TransitionPlayer::ListenerId TransitionPlayer::addBeginListener(Listener listener) {
+  begun_.emplace_back(nextId_, std::move(listener));
+  return nextId_++;
+}
+
 void TransitionPlayer::removeListener(ListenerId id) {
   std::erase_if(obscured_, [id](const auto& l) { return l.first == id; });
   std::erase_if(complete_, [id](const auto& l) { return l.first == id; });
+  std::erase_if(begun_, [id](const auto& l) { return l.first == id; });
 }
 
 void TransitionPlayer::begin() {
@@ -122,6 +128,7 @@ void TransitionPlayer::update(double unscaledDelta) {
   if (!running_) {
     if (waiting_.empty() || waiting_.front().frame == engine_.time().frameCount) return;
     begin();
+    dispatch(begun_, *running_, "begin");
   }
   TransitionPtr current = running_;  // listeners may start more; this one runs to its end here
   double dt = unscaledDelta > 0 && std::isfinite(unscaledDelta) ? unscaledDelta : 0;

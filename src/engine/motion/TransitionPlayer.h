@@ -1,7 +1,9 @@
 #pragma once
 // The one running screen transition of an engine. A transition started while another runs
 // waits, and runs after the ones started before it. Two events: obscured (the screen is
-// fully covered) and complete (the effect has ended). Stepped by the motion driver on
+// fully covered) and complete (the effect has ended); and, for whoever draws the effect,
+// begun: the transition takes its first step, before its obscured moment (an effect that
+// covers at once is obscured in that same step, so a still of the screen is taken here). Stepped by the motion driver on
 // unscaled game time, so a time scale of 0 does not freeze the screen; a transition takes its
 // first step in the frame after it was started, and the next waiting one starts in the frame
 // after the previous one ended.
@@ -41,6 +43,8 @@ class TransitionPlayer {
 
   ListenerId addObscuredListener(Listener listener);
   ListenerId addCompleteListener(Listener listener);
+  // Heard before every obscured and complete listener of the same transition.
+  ListenerId addBeginListener(Listener listener);
   void removeListener(ListenerId id);
 
   // One frame of unscaled game time.
@@ -71,6 +75,7 @@ class TransitionPlayer {
   std::size_t nextMark_ = 0;
   std::vector<std::pair<ListenerId, Listener>> obscured_;
   std::vector<std::pair<ListenerId, Listener>> complete_;
+  std::vector<std::pair<ListenerId, Listener>> begun_;
   ListenerId nextId_ = 1;
 };
 

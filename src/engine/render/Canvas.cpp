@@ -14,6 +14,10 @@ namespace {
 
 Uint8 channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// Pictures are opaque (drawn over opaque black), so one drawn at full alpha may be copied
+// without blending, which the software renderer does several times faster.
+bool opaque(float alpha) { return channel(alpha) == 255; }
+
 SDL_Rect snapped(const PixelRect& r) {
   const long x0 = std::lround(r.x), y0 = std::lround(r.y);
   const long x1 = std::lround(r.x + r.width), y1 = std::lround(r.y + r.height);
@@ -90,6 +94,7 @@ Canvas::~Canvas() {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
   for (auto& [key, entry] : texts_)
     if (entry.texture) SDL_DestroyTexture(entry.texture);
+  dropTargets();
   // Faces close before the font library does.
   text_.reset();
   fonts_.reset();
@@ -128,6 +133,7 @@ bool Canvas::resize(int width, int height, std::string* error) {
     if (entry.texture) SDL_DestroyTexture(entry.texture);
   textures_.clear();
   texts_.clear();
+  dropTargets();
   SDL_DestroyRenderer(renderer_);
   SDL_FreeSurface(surface_);
   renderer_ = renderer;
@@ -191,9 +197,96 @@ Canvas::TextEntry* Canvas::textFor(const DrawCommand& command) {
 
 void Canvas::draw(const DrawList& frame) {
   ++frame_;
+  preparePictures(frame, 0);
+  SDL_SetRenderTarget(renderer_, nullptr);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
-  for (const auto& c : frame.commands()) {
+  drawCommands(frame);
+  evict();
+}
+
+void Canvas::preparePictures(const DrawList& list, int depth) {
+  for (const auto& c : list.commands()) {
+    if (!c.picture) continue;
+    const DrawList* key = c.picture.get();
+    auto found = pictures_.find(key);
+    if (found != pictures_.end() && found->second.owner.lock() == c.picture) {
+      found->second.lastUsed = frame_;
+      continue;
+    }
+    if (depth >= MaxPictureDepth) {
+      if (!depthWarned_) logWarning("renderer: pictures nested deeper than " + std::to_string(MaxPictureDepth) +
+                                    " levels are not drawn");
+      depthWarned_ = true;
+      continue;
+    }
+    if (!SDL_RenderTargetSupported(renderer_)) {
+      if (!targetsWarned_) logWarning("renderer: the " + backend() + " renderer draws into no targets; effects that "
+                                      "warp the screen show nothing");
+      targetsWarned_ = true;
+      return;
+    }
+    // What it shows is drawn first, while no target is set up for it.
+    preparePictures(*c.picture, depth + 1);
+    const int w = c.picture->width(), h = c.picture->height();
+    SDL_Texture* target = nullptr;
+    found = pictures_.find(key);  // the nested ones may have moved the entries
+    if (found != pictures_.end()) {
+      // The same address, but a new list: the old one is gone.
+      auto& old = found->second;
+      if (old.width == w && old.height == h) target = old.target;
+      else if (old.target) spareTargets_.push_back({old.target, old.width, old.height, frame_});
+      pictures_.erase(found);
+    }
+    if (!target) {
+      auto spare = std::find_if(spareTargets_.begin(), spareTargets_.end(),
+                                [&](const SpareTarget& t) { return t.width == w && t.height == h; });
+      if (spare != spareTargets_.end()) {
+        target = spare->target;
+        spareTargets_.erase(spare);
+      }
+    }
+    if (!target) {
+      target = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      if (!target) {
+        if (!targetsWarned_) logWarning("renderer: cannot make a " + std::to_string(w) + "x" + std::to_string(h) +
+                                        " target for a picture: " + SDL_GetError());
+        targetsWarned_ = true;
+        continue;
+      }
+      SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
+    }
+    pictures_[key] = PictureEntry{c.picture, target, w, h, frame_};
+    SDL_SetRenderTarget(renderer_, target);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    drawCommands(*c.picture);
+    SDL_SetRenderTarget(renderer_, nullptr);
+  }
+}
+
+SDL_Texture* Canvas::pictureFor(const DrawCommand& command) {
+  auto found = pictures_.find(command.picture.get());
+  if (found == pictures_.end() || found->second.owner.lock() != command.picture) return nullptr;
+  return found->second.target;
+}
+
+SDL_Texture* Canvas::sourceFor(const DrawCommand& command, int* width, int* height) {
+  if (command.texture) {
+    *width = command.texture->width();
+    *height = command.texture->height();
+    return textureFor(command);
+  }
+  if (command.picture) {
+    *width = command.picture->width();
+    *height = command.picture->height();
+    return pictureFor(command);
+  }
+  return nullptr;
+}
+
+void Canvas::drawCommands(const DrawList& list) {
+  for (const auto& c : list.commands()) {
     const SDL_Rect box = snapped(c.box);
     switch (c.kind) {
       case DrawCommand::Kind::Fill: {
@@ -204,13 +297,17 @@ void Canvas::draw(const DrawList& frame) {
         break;
       }
       case DrawCommand::Kind::Image: {
-        if (box.w <= 0 || box.h <= 0 || !c.texture) break;
-        SDL_Texture* texture = textureFor(c);
+        if (box.w <= 0 || box.h <= 0) break;
+        int w = 0, h = 0;
+        SDL_Texture* texture = sourceFor(c, &w, &h);
         if (!texture) break;
         const SDL_Rect source{static_cast<int>(std::lround(c.source.x)), static_cast<int>(std::lround(c.source.y)),
                               static_cast<int>(std::lround(c.source.width)),
                               static_cast<int>(std::lround(c.source.height))};
         tint(texture, c.color);
+        SDL_SetTextureScaleMode(texture,
+                                c.sampling == Sampling::Nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        if (c.picture) SDL_SetTextureBlendMode(texture, opaque(c.color.a) ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopy(renderer_, texture, &source, &box);
         break;
       }
@@ -227,12 +324,66 @@ void Canvas::draw(const DrawList& frame) {
         SDL_RenderCopy(renderer_, text->texture, nullptr, &target);
         break;
       }
+      case DrawCommand::Kind::Mesh: {
+        int w = 0, h = 0;
+        SDL_Texture* texture = sourceFor(c, &w, &h);
+        if (!texture || w <= 0 || h <= 0) break;
+        tint(texture, Color{});
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        if (c.picture) {
+          const bool solid = std::all_of(c.vertices.begin(), c.vertices.end(),
+                                         [](const MeshVertex& m) { return opaque(m.color.a); });
+          SDL_SetTextureBlendMode(texture, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        }
+        vertices_.resize(c.vertices.size());
+        const float iw = 1.0f / static_cast<float>(w), ih = 1.0f / static_cast<float>(h);
+        // Corners are rounded to whole pixels, as boxes are: triangles that share an edge then
+        // share it exactly, and the software rasteriser leaves no cracks between them. Corners
+        // far outside the frame are brought nearer, so no coordinate overflows. Points of the
+        // source are kept within it (SDL refuses a whole mesh for a point a rounding error
+        // beyond its edge).
+        auto place = [](float v) { return std::isfinite(v) ? std::round(std::clamp(v, -32768.0f, 32768.0f)) : 0.0f; };
+        for (std::size_t i = 0; i < c.vertices.size(); ++i) {
+          const MeshVertex& m = c.vertices[i];
+          vertices_[i] = SDL_Vertex{{place(m.x), place(m.y)},
+                                    {channel(m.color.r), channel(m.color.g), channel(m.color.b), channel(m.color.a)},
+                                    {std::clamp(m.u * iw, 0.0f, 1.0f), std::clamp(m.v * ih, 0.0f, 1.0f)}};
+        }
+        if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0) != 0 &&
+            !meshWarned_) {
+          logWarning(std::string("renderer: a mesh was not drawn: ") + SDL_GetError());
+          meshWarned_ = true;
+        }
+        break;
+      }
     }
   }
-  evict();
+}
+
+void Canvas::dropTargets() {
+  for (auto& [key, entry] : pictures_)
+    if (entry.target) SDL_DestroyTexture(entry.target);
+  for (auto& spare : spareTargets_) SDL_DestroyTexture(spare.target);
+  pictures_.clear();
+  spareTargets_.clear();
 }
 
 void Canvas::evict() {
+  // A picture not shown in this frame is not needed; its target waits for the next picture of
+  // its size while frames keep showing pictures, and goes once a frame shows none.
+  bool shown = false;
+  std::erase_if(pictures_, [&](auto& item) {
+    auto& entry = item.second;
+    const bool drop = entry.owner.expired() || entry.lastUsed != frame_;
+    if (drop && entry.target) spareTargets_.push_back({entry.target, entry.width, entry.height, frame_});
+    shown = shown || !drop;
+    return drop;
+  });
+  std::erase_if(spareTargets_, [&](const SpareTarget& spare) {
+    const bool drop = !shown || spare.since + KeepSpareFrames < frame_;
+    if (drop) SDL_DestroyTexture(spare.target);
+    return drop;
+  });
   std::erase_if(textures_, [this](auto& item) {
     auto& entry = item.second;
     const bool drop = entry.owner.expired() || entry.lastUsed + KeepFrames < frame_;

@@ -1,11 +1,17 @@
 #pragma once
 // One frame as a list of drawing commands in screen pixels, drawn in order over a cleared
-// frame: filled rectangles, images (parts of textures) and texts. It is built from the scene
-// without touching any graphics library (FrameBuilder), so it can be compared with the last
-// frame drawn: an unchanged frame is not drawn again.
+// frame: filled rectangles, images (parts of textures), texts and meshes (textured triangles
+// with a colour at each corner). It is built from the scene without touching any graphics
+// library (FrameBuilder), so it can be compared with the last frame drawn: an unchanged frame
+// is not drawn again.
+//
+// Images and meshes take their pixels from a texture or from a picture: another draw list of
+// its own size, drawn off screen first and then used like a texture. That is how effects warp
+// the frame drawn so far (takePicture) or a still of an earlier screen.
 //
 // Textures are held by shared pointer and compared by identity and pixel revision; texts by
-// their contents and style.
+// their contents and style; pictures by their commands. A list handed out as a picture is
+// never changed again (the canvas keeps what it drew from it).
 
 #include <cstdint>
 #include <memory>
@@ -35,15 +41,34 @@ struct TextStyle {
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
+// How an image is scaled: blended between neighbouring pixels, or each pixel as a block.
+enum class Sampling { Linear, Nearest };
+
+// A corner of a mesh triangle: where it is drawn (pixels of the frame), which point of the
+// source it shows (pixels of the texture or picture, from its top left) and its colour, which
+// tints the source and blends across the triangle.
+struct MeshVertex {
+  float x = 0, y = 0;
+  float u = 0, v = 0;
+  Color color{1, 1, 1, 1};
+  friend bool operator==(const MeshVertex&, const MeshVertex&) = default;
+};
+
+class DrawList;
+
 struct DrawCommand {
-  enum class Kind { Fill, Image, Text };
+  enum class Kind { Fill, Image, Text, Mesh };
   Kind kind = Kind::Fill;
   PixelRect box;             // where it is drawn
   Color color{1, 1, 1, 1};   // fill colour, or the tint of an image
-  // Images.
+  // Images and meshes: a texture, or else a picture.
   std::shared_ptr<const Texture> texture;
   std::uint64_t revision = 0;
-  Rect source;  // the part of the texture, in its pixels from the top left
+  std::shared_ptr<const DrawList> picture;
+  Rect source;  // images: the part of the texture or picture, in its pixels from the top left
+  Sampling sampling = Sampling::Linear;
+  // Meshes: triangles, three corners each.
+  std::vector<MeshVertex> vertices;
   // Texts.
   std::string text;
   TextStyle style;
@@ -63,13 +88,27 @@ class DrawList {
   // Nothing is added for an empty box, a fully transparent colour or a texture without pixels.
   void fill(const PixelRect& box, const Color& color);
   void image(std::shared_ptr<const Texture> texture, const Rect& source, const PixelRect& box,
-             const Color& tint = Color{});
+             const Color& tint = Color{}, Sampling sampling = Sampling::Linear);
   // The whole texture.
   void image(std::shared_ptr<const Texture> texture, const PixelRect& box, const Color& tint = Color{});
   void text(std::string text, const PixelRect& box, TextStyle style);
+  // A part of a picture; nothing for an empty picture.
+  void image(std::shared_ptr<const DrawList> picture, const Rect& source, const PixelRect& box,
+             const Color& tint = Color{}, Sampling sampling = Sampling::Linear);
+  // Triangles (a multiple of three corners; a partial one at the end is dropped).
+  void mesh(std::shared_ptr<const Texture> texture, std::vector<MeshVertex> triangles);
+  void mesh(std::shared_ptr<const DrawList> picture, std::vector<MeshVertex> triangles);
+
+  // Moves the commands so far into a picture of this list's size and returns it; this list
+  // is left empty, as a cleared frame. The picture shows exactly what the frame would have.
+  std::shared_ptr<const DrawList> takePicture();
+  // The commands so far, copied into a picture (this list keeps them).
+  std::shared_ptr<const DrawList> copyPicture() const;
 
   const std::vector<DrawCommand>& commands() const { return commands_; }
   bool empty() const { return commands_.empty(); }
+  // The whole list as a source rectangle.
+  Rect bounds() const { return {0, 0, static_cast<float>(width_), static_cast<float>(height_)}; }
 
   bool operator==(const DrawList& other) const;
 

@@ -24,11 +24,40 @@ namespace {
 
 Color shaded(Color c, float factor) { return {c.r * factor, c.g * factor, c.b * factor, c.a}; }
 
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// The part of `box` inside `clip`, with the matching part of `source`; false when nothing is left.
+bool clipImage(PixelRect& box, Rect& source, const PixelRect& clip) {
+  const float x0 = std::max(box.x, clip.x), y0 = std::max(box.y, clip.y);
+  const float x1 = std::min(box.x + box.width, clip.x + clip.width);
+  const float y1 = std::min(box.y + box.height, clip.y + clip.height);
+  if (x1 <= x0 || y1 <= y0) return false;
+  if (x0 == box.x && y0 == box.y && x1 == box.x + box.width && y1 == box.y + box.height) return true;
+  const float kx = source.width / box.width, ky = source.height / box.height;
+  source = {source.x + (x0 - box.x) * kx, source.y + (y0 - box.y) * ky, (x1 - x0) * kx, (y1 - y0) * ky};
+  box = {x0, y0, x1 - x0, y1 - y0};
+  return true;
+}
+
 void addSprites(DrawList& frame, const Camera& camera) {
   const float w = static_cast<float>(frame.width()), h = static_cast<float>(frame.height());
   if (w <= 0 || h <= 0 || !camera.sceneObject()) return;
+  // The camera's viewport: its rect is in 0..1 of the frame from the bottom left.
+  const Rect r = camera.rect();
+  const PixelRect view{r.x * w, (1 - r.y - r.height) * h, r.width * w, r.height * h};
+  if (view.width <= 0 || view.height <= 0) return;
+  PixelRect visible;
+  visible.x = std::max(view.x, 0.0f);
+  visible.y = std::max(view.y, 0.0f);
+  visible.width = std::min(view.x + view.width, w) - visible.x;
+  visible.height = std::min(view.y + view.height, h) - visible.y;
+  if (visible.width <= 0 || visible.height <= 0) return;
+  frame.fill(visible, camera.backgroundColor());
+  // A viewport smaller than the frame cuts what it shows; the whole frame needs no cutting.
+  const bool cut = view.x > 0 || view.y > 0 || view.x + view.width < w || view.y + view.height < h;
+
   const Vec3 eye = camera.sceneObject()->position();
-  const float aspect = w / h;
+  const float aspect = camera.aspect();
   const float tanHalf = std::tan(camera.fieldOfView() * std::numbers::pi_v<float> / 360.0f);
 
   std::vector<SpriteRenderer*> sprites;
@@ -49,13 +78,19 @@ void addSprites(DrawList& frame, const Camera& camera) {
     const float halfWidth = halfHeight * aspect;
     const Vec3 min = bounds.min(), max = bounds.max();
     PixelRect box;
-    box.x = (min.x - (eye.x - halfWidth)) / (2 * halfWidth) * w;
-    box.y = ((eye.y + halfHeight) - max.y) / (2 * halfHeight) * h;
-    box.width = (max.x - min.x) / (2 * halfWidth) * w;
-    box.height = (max.y - min.y) / (2 * halfHeight) * h;
+    box.x = view.x + (min.x - (eye.x - halfWidth)) / (2 * halfWidth) * view.width;
+    box.y = view.y + ((eye.y + halfHeight) - max.y) / (2 * halfHeight) * view.height;
+    box.width = (max.x - min.x) / (2 * halfWidth) * view.width;
+    box.height = (max.y - min.y) / (2 * halfHeight) * view.height;
+    if (box.width <= 0 || box.height <= 0) continue;
     if (box.x >= w || box.y >= h || box.x + box.width <= 0 || box.y + box.height <= 0) continue;
     const auto& sprite = *renderer->sprite();
-    frame.image(sprite.texture(), sprite.rect(), box, renderer->color());
+    Rect source = sprite.rect();
+    if (cut && !clipImage(box, source, visible)) continue;
+    // The material's main colour tints on top of the renderer's.
+    Color tint = renderer->color();
+    if (const auto& material = renderer->material()) tint = times(tint, material->color());
+    frame.image(sprite.texture(), source, box, tint);
   }
 }
 
@@ -111,12 +146,12 @@ void addElement(DrawList& frame, ui::Element& element, const ui::Placement& p, f
 
 }  // namespace
 
-void FrameBuilder::build(DrawList& frame, int width, int height) {
+void FrameBuilder::build(DrawList& frame, int width, int height, const OverlayPass* without) {
   frame.reset(width, height);
   if (!Engine::tryCurrent()) return;
   addCameraPass(frame);
   addUiPass(frame);
-  addOverlayPass(frame);
+  addOverlayPass(frame, without);
 }
 
 void FrameBuilder::addCameraPass(DrawList& frame) {
@@ -133,8 +168,9 @@ void FrameBuilder::addUiPass(DrawList& frame) {
     });
 }
 
-void FrameBuilder::addOverlayPass(DrawList& frame) {
+void FrameBuilder::addOverlayPass(DrawList& frame, const OverlayPass* without) {
   for (auto& pass : Overlays::passes()) {
+    if (pass.get() == without) continue;
     try {
       pass->paint(frame);
     } catch (const std::exception& e) {

@@ -3,10 +3,14 @@
 #include <utility>
 
 #include "engine/render/FrameBuilder.h"
+#include "engine/render/TransitionPass.h"
 
 namespace engine::render {
 
+Renderer::Renderer(Canvas& canvas) : canvas_(canvas) { TransitionPass::install(); }
+
 bool Renderer::render(bool force) {
+  TransitionPass::install();
   FrameBuilder::build(next_, canvas_.width(), canvas_.height());
   if (valid_ && !force && next_ == last_) return false;
   canvas_.draw(next_);
@@ -18,6 +22,7 @@ bool Renderer::render(bool force) {
 }
 
 Image Renderer::capture() {
+  TransitionPass::install();
   FrameBuilder::build(next_, canvas_.width(), canvas_.height());
   canvas_.draw(next_);
   Image image = canvas_.read();

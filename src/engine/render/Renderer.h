@@ -2,7 +2,8 @@
 // Draws the current engine's frames onto a canvas. Each frame is built as a draw list
 // (FrameBuilder) and compared with the last one drawn: an unchanged frame is neither drawn
 // nor presented again, so a still screen costs almost nothing. invalidate() forces the next
-// frame (the window was exposed or resized).
+// frame (the window was exposed or resized). The engine's screen transitions are drawn by
+// its TransitionPass, which the renderer adds to the engine's overlays.
 
 #include "engine/render/Canvas.h"
 #include "engine/render/DrawList.h"
@@ -12,7 +13,7 @@ namespace engine::render {
 
 class Renderer {
  public:
-  explicit Renderer(Canvas& canvas) : canvas_(canvas) {}
+  explicit Renderer(Canvas& canvas);
 
   // Builds the frame at the canvas's size; draws and presents it when it changed (or when
   // `force`); true when it was drawn.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,11 @@ TEST(Transition, BadSettingsAreReplacedWithAWarning) {
   engine::motion::SlicesSettings none;
   none.divisions = 0;
   EXPECT_EQ(Transition(TransitionKind::TriangleSlices, none).settingsAs<engine::motion::SlicesSettings>().divisions, 1);
-  EXPECT_EQ(t.countLogged("transition ", engine::LogType::Warning), 3);
+  engine::motion::RippleSettings wild;
+  wild.amplitude = std::numeric_limits<float>::quiet_NaN();
+  EXPECT_EQ(Transition(TransitionKind::Ripple, wild).settingsAs<engine::motion::RippleSettings>().amplitude, 100);
+  EXPECT_EQ(t.countLogged("transition ", engine::LogType::Warning), 4);
+  EXPECT_TRUE(t.logged("transition Ripple: the amplitude must be a finite number"));
 }
 
 TEST(Transition, AThrowingListenerIsLoggedAndTheOthersStillHearIt) {
@@ -162,4 +167,28 @@ TEST(Transition, AThrowingListenerIsLoggedAndTheOthersStillHearIt) {
   t.frames(61);
   EXPECT_EQ(heard, 2);
   EXPECT_EQ(t.countLogged("listener broke", engine::LogType::Exception), 1);
+}
+
+// Whoever draws an effect hears it begin before anyone hears it cover the screen, also for an
+// effect that covers at once, in the same step.
+TEST(Transition, ItsBeginningIsHeardBeforeItsObscuredMoment) {
+  TestEngine t;
+  auto& player = TransitionPlayer::of(t.engine());
+  std::vector<std::string> heard;
+  auto note = [&](const char* what) {
+    return [&heard, what](const Transition& tr) { heard.push_back(std::string(what) + " " + tr.name()); };
+  };
+  player.addObscuredListener(note("obscured"));
+  player.addCompleteListener(note("complete"));
+  const auto begun = player.addBeginListener(note("begin"));
+  player.start(std::make_shared<Transition>(TransitionKind::Wind));
+  player.start(std::make_shared<Transition>(TransitionKind::Fade));
+  t.frames(130);
+  EXPECT_EQ(heard, (std::vector<std::string>{"begin Wind", "obscured Wind", "complete Wind", "begin Fade",
+                                             "obscured Fade", "complete Fade"}));
+  player.removeListener(begun);
+  heard.clear();
+  player.start(std::make_shared<Transition>(TransitionKind::Wind));
+  t.frames(65);
+  EXPECT_EQ(heard, (std::vector<std::string>{"obscured Wind", "complete Wind"}));
 }

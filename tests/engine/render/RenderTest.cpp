@@ -3,6 +3,7 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -229,15 +230,16 @@ struct Curtain : render::OverlayPass {
 TEST(RenderFrameTest, OverlayPassesDrawAboveEverythingAndABrokenOneIsRemoved) {
   Stage s;
   auto curtain = std::make_shared<Curtain>();
+  auto added = [&] { return std::ranges::count(render::Overlays::passes(), curtain); };
   render::Overlays::add(curtain);
   render::Overlays::add(curtain);
-  EXPECT_EQ(render::Overlays::passes().size(), 1u);
+  EXPECT_EQ(added(), 1);
   auto image = s.shot();
   EXPECT_TRUE(near(image, 4, 196, {0x10, 0x20, 0x40}, 4));  // the background at half brightness
   curtain->fail = true;
   image = s.shot();
   EXPECT_TRUE(near(image, 4, 196, {0x20, 0x40, 0x80}));
-  EXPECT_TRUE(render::Overlays::passes().empty());
+  EXPECT_EQ(added(), 0);
   EXPECT_EQ(s.t.countLogged("broken curtain", engine::LogType::Error), 1);
 }
 
