@@ -181,9 +181,11 @@ TEST_F(CoreLuaTest, RoutinesWaitForFramesSecondsConditionsAndEndOnErrors) {
   t.frames(1);
   EXPECT_EQ(env.doString("return table.concat(log, ',')").at(0).as<std::string>(), "start,half a second,flag");
   ASSERT_EQ(t.countLogged("a Lua routine failed: test:", engine::LogType::Exception), 1);
-  for (const auto& line : t.logLines())
-    if (line.message.find("a Lua routine failed") != std::string::npos)
+  for (const auto& line : t.logLines()) {
+    if (line.message.find("a Lua routine failed") != std::string::npos) {
       EXPECT_NE(line.stackTrace.find("stack traceback"), std::string::npos) << line.stackTrace;
+    }
+  }
 }
 
 TEST_F(CoreLuaTest, JsonRoundTripsThroughLuaValuesAndRefusesWhatItCannotHold) {
