@@ -9,26 +9,13 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
+#include "support/LuaChecks.h"
 #include "support/TestEngine.h"
 
 namespace {
 
 using engine::lua::LuaEnv;
 
-// Checks written in Lua fail with what they compared.
-constexpr const char* kPrelude = R"(
-  function near(got, want, what)
-    if math.abs(got - want) > 1e-4 then error(what .. ': got ' .. tostring(got) .. ', want ' .. tostring(want), 2) end
-  end
-  function same(got, want, what)
-    if got ~= want then error(what .. ': got ' .. tostring(got) .. ', want ' .. tostring(want), 2) end
-  end
-  function fails(f, fragment, what)
-    local ok, err = pcall(f)
-    if ok then error(what .. ': no error', 2) end
-    if not tostring(err):find(fragment, 1, true) then error(what .. ': error "' .. tostring(err) .. '"', 2) end
-  end
-)";
 
 class CoreLuaTest : public ::testing::Test {
  protected:
@@ -36,7 +23,7 @@ class CoreLuaTest : public ::testing::Test {
     engine::lua::Publisher lua(env);
     engine::lua::publishEngine(lua);
     lua.finish();
-    env.doString(kPrelude, "prelude");
+    env.doString(testsupport::kLuaChecks, "prelude");
   }
   void run(const char* script) {
     try {

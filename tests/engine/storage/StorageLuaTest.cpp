@@ -10,22 +10,13 @@
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
 #include "engine/storage/SettingsStore.h"
+#include "support/LuaChecks.h"
 #include "support/TestEngine.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kPrelude = R"(
-  function same(got, want, what)
-    if got ~= want then error(what .. ': got ' .. tostring(got) .. ', want ' .. tostring(want), 2) end
-  end
-  function fails(f, fragment, what)
-    local ok, err = pcall(f)
-    if ok then error(what .. ': no error', 2) end
-    if not tostring(err):find(fragment, 1, true) then error(what .. ': error "' .. tostring(err) .. '"', 2) end
-  end
-)";
 
 class StorageLuaTest : public ::testing::Test {
  protected:
@@ -33,7 +24,7 @@ class StorageLuaTest : public ::testing::Test {
     engine::lua::Publisher lua(env);
     engine::lua::publishEngine(lua);
     lua.finish();
-    env.doString(kPrelude, "prelude");
+    env.doString(testsupport::kLuaChecks, "prelude");
   }
   void run(const char* script) {
     try {
