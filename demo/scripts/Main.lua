@@ -24,7 +24,7 @@ end
 
 function update()
   frames = frames + 1
-  if frames % 60 == 0 then print("[demo] update: " .. frames .. " frames so far") end
+  if frames % 600 == 0 then print("[demo] update: " .. frames .. " frames so far") end
 end
 
 function onEscapeClick()

@@ -58,7 +58,7 @@ TEST(RemoteChecksFlow, FirstRunInstallsRunsTheHotfixAndChecksTheManifestThenALat
     EXPECT_EQ(boot.scene->luaEnv->getGlobal<int>("hotfixRuns"), 1);
     EXPECT_EQ(boot.scene->hotfixConfig->LuaHotfix, "for the scripts");
     EXPECT_EQ(boot.scene->hotfixCacheStr, "1.0.01.0.1");
-    EXPECT_TRUE(t.logged("[PatchScene] stage 8 (manifest comparison of http://m, resources at http://r)"));
+    EXPECT_TRUE(t.logged("remote manifestUrl is http://m/manifest"));
     EXPECT_EQ(server.requestCount(), 2u);
   });
   // The server's version is installed now (as the hot update will leave it): straight in.
@@ -66,7 +66,7 @@ TEST(RemoteChecksFlow, FirstRunInstallsRunsTheHotfixAndChecksTheManifestThenALat
   run([&](TestEngine& t, Boot& boot) {
     EXPECT_FALSE(boot.traced("Main/tips_controller page=1"));
     EXPECT_TRUE(t.logged("[PatchScene] branch=latest_version_direct_enter"));
-    EXPECT_TRUE(t.logged("[PatchScene] stage 11 (game start) is not built yet; the boot flow stops here"));
+    EXPECT_TRUE(t.logged("[PatchScene] OnStartGame begin"));
     EXPECT_EQ(boot.scene->luaEnv->getGlobal<int>("hotfixRuns"), 1);  // a new scene, a new environment
     EXPECT_EQ(server.requestCount(), 4u);
   });
@@ -91,7 +91,7 @@ TEST(PlayerRemoteChecks, AFailedHotfixCheckIsConfirmedAndTheRetryRunsTheChunkBef
   const auto run = testsupport::runPlayer({"--package", package.string(), "--data", data.string(), "--settings",
                                            (dir / "settings.json").string(), "--clock", "virtual", "--exit-after",
                                            "60", "--trace-ui", "--auto-confirm", "--exit-on-log",
-                                           "[PatchScene] stage 11 (game start)"});
+                                           "[PatchScene] OnStartGame begin"});
   EXPECT_EQ(run.status, 0) << run.output;
   const auto at = [&](const std::string& text) { return run.output.find(text); };
   for (const char* line : {"error check hot fix error HTTP/1.1 503", "ui Main/tips_controller page=6\n",

@@ -30,6 +30,7 @@ using patchscene::number;
 PatchScene::~PatchScene() {
   // The install's jobs report to this scene; a cancelled job never does.
   CancelInstallJobs();
+  manifestJob_.cancel();
 }
 
 void PatchScene::onCreate() {
@@ -79,6 +80,7 @@ void PatchScene::onUpdate() { StepExtractProgress(); }
 
 void PatchScene::onDestroy() {
   CancelInstallJobs();
+  manifestJob_.cancel();
   if (galleryTimer) galleryTimer->cancel();
 }
 
@@ -191,14 +193,5 @@ void PatchScene::InitGame() {
 void PatchScene::OnPatch() { LoadLocalVersion(); }
 
 void PatchScene::CheckGame() { OnCheckLocalVersion(); }
-
-void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl) {
-  engine::logInfo("[PatchScene] stage 8 (manifest comparison of " + manifestUrl + ", resources at " + preUrl +
-                  ") is not built yet; the boot flow stops here");
-}
-
-void PatchScene::OnStartGame() {
-  engine::logInfo("[PatchScene] stage 11 (game start) is not built yet; the boot flow stops here");
-}
 
 }  // namespace shell

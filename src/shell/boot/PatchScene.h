@@ -6,7 +6,8 @@
 // from a web request's completion, a timer or the confirm button; the tip page (controller
 // "tips_controller") tells the player what is happening.
 //
-// Stages that are not built yet end the flow with one log line naming the stage.
+// After a hot update the scene commits the new version and starts the game: the bundle
+// manager, then "LuaObject" with the boot data; the scripts end the scene.
 
 #include <atomic>
 #include <functional>
@@ -172,9 +173,23 @@ class PatchScene : public engine::Component {
   void OnCheckHotfix();
   void OnCheckRemoteVersion(const VersionConfig& versionConfig);
 
-  // --- stages that later work fills in ---
+  // --- manifest comparison and hot-update download (PatchSceneManifest.cpp) ---
   void OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl);
+  void OnDownLoadHotfixAssets();
+  void OnLoadAssetsUpdate();
+  void OnLoadAssetsError();
+  void OnLoadAssetsOver();
+  // Commits the new version: "manifest_later", "manifest", then "version", each atomically.
+  // False (logged) when a write failed; the old version then stays in force.
+  bool UpdateVersionAndManifest();
+  static std::string getDescStrOfSize(double sizeValue);
+  static bool SaveStrToFile(const std::string& savePath, const std::string& saveStr);
+
+  // --- game start (PatchSceneGameStart.cpp) ---
+  void OnDownLoadDepFiles();
+  void OnDownLoadDepFilesFailed();
   void OnStartGame();
+  void LoadObjects();
 
   // --- boot screen ---
   void SwitchLanguage(int lanCode);
@@ -237,6 +252,14 @@ class PatchScene : public engine::Component {
   void ShowHotfixCheckFailed();
   void OnRemoteVersionAnswer(const engine::WebRequest& request, const VersionConfig& versionConfig);
   void ShowVersionCheckFailed();
+  // Manifest check (PatchSceneManifest.cpp).
+  struct ManifestCheck;
+  void OnManifestAnswer(const std::string& manifestUrl, const std::string& preUrl, ManifestCheck check);
+  void OnManifestFailed(const std::string& manifestUrl, const std::string& preUrl);
+  void StartHotfixDownload();
+  void CommitAndStartGame();
+  void StartDepDownload();
+  void LuaWatchdog();
 
   bool installRunning_ = false;  // guards a second confirm while an install runs
   bool hotfixChecking_ = false;  // a hotfix request is on its way
@@ -245,6 +268,9 @@ class PatchScene : public engine::Component {
   int failedExtractZipNum_ = 0;
   std::shared_ptr<InstallRun> installRun_;
   std::vector<engine::JobHandle> installJobs_;  // cancelled when the scene goes
+  engine::JobHandle manifestJob_;  // the comparison; cancelled when the scene goes
+  bool manifestChecking_ = false;  // a manifest request or its comparison is on its way
+  engine::Handle<LuaInstance> luaInstance_;
 };
 
 }  // namespace shell

@@ -136,11 +136,11 @@ TEST(RemoteVersionCheck, TheAnswerPicksOneOfFiveBranches) {
     bool isHexie;
     std::string hotfixCacheStr;
   };
-  const std::string enter = "[PatchScene] stage 11 (game start)";
+  const std::string enter = "[PatchScene] OnStartGame begin";
   const Case cases[] = {
       {"1.0.5",
        R"({"VersionId":"1.0.7","MinHotFixVersion":"1.0.3","HexieVersion":"-1.0.0","ManifestUrl":"http://m/1.0.7","ResourceUrl":"http://r/1.0.7"})",
-       "need_hotfix_manifest_check", 2, "[PatchScene] stage 8 (manifest comparison of http://m/1.0.7, resources at http://r/1.0.7)",
+       "need_hotfix_manifest_check", 2, "local manifest",
        false, "1.0.51.0.7"},
       {"1.0.5", R"({"VersionId":"1.0.5"})", "latest_version_direct_enter", 2, enter, false, ""},
       {"1.0.5", R"({"VersionId":"1.0.4"})", "latest_version_direct_enter", 2, enter, false, ""},
@@ -167,10 +167,8 @@ TEST(RemoteVersionCheck, TheAnswerPicksOneOfFiveBranches) {
     EXPECT_EQ(c.scene->isHexie, k.isHexie);
     EXPECT_EQ(c.hexiePage(), k.isHexie ? 1 : 0);  // the hexie look stays only in its own branch
     EXPECT_EQ(c.scene->hotfixCacheStr, k.hotfixCacheStr);
-    EXPECT_EQ(c.t.countLogged("is not built yet; the boot flow stops here", engine::LogType::Info), k.next.empty() ? 0 : 1);
-    if (!k.next.empty()) {
-      EXPECT_TRUE(c.t.logged(k.next));
-    }
+    EXPECT_EQ(c.t.logged(enter), k.next == enter);
+    EXPECT_EQ(c.t.logged("local manifest"), k.next == "local manifest");
     EXPECT_EQ(c.t.countLogged("local version is " + k.installed, engine::LogType::Info), 1);
 
     // The confirm button: the full package prompt opens its URL on every press; nothing

@@ -8,7 +8,9 @@
 
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
+#include "shell/crypto/Md5Util.h"
 #include "shell/download/ImageDownloader.h"
+#include "support/TempDir.h"
 #include "shell/lua/Registries.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEngine.h"
@@ -42,6 +44,13 @@ TEST_F(DownloadLuaTest, EveryPublishedNameIsThere) {
         "beenLoadedDic", "failedDic", "beenloadedImgs", "maxDownloadNum"}},
       {"ImageDownloader.LoadTask", {"New", "title", "preUrl", "fileName"}},
       {"ImageDownloader.OverTask", {"New", "title", "fileName", "srouceByte"}},
+      {"AssetsDownloader",
+       {"New", "Destroy", "SetDownLoads", "ClearDownLoadRecord", "Init", "StarDownLoad", "ContinueDownload",
+        "StopAutoDownload", "IsAutoDownload", "AddInFrontAssets", "RecordFrontAssets", "ClearFrontAssetsList",
+        "loadedSize", "totalSize", "loadedNum"}},
+      {"AssetsDownloadManager",
+       {"Instance", "IsFileNeedDownload", "IsFileExist", "GetManifestConfigOfFilePath", "GetAbNameByPathAndRecord",
+        "GetPathByAbName", "CheckLoadingList", "Dispose"}},
   };
   std::map<std::string, std::set<std::string>> published;
   for (const auto& type : env.published())
@@ -109,3 +118,27 @@ TEST_F(DownloadLuaTest, ABatchFromScriptsEndsWithTheImagesAsByteStrings) {
 }
 
 }  // namespace
+
+TEST_F(DownloadLuaTest, AScriptFetchesDeferredFilesWithItsOwnQueue) {
+  {
+    engine::lua::Publisher boot(env);
+    shell::publishBoot(boot);
+  }
+  server.route("GET", "/files/Docs/a.txt", ScriptedResponse(200, "alpha"));
+  env.setGlobal("base", server.url("/files"));
+  env.setGlobal("md5", shell::Md5Util::Get(std::string("alpha")));
+  env.doString(R"(
+    local entry = ManifestConfig.New()
+    entry.path = "Docs/a.txt"
+    entry.size = 5
+    entry.md5 = md5
+    queue = AssetsDownloader.New("scriptdownloader")
+    queue:SetDownLoads("script_task", "10000", base, { entry })
+    queue:StarDownLoad(function() over = queue.loadedSize end, nil, function() failed = true end)
+  )", "t");
+  ASSERT_TRUE(waitFor("over"));
+  EXPECT_EQ(env.getGlobal<double>("over"), 5);
+  EXPECT_TRUE(env.getGlobal("failed").isNil());
+  EXPECT_EQ(testsupport::readFile(t.persistent() / "Docs/a.txt"), "alpha");
+  env.doString("queue:Destroy()", "t");
+}

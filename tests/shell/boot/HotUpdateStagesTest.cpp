@@ -1,0 +1,163 @@
+// The boot scene's hot update against a loopback server: the manifest's retries and error
+// page, the dependency download with its failure page, the size prompt, the front download
+// with its failure page and the commit, then the game start, which runs once.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <nlohmann/json.hpp>
+
+#include "engine/ui/Container.h"
+#include "engine/ui/TextField.h"
+#include "shell/boot/BootFixture.h"
+#include "shell/crypto/Md5Util.h"
+#include "shell/crypto/TestSettings.h"
+#include "support/LoopbackHttpServer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using boottest::Boot;
+using shell::PatchScene;
+using testsupport::LoopbackHttpServer;
+using testsupport::ScriptedResponse;
+using testsupport::TestEngine;
+using testsupport::writeFile;
+
+nlohmann::json entry(const std::string& path, const std::string& content, bool front = true) {
+  return {{"path", path}, {"size", content.size()}, {"md5", shell::Md5Util::Get(content)}, {"packToPackage", front}};
+}
+
+// Installed 1.0.5 with a local manifest; the server has 1.0.7 with its manifest at /m.
+struct Update {
+  Update() {
+    boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
+    writeFile(t.streaming() / "version", boottest::versionJsonAt("1.0.0", server.url("")));
+    writeFile(t.persistent() / "version", boottest::versionJsonAt("1.0.5", server.url("")));
+    t.settings().setInt("10000_1.0.0", 1);
+    server.route("PUT", "/hotfix", ScriptedResponse(200, "{}", "application/json"));
+    server.route("PUT", "/version",
+                 ScriptedResponse(200,
+                                  nlohmann::json{{"VersionId", "1.0.7"},
+                                                 {"MinHotFixVersion", "1.0.0"},
+                                                 {"ManifestUrl", server.url("/m")},
+                                                 {"ResourceUrl", server.url("/files")}}
+                                      .dump(),
+                                  "application/json"));
+    const nlohmann::json local{{"assetsList",
+                                {entry("Lua/Main.lua", "main v1"), entry("AssetBundles/dep.all", "dep v1"),
+                                 entry("old.txt", "old"), entry("same.txt", "same")}}};
+    writeFile(t.persistent() / "manifest", local.dump());
+    writeFile(t.persistent() / "old.txt", "old");
+  }
+  PatchScene* start() { return scene = boot.start(); }
+  std::string title() const {
+    auto* window = scene->ui()->childAs<engine::ui::Container>("tips_window");
+    return window->childAs<engine::ui::TextField>("title")->text();
+  }
+  bool runUntilPage(int page) {
+    return t.runUntilWall([&] { return boot.page() == page; });
+  }
+  std::size_t requestsTo(const std::string& path) const {
+    std::size_t n = 0;
+    for (const auto& r : server.requests()) n += r.path == path;
+    return n;
+  }
+  cryptotest::ScopedSettings settings;
+  TestEngine t;
+  Boot boot{t};
+  LoopbackHttpServer server;
+  PatchScene* scene = nullptr;
+};
+
+}  // namespace
+
+TEST(HotUpdateStages, FourFailedManifestRequestsShowTheErrorPageAndConfirmAsksAgain) {
+  Update u;
+  u.server.route("GET", "/m/manifest", ScriptedResponse(503, "busy"));
+  u.start();
+  ASSERT_TRUE(u.runUntilPage(PatchScene::CHECK_MANIFEST_ERROR));
+  EXPECT_EQ(u.requestsTo("/m/manifest"), 4u);  // one attempt and three automatic retries
+  EXPECT_TRUE(u.t.logged("failed num 3"));
+  EXPECT_TRUE(u.t.logged("on load remote manifest error"));
+  EXPECT_EQ(u.scene->currentDownloadFailedNum, 0);
+
+  // A text that is no manifest goes the same way; confirm starts a fresh round of four.
+  u.server.route("GET", "/m/manifest", ScriptedResponse(200, "{\"assetsList\":7}"));
+  u.boot.confirm();
+  EXPECT_EQ(u.boot.page(), PatchScene::CHECK_VERSION);
+  ASSERT_TRUE(u.t.runUntilWall([&] { return u.requestsTo("/m/manifest") == 8; }));
+  ASSERT_TRUE(u.runUntilPage(PatchScene::CHECK_MANIFEST_ERROR));
+  EXPECT_FALSE(u.t.logged("remote manifest load success"));
+  EXPECT_TRUE(fs::exists(u.t.persistent() / "old.txt"));
+}
+
+TEST(HotUpdateStages, DependencyFilesThenPromptThenDownloadThenCommitThenOneGameStart) {
+  Update u;
+  const nlohmann::json remote{{"assetsList",
+                               {entry("Lua/Main.lua", "main v2"), entry("AssetBundles/dep.all", "dep v2"),
+                                entry("same.txt", "same"), entry("Docs/later.txt", "later", false)}}};
+  u.server.route("GET", "/m/manifest", ScriptedResponse(200, remote.dump()));
+  // The dependency file and the front file each fail until the confirm of their error page.
+  std::atomic<bool> depHealed{false}, frontHealed{false};
+  u.server.route("GET", "/files/AssetBundles/dep.all", [&](const testsupport::RecordedRequest&) {
+    return depHealed ? ScriptedResponse(200, "dep v2") : ScriptedResponse(503, "busy");
+  });
+  u.server.route("GET", "/files/Lua/Main.lua", [&](const testsupport::RecordedRequest&) {
+    return frontHealed ? ScriptedResponse(200, "main v2") : ScriptedResponse(503, "busy");
+  });
+  u.start();
+
+  ASSERT_TRUE(u.runUntilPage(PatchScene::DOWNLOAD_DEP_FILES_FAILED));
+  EXPECT_TRUE(u.boot.traced("Main/tips_controller page=10"));
+  depHealed = true;
+  u.boot.confirm();
+  EXPECT_EQ(u.boot.page(), PatchScene::DOWNLOAD_DEP_FILES);
+
+  // The prompt: only the front file counts, the dependency and the deferred file do not.
+  ASSERT_TRUE(u.runUntilPage(PatchScene::GET_VERSION));
+  EXPECT_EQ(testsupport::readFile(u.t.persistent() / "AssetBundles/dep.all"), "dep v2");
+  EXPECT_EQ(u.scene->totalSize, 7);
+  EXPECT_NE(u.title().find("0.01KB"), std::string::npos) << u.title();
+  EXPECT_EQ(u.title().find("#num#"), std::string::npos) << u.title();
+  EXPECT_FALSE(u.t.logged("[PatchScene] OnStartGame begin"));
+
+  u.boot.confirm();
+  EXPECT_EQ(u.boot.page(), PatchScene::DOWN_LOAD_TIP);
+  ASSERT_TRUE(u.runUntilPage(PatchScene::DOWN_LOAD_FAILED));
+  EXPECT_TRUE(u.t.logged("down load assets failed ~"));
+  EXPECT_EQ(testsupport::readFile(u.t.persistent() / "version").find("1.0.7"), std::string::npos);
+  frontHealed = true;
+  u.boot.confirm();
+  ASSERT_TRUE(u.t.runUntilWall([&] { return u.t.logged("[PatchScene] OnStartGame begin"); }));
+
+  EXPECT_EQ(u.t.countLogged("all file loaded.", engine::LogType::Info), 1);
+  EXPECT_EQ(testsupport::readFile(u.t.persistent() / "Lua/Main.lua"), "main v2");
+  EXPECT_EQ(testsupport::readFile(u.t.persistent() / "manifest"), remote.dump());
+  EXPECT_NE(testsupport::readFile(u.t.persistent() / "version").find("\"version\":\"1.0.7\""), std::string::npos);
+  EXPECT_NE(testsupport::readFile(u.t.persistent() / "manifest_later").find("Docs/later.txt"), std::string::npos);
+  EXPECT_FALSE(fs::exists(u.t.persistent() / "old.txt"));  // listed no more
+  EXPECT_EQ(u.t.settings().getString(PatchScene::HOTFIX_VERSION_KEY, ""), "1.0.51.0.7");
+  EXPECT_EQ(u.requestsTo("/files/same.txt"), 0u);
+
+  // A late second start is one warning and nothing else.
+  u.scene->OnStartGame();
+  EXPECT_EQ(u.t.countLogged("[PatchScene] OnStartGame ignored because game flow already started",
+                            engine::LogType::Warning),
+            1);
+  EXPECT_EQ(u.t.countLogged("[PatchScene] OnStartGame begin", engine::LogType::Info), 1);
+}
+
+TEST(HotUpdateStages, OnlyDeferredChangesCommitAtOnceWithoutAPrompt) {
+  Update u;
+  const nlohmann::json remote{{"assetsList",
+                               {entry("Lua/Main.lua", "main v1"), entry("AssetBundles/dep.all", "dep v1"),
+                                entry("same.txt", "same"), entry("Docs/later.txt", "later", false)}}};
+  u.server.route("GET", "/m/manifest", ScriptedResponse(200, remote.dump()));
+  u.start();
+  ASSERT_TRUE(u.t.runUntilWall([&] { return u.t.logged("[PatchScene] OnStartGame begin"); }));
+  EXPECT_FALSE(u.boot.traced("Main/tips_controller page=3"));
+  EXPECT_FALSE(u.t.logged("need download size is"));
+  EXPECT_NE(testsupport::readFile(u.t.persistent() / "version").find("\"version\":\"1.0.7\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(u.t.persistent() / "manifest_later"));
+}
