@@ -24,5 +24,6 @@ void addDepCommand(CLI::App& app);
 void addPackageCommand(CLI::App& app);
 void addUpdateCommand(CLI::App& app);
 void addSignCommand(CLI::App& app);
+void addApiDocsCommand(CLI::App& app);
 
 }  // namespace pack

@@ -15,6 +15,7 @@ constexpr void (*kCommands[])(CLI::App&) = {
     pack::addPackageCommand,
     pack::addUpdateCommand,
     pack::addSignCommand,
+    pack::addApiDocsCommand,
 };
 
 // The first word that is not an option, when it names no command.

@@ -1,6 +1,6 @@
 #pragma once
 // What the running application knows about itself: its directories, the platform kind,
-// frame rate, sleep time-out, screen size, opening URLs and quitting.
+// frame rate, sleep time-out, screen size, network reachability, opening URLs and quitting.
 
 #include <functional>
 #include <optional>
@@ -9,6 +9,9 @@
 namespace engine {
 
 enum class PlatformKind { Device, Editor };
+
+// How the device reaches the internet, as the platform reports it.
+enum class NetworkReachability { NotReachable = 0, ViaCarrierDataNetwork = 1, ViaLocalAreaNetwork = 2 };
 
 class Application {
  public:
@@ -44,6 +47,10 @@ class Application {
     screenHeight_ = height;
   }
 
+  // A desktop is taken to be on its local network; a host or test may say otherwise.
+  NetworkReachability internetReachability() const { return reachability_; }
+  void setInternetReachability(NetworkReachability reachability) { reachability_ = reachability; }
+
   // Logs the URL; the desktop opener runs only when one was installed (the player's choice).
   void openURL(const std::string& url);
   void setUrlOpener(std::function<void(const std::string&)> opener) { urlOpener_ = std::move(opener); }
@@ -60,6 +67,7 @@ class Application {
   int sleepTimeout_ = SystemSetting;
   int screenWidth_ = 1920;
   int screenHeight_ = 1080;
+  NetworkReachability reachability_ = NetworkReachability::ViaLocalAreaNetwork;
   std::function<void(const std::string&)> urlOpener_;
   std::optional<int> quitCode_;
 };

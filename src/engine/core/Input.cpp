@@ -3,7 +3,9 @@
 namespace engine {
 
 void Input::setKey(KeyCode key, bool down) {
-  auto& k = keys_[static_cast<std::size_t>(key)];
+  const auto i = static_cast<std::size_t>(key);
+  if (i >= keys_.size()) return;  // not a key (Count, or a number from outside)
+  auto& k = keys_[i];
   if (down && !k.reported) k.pressed = true;
   if (!down && k.reported) k.released = true;
   k.reported = down;
@@ -16,6 +18,18 @@ void Input::beginFrame() {
     k.up = k.released;
     k.pressed = k.released = false;
   }
+}
+
+bool Input::anyKey() const {
+  for (const auto& k : keys_)
+    if (k.held) return true;
+  return false;
+}
+
+bool Input::anyKeyDown() const {
+  for (const auto& k : keys_)
+    if (k.down) return true;
+  return false;
 }
 
 }  // namespace engine

@@ -25,6 +25,9 @@ void addCallSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view 
 void addFieldSlot(lua_State* L, ClassInfo* cls, FieldSlot* slot, std::string_view name, bool isStatic,
                   std::string_view doc);
 void addConstant(lua_State* L, ClassInfo* cls, std::string_view name, std::string type, std::string_view doc);  // value on top
+// An operator of the class's objects; `name` must be one of the metamethods metamethod() takes.
+void addOperatorSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, std::string_view doc,
+                     lua_CFunction entry);
 // Refuses a doc text of more than one line, naming `what`.
 void checkDoc(std::string_view doc, std::string_view what);
 
@@ -237,6 +240,20 @@ class ClassBuilder {
   ClassBuilder& singleton(G getter, std::string_view doc = {}) {
     return staticProperty("Instance", std::move(getter), doc);
   }
+  // An operator of C's objects: "__add", "__sub", "__mul", "__div", "__mod", "__unm",
+  // "__eq", "__lt", "__le", "__concat", "__len" or "__tostring". `fn` takes the operands in
+  // Lua's order (a static function), so `2 * v` reaches a (number, C) overload and `v * 2` a
+  // (C, number) one; the same name again adds an overload. Unary operators get the operand
+  // twice (Lua's rule); a single function ignores the second. Operators are not inherited.
+  template <class F>
+  ClassBuilder& metamethod(std::string_view name, F fn, std::string_view doc = {}) {
+    using Fn = std::decay_t<F>;
+    auto* slot = new TypedCallSlot<Fn>(std::move(fn));
+    initCallSlot<Fn>(*slot);
+    detail::addOperatorSlot(L_, cls_, slot, name, doc, &closureEntry<Fn>);
+    return *this;
+  }
+
   // Class.Name = value, fixed at publishing.
   template <class V>
   ClassBuilder& constant(std::string_view name, const V& value, std::string_view doc = {}) {

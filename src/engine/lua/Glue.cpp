@@ -714,6 +714,50 @@ void addCallSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view 
   setMember(L, cls, slot->name, slot, isStatic);
 }
 
+void addOperatorSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, std::string_view doc,
+                     lua_CFunction entry) {
+  std::unique_ptr<CallSlot> owned(slot);
+  static const std::unordered_set<std::string_view> allowed = {"__add", "__sub", "__mul", "__div", "__mod", "__unm",
+                                                               "__eq",  "__lt",  "__le",  "__concat", "__len",
+                                                               "__tostring"};
+  if (!allowed.count(name))
+    throw engine::InvalidOperationError("cannot publish " + cls->path + "." + std::string(name) +
+                                        ": not an operator the bridge lets classes define");
+  owned->doc = memberDoc(cls, name, doc);
+  slot->owner = cls;
+  slot->name = std::string(name);
+  slot->kind = Slot::Kind::Static;  // both operands are parameters
+  slot->listed = PublishedMember::Kind::Operator;
+  cls->slots.push_back(std::move(owned));
+
+  Slot* placed = slot;
+  auto it = cls->operatorSlots.find(slot->name);
+  if (it != cls->operatorSlots.end()) {
+    std::vector<const CallSlot*> candidates;
+    if (auto* previous = dynamic_cast<const CallSlot*>(it->second))
+      candidates = {previous};
+    else if (auto* previousSet = dynamic_cast<const OverloadSlot*>(it->second))
+      candidates = previousSet->candidates;
+    auto set = std::make_unique<OverloadSlot>();
+    set->owner = cls;
+    set->name = slot->name;
+    set->kind = Slot::Kind::Static;
+    candidates.push_back(slot);
+    set->candidates = std::move(candidates);
+    placed = set.get();
+    cls->slots.push_back(std::move(set));
+    pushOverloadClosure(L, static_cast<OverloadSlot*>(placed));
+  } else {
+    lua_pushlightuserdata(L, slot);
+    lua_pushcclosure(L, entry, 1);
+  }
+  cls->operatorSlots[slot->name] = placed;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, cls->metatable);
+  lua_insert(L, -2);
+  lua_setfield(L, -2, slot->name.c_str());
+  lua_pop(L, 1);
+}
+
 void addFieldSlot(lua_State* L, ClassInfo* cls, FieldSlot* slot, std::string_view name, bool isStatic,
                   std::string_view doc) {
   std::unique_ptr<FieldSlot> owned(slot);
@@ -916,16 +960,19 @@ void createEnum(lua_State* L, std::string_view path, std::size_t slot, std::vect
 }
 
 void createInterface(lua_State* L, std::string_view name, std::size_t slot,
-                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable, std::string_view doc) {
+                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable, std::string_view doc,
+                     std::vector<PublishedMember> operations) {
   Bridge& b = bridge(L);
   if (const auto* existing = Bridge::find(b.interfacesByType, slot))
     throw engine::InvalidOperationError("cannot publish the interface " + std::string(name) +
                                         ": its C++ type is published as " + existing->name + " already");
   checkDoc(doc, name);
+  for (const auto& op : operations) checkDoc(op.doc, std::string(name) + "." + op.name);
   auto owned = std::make_unique<Bridge::InterfaceInfo>();
   owned->name = std::string(name);
   owned->doc = std::string(doc);
   owned->fromTable = std::move(fromTable);
+  owned->operations = std::move(operations);
   putSlot(b.interfacesByType, slot, static_cast<const Bridge::InterfaceInfo*>(owned.get()));
   b.order.push_back({PublishedType::Kind::Interface, owned.get()});
   b.interfaces.push_back(std::move(owned));
@@ -974,6 +1021,7 @@ std::vector<PublishedType> describe(lua_State* L) {
       auto* in = static_cast<const Bridge::InterfaceInfo*>(entry.info);
       t.path = in->name;
       t.doc = in->doc;
+      t.members = in->operations;
     }
     out.push_back(std::move(t));
   }
@@ -1047,6 +1095,7 @@ const char* kindName(PublishedMember::Kind kind) {
     case PublishedMember::Kind::StaticProperty: return "static property";
     case PublishedMember::Kind::Constant: return "constant";
     case PublishedMember::Kind::Value: return "value";
+    case PublishedMember::Kind::Operator: return "operator";
   }
   return "?";
 }

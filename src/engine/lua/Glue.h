@@ -143,6 +143,7 @@ struct ClassInfo {
   std::vector<std::unique_ptr<Slot>> slots;            // in the order published
   std::unordered_map<std::string, Slot*> memberSlots;  // its own instance members
   std::unordered_map<std::string, Slot*> staticSlots;  // static methods and properties
+  std::unordered_map<std::string, Slot*> operatorSlots;  // metamethods of its objects ("__add")
 };
 
 struct EnumInfo {
@@ -175,6 +176,7 @@ struct Bridge {
     std::string name;
     std::string doc;
     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable;
+    std::vector<PublishedMember> operations;  // what the table implements, for the reference
   };
   std::vector<const InterfaceInfo*> interfacesByType;
   std::vector<std::unique_ptr<InterfaceInfo>> interfaces;
@@ -681,7 +683,12 @@ struct Stack<std::optional<T>> {
 template <class... T>
 struct Stack<std::tuple<T...>> {
   static constexpr StackKind kind = StackKind::Value;
-  static std::string name(lua_State*) { return "values"; }
+  // "BundleArchive, string": the results in order.
+  static std::string name(lua_State* L) {
+    std::string out;
+    ((out += (out.empty() ? "" : ", ") + StackOf<T>::name(L)), ...);
+    return out;
+  }
   static int push(lua_State* L, const std::tuple<T...>& v) {
     if (!lua_checkstack(L, int(sizeof...(T)))) throw std::runtime_error("Lua stack overflow");
     return std::apply([L](const T&... e) { return (0 + ... + StackOf<T>::push(L, e)); }, v);
@@ -775,7 +782,7 @@ struct Stack<std::vector<T>> {
   }
 };
 
-// A freshly constructed object that Lua owns, engine object or not.
+// A freshly constructed object that Lua owns, engine object or not; an empty one is nil.
 template <class T>
 struct Owned {
   std::shared_ptr<T> object;
@@ -785,8 +792,12 @@ struct Stack<Owned<T>> {
   static constexpr StackKind kind = StackKind::Value;
   static std::string name(lua_State* L) { return Stack<T>::name(L); }
   static int push(lua_State* L, Owned<T> v) {
-    const ClassInfo* cls = classOf<T>(L);
-    void* p = v.object.get();
+    if (!v.object) {  // nothing was made
+      lua_pushnil(L);
+      return 1;
+    }
+    // Seen as its most derived published class, as pointers and shared objects are.
+    auto [cls, p] = dynamicClass(L, v.object.get());
     const engine::Object* object = nullptr;
     if constexpr (kIsEngineObject<T>) object = v.object.get();
     pushBox(L, cls, p, std::move(v.object), {}, object, false);

@@ -34,7 +34,8 @@ ClassInfo* createClass(lua_State* L, std::string_view path, std::size_t slot, st
 void createEnum(lua_State* L, std::string_view path, std::size_t slot, std::vector<EnumInfo::Value> values,
                 std::string_view doc);
 void createInterface(lua_State* L, std::string_view name, std::size_t slot,
-                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable, std::string_view doc);
+                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable, std::string_view doc,
+                     std::vector<PublishedMember> operations);
 void linkClasses(lua_State* L);
 }  // namespace detail
 
@@ -87,17 +88,28 @@ class Publisher {
     detail::createEnum(L_, path, typeSlot<E>(), std::move(list), doc);
   }
 
+  // One function an interface's tables implement, as the published list shows it.
+  struct Operation {
+    std::string name;       // "onInitOfWindow"
+    std::string signature;  // "onInitOfWindow()", the table itself not counted
+    std::string doc;
+  };
+
   // An interface that Lua tables implement: where C++ expects std::shared_ptr<I>, a table
-  // is passed through `fromTable` (usually making a TableInterface subclass).
+  // is passed through `fromTable` (usually making a TableInterface subclass). `operations`
+  // lists the functions the tables implement, in the order the shell calls them.
   template <class I>
   void publishInterface(std::string_view name, std::function<std::shared_ptr<I>(const LuaTable&)> fromTable,
-                        std::string_view doc = {}) {
+                        std::string_view doc = {}, std::vector<Operation> operations = {}) {
+    std::vector<PublishedMember> listed;
+    for (auto& op : operations)
+      listed.push_back({std::move(op.name), PublishedMember::Kind::Method, std::move(op.signature), std::move(op.doc), false});
     detail::createInterface(
         L_, name, typeSlot<I>(),
         [fromTable = std::move(fromTable)](const LuaTable& t) -> std::shared_ptr<void> {
           return std::static_pointer_cast<void>(fromTable(t));
         },
-        doc);
+        doc, std::move(listed));
   }
 
   // Links every class to its base (the second phase). Throws InvalidOperationError when a

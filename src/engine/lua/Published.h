@@ -9,11 +9,11 @@
 namespace engine::lua {
 
 struct PublishedMember {
-  enum class Kind { Constructor, Method, StaticMethod, Property, StaticProperty, Constant, Value };
+  enum class Kind { Constructor, Method, StaticMethod, Property, StaticProperty, Constant, Value, Operator };
   std::string name;
   Kind kind = Kind::Method;
   // Calls: "Load(string, function, boolean): string"; properties and constants: the type;
-  // enumeration values: the number.
+  // enumeration values: the number; operators: "__add(Vec3, Vec3): Vec3".
   std::string signature;
   std::string doc;
   bool writable = false;  // properties that scripts may assign
@@ -28,7 +28,8 @@ struct PublishedType {
   std::vector<PublishedMember> members;  // its own; a derived class also has its base's
 };
 
-// "constructor", "method", "static method", "property", "static property", "constant", "value".
+// "constructor", "method", "static method", "property", "static property", "constant", "value",
+// "operator".
 const char* kindName(PublishedMember::Kind kind);
 // "class", "enum", "interface".
 const char* kindName(PublishedType::Kind kind);

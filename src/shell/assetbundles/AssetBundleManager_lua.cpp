@@ -27,6 +27,7 @@ void publishAssetBundleManager(engine::lua::Publisher& lua) {
       .readOnlyField("loader", &AssetBundleLoadProgress::loader, "The loader that finished last.");
 
   lua.publish<C>("Quenrix.ABSystem.AssetBundleManager", "The one service that loads asset bundles, with their dependencies, and unloads unused ones.")
+      .base<engine::Component>()  // the engine's object and component members
       .singleton(&C::Instance, "The bundle manager.")
       .staticField("version", &C::version, "Informational version, \"0.1.0\".")
       .staticField("NAME", &C::NAME, "Informational name, \"AssetBundleManager\".")

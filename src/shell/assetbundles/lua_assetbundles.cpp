@@ -12,6 +12,9 @@ void publishAssetBundleManager(engine::lua::Publisher& lua);       // AssetBundl
 
 namespace shell {
 
+void publishGameLoader(engine::lua::Publisher& lua);  // GameLoader_lua.cpp
+void publishGameWindow(engine::lua::Publisher& lua);  // GameWindow_lua.cpp
+
 void publishAssetBundles(engine::lua::Publisher& lua) {
   using namespace Quenrix::ABSystem;
   publishAssetBundleData(lua);
@@ -19,6 +22,8 @@ void publishAssetBundles(engine::lua::Publisher& lua) {
   publishAssetBundleLoader(lua);
   publishAssetBundlePathResolver(lua);
   publishAssetBundleManager(lua);
+  publishGameLoader(lua);
+  publishGameWindow(lua);
 }
 
 }  // namespace shell

@@ -14,11 +14,13 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Config.h"
 #include "engine/ui/Container.h"
+#include "engine/ui/ElementFactory.h"
 #include "engine/ui/FontRegistry.h"
 #include "engine/ui/Loader.h"
 #include "engine/ui/Packages.h"
 #include "engine/ui/Root.h"
 #include "shell/assetbundles/AssetBundleManager.h"
+#include "shell/assetbundles/GameLoader.h"
 #include "shell/boot/PatchSceneSupport.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/presentation/VideoManager.h"
@@ -43,12 +45,13 @@ void PatchScene::onStart() {
   auto& app = engine::app();
   abManager = Quenrix::ABSystem::AssetBundleManager::Instance();
   app.setSleepTimeout(engine::Application::NeverSleep);
-  // A restarted boot releases what the game had loaded. The UI loader extension joins here
-  // once the UI image loader exists.
+  // A restarted boot releases what the game had loaded.
   if (abManager) abManager->RemoveAll();
   engine::ui::Packages::removeAllPackages();
   if (luaEnv) luaEnv->fullGc();
   engine::Resources::unloadUnusedAssets();
+  // Every UI loader made from now on takes its images from the bundles.
+  engine::ui::ElementFactory::setLoaderFactory(&GameLoader::Create);
 
   AdJustLoadingImg();
   app.setTargetFrameRate(60);

@@ -12,6 +12,7 @@ namespace shell {
 void publishPatchScene(engine::lua::Publisher& lua) {
   using Archive = engine::lua::Owned<engine::BundleArchive>;
   lua.publish<PatchScene>("PatchScene", "The boot scene's component.")
+      .base<engine::Component>()  // the engine's object and component members
       // Nothing else holds the archive: the script does, until it lets it go.
       .method("LoadLocalAB",
               [](PatchScene& scene, const std::string& bundleName) -> std::optional<Archive> {

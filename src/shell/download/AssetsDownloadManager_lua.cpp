@@ -8,6 +8,7 @@ namespace shell {
 void publishAssetsDownloadManager(engine::lua::Publisher& lua) {
   using M = AssetsDownloadManager;
   lua.publish<M>("AssetsDownloadManager", "The planner of the files deferred to download while the game runs.")
+      .base<engine::Component>()  // the engine's object and component members
       .singleton(&M::Instance, "The one planner.")
       .method("IsFileNeedDownload", &M::IsFileNeedDownload, "True while the path is deferred and not stored.")
       .method("IsFileExist", &M::IsFileExist, "True when the full manifest lists the path.")

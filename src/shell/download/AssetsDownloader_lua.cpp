@@ -10,6 +10,7 @@ namespace shell {
 void publishAssetsDownloader(engine::lua::Publisher& lua) {
   using D = AssetsDownloader;
   lua.publish<D>("AssetsDownloader", "Fetches a list of manifest entries into the data directory, four at a time.")
+      .base<engine::Component>()  // the engine's object and component members
       .factory(
           [](const std::string& objectName) -> D* {
             return engine::SceneObject::create(objectName)->addComponent<D>();

@@ -19,6 +19,7 @@ void publishImageDownloader(engine::lua::Publisher& lua) {
   const engine::lua::LuaRef loadTask = lua.env().getGlobal("LoadTask");
   const engine::lua::LuaRef overTask = lua.env().getGlobal("OverTask");
   lua.publish<D>("ImageDownloader", "Fetches batches of remote images and keeps them in the data directory.")
+      .base<engine::Component>()  // the engine's object and component members
       .singleton(&D::Instance, "The one image downloader.")
       .staticProperty("LoadTask", [loadTask] { return loadTask; }, "The class ImageDownloader.LoadTask.")
       .staticProperty("OverTask", [overTask] { return overTask; }, "The class ImageDownloader.OverTask.")

@@ -15,6 +15,7 @@ void publishLuaInstance(engine::lua::Publisher& lua) {
 
   using C = LuaInstance;
   lua.publish<LuaInstance>("LuaInstance", "The component that hosts the game's scripts, on the scene object \"LuaObject\".")
+      .base<engine::Component>()  // the engine's object and component members
       .method("DoLoginOver", &C::DoLoginOver, "Ends the boot screen: runs the boot scene's teardown once.")
       .method("GCLua", &C::GCLua, "A full garbage collection of the Lua environment.")
       .method("BackToVersionCheck", &C::BackToVersionCheck,

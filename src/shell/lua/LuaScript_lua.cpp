@@ -9,8 +9,13 @@ namespace shell {
 void publishLuaScript(engine::lua::Publisher& lua) {
   lua.publishInterface<ILuaNode>(
       "ILuaNode", [](const engine::lua::LuaTable& t) { return std::make_shared<LuaNodeTable>(t); },
-      "A table driven by a LuaScript: awake, start, update, ondestroy (each optional).");
+      "A table driven by a LuaScript: awake, start, update, ondestroy (each optional).",
+      {{"awake", "awake()", "Once, when the component is created."},
+       {"start", "start()", "Once, on the component's first frame."},
+       {"update", "update()", "Every frame."},
+       {"ondestroy", "ondestroy()", "Once, when the component is destroyed."}});
   lua.publish<LuaScript>("LuaScript", "A per-object component that runs its own Lua table.")
+      .base<engine::Component>()  // the engine's object and component members
       .method("getLuaTarget", &LuaScript::getLuaTarget, "The table the module returned, or nil.")
       .field("luaPath", &LuaScript::luaPath, "Module name of the script; set before the component is created.")
       .property(

@@ -1,12 +1,14 @@
 // The central list of the game's Lua surface: one registry per room.
 
 #include "engine/lua/Publish.h"
+#include "engine/lua/Registries.h"
 #include "shell/lua/Registries.h"
 
 namespace shell {
 
 void publishAll(engine::lua::LuaEnv& env) {
   engine::lua::Publisher lua(env);
+  engine::lua::publishEngine(lua);
   publishBoot(lua);
   publishCrypto(lua);
   publishDownload(lua);

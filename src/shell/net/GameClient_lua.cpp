@@ -24,6 +24,7 @@ void publishGameClient(engine::lua::Publisher& lua) {
       .method("Clear", &MainThreadQueue::Clear, "Drops every waiting action.");
 
   lua.publish<GameClient>("GameClient", "The scripts' TCP connection to the game server, a service reached as GameClient.Instance.")
+      .base<engine::Component>()  // the engine's object and component members
       .singleton(&GameClient::Instance, "The one game client.")
       // The handler types: scripts pass plain functions; these name the types and check a value is one.
       .staticMethod("ConnectStateConnected", [](GameClient::ConnectStateConnected f) { return f; },

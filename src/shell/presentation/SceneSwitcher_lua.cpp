@@ -7,6 +7,7 @@ namespace shell {
 
 void publishSceneSwitcher(engine::lua::Publisher& lua) {
   lua.publish<SceneSwitcher>("SceneSwitcher", "Full-screen transitions with a covered and a finished callback.")
+      .base<engine::Component>()  // the engine's object and component members
       .singleton(&SceneSwitcher::Instance, "The service.")
       .method("SetCallBacks", &SceneSwitcher::SetCallBacks,
               "The functions called when the screen is covered and when the effect ends (either may be nil).")

@@ -8,6 +8,7 @@ namespace shell {
 void publishAppsFlyerProxy(engine::lua::Publisher& lua) {
   using P = AppsFlyerProxy;
   lua.publish<P>("AppsFlyerProxy", "The scripts' bridge to the attribution SDK.")
+      .base<engine::Component>()  // the engine's object and component members
       .singleton(&P::Instance, "The one attribution bridge.")
       .method("Init", &P::Init, "Starts the SDK with the key; the package identifier stands for the app id.")
       .method("setUserID", &P::setUserID, "Sets the customer user id.")

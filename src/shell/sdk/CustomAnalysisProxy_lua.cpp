@@ -8,6 +8,7 @@ namespace shell {
 void publishCustomAnalysisProxy(engine::lua::Publisher& lua) {
   using P = CustomAnalysisProxy;
   lua.publish<P>("CustomAnalysisProxy", "The game's own milestone events, PUT as JSON to the build's endpoint.")
+      .base<engine::Component>()  // the engine's object and component members
       .singleton(&P::Instance, "The one custom-events bridge.")
       .method("Init", &P::Init, "Keeps the platform id and takes the device text.")
       .method("SetUserId", &P::SetUserId, "The user id sent with later events.")

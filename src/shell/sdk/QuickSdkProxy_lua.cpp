@@ -9,6 +9,7 @@ namespace shell {
 void publishQuickSdkProxy(engine::lua::Publisher& lua) {
   using P = QuickSdkProxy;
   lua.publish<P>("QuickSdkProxy", "The bridge between the channel SDK and the scripts; a component.")
+      .base<engine::Component>()  // the engine's object and component members
       .factory([] { return engine::SceneObject::create("QuickSdkProxy")->addComponent<P>(); },
                "A new bridge on a new scene object \"QuickSdkProxy\"; it registers with the SDK on its first frame.")
       .method("SetLuaCallBacks", &P::SetLuaCallBacks,

@@ -18,6 +18,7 @@ void publishUmengProxy(engine::lua::Publisher& lua) {
   lua.publishEnum<BonusSource>("GA.BonusSource", engine::BonusSourceValues, "Where a bonus came from.");
   lua.publishEnum<PaySource>("GA.PaySource", engine::PaySourceValues, "How a payment was made.");
   lua.publish<P>("UmengProxy", "The scripts' bridge to the game-analytics SDK.")
+      .base<engine::Component>()  // the engine's object and component members
       .singleton(&P::Instance, "The one game-analytics bridge.")
       .method("Init", &P::Init, "Starts the SDK on the channel \"db\" .. platformId.")
       .method("GetDeviceId", &P::GetDeviceId, "The SDK's test device text.")

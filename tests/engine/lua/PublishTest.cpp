@@ -1,7 +1,9 @@
 // Publishing sessions: bases linked after every class is declared, one name per C++ type,
 // and the list of what is published with kinds, signatures and docs.
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "BridgeFixture.h"
 #include "engine/lua/Publish.h"
@@ -158,6 +160,71 @@ TEST(PublishTest, ThePublishedListHasKindsSignaturesAndDocs) {
   EXPECT_EQ(shape.members[1].signature, "Twice(integer): integer");
   EXPECT_EQ(shape.members[2].kind, PublishedMember::Kind::Constant);
   EXPECT_EQ(shape.members[2].signature, "integer");
+}
+
+struct Money {
+  int cents = 0;
+};
+
+TEST(PublishTest, OperatorsAreMetamethodsWithOverloadsAndAreListed) {
+  LuaEnv env;
+  {
+    Publisher lua(env);
+    lua.publish<Money>("Money", "An amount.")
+        .factory([](int c) { return Money{c}; }, "Money.New(cents).")
+        .field("cents", &Money::cents, "Cents.")
+        .metamethod("__add", [](const Money& a, const Money& b) { return Money{a.cents + b.cents}; }, "a + b.")
+        .metamethod("__mul", [](const Money& a, int k) { return Money{a.cents * k}; }, "m * n.")
+        .metamethod("__mul", [](int k, const Money& a) { return Money{a.cents * k}; }, "n * m.")
+        .metamethod("__unm", [](const Money& a) { return Money{-a.cents}; }, "-m.")
+        .metamethod("__eq", [](const Money& a, const Money& b) { return a.cents == b.cents; }, "Same amount.")
+        .metamethod("__lt", [](const Money& a, const Money& b) { return a.cents < b.cents; }, "Less.")
+        .metamethod("__tostring", [](const Money& a) { return std::to_string(a.cents) + "c"; }, "\"12c\".");
+    EXPECT_THROW(lua.extend<Money>().metamethod("__index", [](const Money&) { return 0; }), engine::InvalidOperationError);
+  }
+  auto r = env.doString(R"(
+    local a, b = Money.New(5), Money.New(7)
+    local ok, err = pcall(function() return a + 1 end)
+    return (a + b).cents, (a * 3).cents, (2 * b).cents, (-a).cents, a == Money.New(5), a ~= b, a < b,
+           tostring(a + b), ok, err
+  )", "t");
+  EXPECT_EQ(r.at(0).as<int>(), 12);
+  EXPECT_EQ(r.at(1).as<int>(), 15);
+  EXPECT_EQ(r.at(2).as<int>(), 14);
+  EXPECT_EQ(r.at(3).as<int>(), -5);
+  EXPECT_TRUE(r.at(4).as<bool>()) << "two copies of one amount are equal by value";
+  EXPECT_TRUE(r.at(5).as<bool>());
+  EXPECT_TRUE(r.at(6).as<bool>());
+  EXPECT_EQ(r.at(7).as<std::string>(), "12c");
+  EXPECT_FALSE(r.at(8).as<bool>());
+  EXPECT_NE(r.at(9).as<std::string>().find("bad argument #2 to 'Money.__add' (Money expected, got number)"),
+            std::string::npos)
+      << r.at(9).as<std::string>();
+
+  const auto types = env.published();
+  std::vector<std::string> operators;
+  for (const auto& m : types.at(0).members)
+    if (m.kind == PublishedMember::Kind::Operator) operators.push_back(m.signature);
+  EXPECT_EQ(operators, (std::vector<std::string>{"__add(Money, Money): Money", "__mul(Money, integer): Money",
+                                                 "__mul(integer, Money): Money", "__unm(Money): Money",
+                                                 "__eq(Money, Money): boolean", "__lt(Money, Money): boolean",
+                                                 "__tostring(Money): string"}));
+}
+
+TEST(PublishTest, ObjectsMadeForLuaArriveAsTheirOwnClassAndNothingMadeIsNil) {
+  LuaEnv env;
+  {
+    Publisher lua(env);
+    lua.publish<Shape>("Shape").method("Name", &Shape::Name);
+    lua.publish<Square>("Square").base<Shape>();
+    lua.publish<Tile>("Tile").base<Square>()
+        .staticMethod("Make", [](bool square) {
+          return engine::lua::Owned<Shape>{square ? std::make_shared<Square>() : nullptr};
+        });
+  }
+  auto r = env.doString("return tostring(Tile.Make(true)):match('^Square') ~= nil, Tile.Make(false) == nil", "t");
+  EXPECT_TRUE(r.at(0).as<bool>());
+  EXPECT_TRUE(r.at(1).as<bool>());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/assets/TextAsset.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
+#include "engine/lua/Registries.h"
 #include "shell/assetbundles/BundleFixture.h"
 #include "shell/lua/Registries.h"
 
@@ -27,10 +28,8 @@ class AssetBundlesLuaTest : public ::testing::Test {
  protected:
   AssetBundlesLuaTest() {
     engine::lua::Publisher lua(env);
+    engine::lua::publishEngine(lua);  // the engine's kinds the room's classes derive from and take
     shell::publishAssetBundles(lua);
-    // Stand-ins for the engine's own surface, which is published elsewhere.
-    lua.publish<engine::Object>("Object", "An engine object.").property("name", &engine::Object::name, "Its name.");
-    lua.publish<engine::TextAsset>("TextAsset", "Text.").base<engine::Object>().property("text", &engine::TextAsset::text, "Its text.");
   }
   std::vector<engine::lua::LuaRef> run(const std::string& code) { return env.doString(code, "t"); }
 

@@ -4,6 +4,7 @@
 
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
+#include "engine/lua/Registries.h"
 #include "shell/boot/GameHotfixConfig.h"
 #include "shell/boot/ManifestConfig.h"
 #include "shell/boot/PatchScene.h"
@@ -16,6 +17,7 @@ class BootLuaTest : public ::testing::Test {
  protected:
   BootLuaTest() {
     engine::lua::Publisher lua(env);
+    engine::lua::publishEngine(lua);  // the engine's kinds the room's classes derive from and take
     shell::publishBoot(lua);
   }
   std::string errorOf(const std::string& code) {

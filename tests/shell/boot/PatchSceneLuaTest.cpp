@@ -9,6 +9,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
+#include "engine/lua/Registries.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/lua/Registries.h"
 #include "support/TestEngine.h"
@@ -25,10 +26,8 @@ TEST(PatchSceneLua, LoadLocalABGivesTheArchiveOfTheStreamingAssetsOrNil) {
   engine::lua::LuaEnv env;
   {
     engine::lua::Publisher lua(env);
+    engine::lua::publishEngine(lua);  // BundleArchive and the engine's object kinds
     shell::publishBoot(lua);
-    // A stand-in for the engine's surface, published elsewhere.
-    lua.publish<engine::BundleArchive>("BundleArchive", "An archive.")
-        .property("bundleName", &engine::BundleArchive::bundleName, "Its name.");
   }
   env.setGlobal("scene", t->createObject("PatchScene")->addComponent<shell::PatchScene>());
   // The script holds the archive: a second load of the name is refused while it does.

@@ -1,11 +1,13 @@
-// The boot scene's first frame (design size, language branch, loading picture), its request
+// The boot scene's first frame (design size, UI loaders, language branch, loading picture), its request
 // starter and success test, and the persistent version at the start of the version check.
 
 #include <gtest/gtest.h>
 
 #include "engine/lua/LuaVm.h"
 #include "engine/ui/Config.h"
+#include "engine/ui/ElementFactory.h"
 #include "engine/ui/Packages.h"
+#include "shell/assetbundles/GameLoader.h"
 #include "shell/boot/BootFixture.h"
 #include "support/LoopbackHttpServer.h"
 
@@ -23,7 +25,10 @@ TEST(PatchScene, DesignSizeFollowsTheScreen) {
     TestEngine t;
     Boot boot(t);
     auto* scene = boot.start(c.width, c.height);
+    EXPECT_FALSE(std::dynamic_pointer_cast<shell::GameLoader>(engine::ui::ElementFactory::createLoader()));
     t.frames(1);
+    EXPECT_TRUE(std::dynamic_pointer_cast<shell::GameLoader>(engine::ui::ElementFactory::createLoader()))
+        << "from the first frame on, every UI loader takes its images from the bundles";
     EXPECT_EQ(scene->designWidth, c.designWidth) << c.width << "x" << c.height;
     EXPECT_EQ(scene->designHeight, 640);
     EXPECT_TRUE(scene->abMode);

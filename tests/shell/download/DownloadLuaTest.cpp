@@ -8,6 +8,7 @@
 
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
+#include "engine/lua/Registries.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/ImageDownloader.h"
 #include "support/TempDir.h"
@@ -23,6 +24,7 @@ class DownloadLuaTest : public ::testing::Test {
  protected:
   DownloadLuaTest() {
     engine::lua::Publisher lua(env);
+    engine::lua::publishEngine(lua);  // the engine's kinds the room's classes derive from and take
     shell::publishDownload(lua);
   }
   void TearDown() override { shell::ImageDownloader::maxDownloadNum = 5; }
@@ -54,7 +56,8 @@ TEST_F(DownloadLuaTest, EveryPublishedNameIsThere) {
   };
   std::map<std::string, std::set<std::string>> published;
   for (const auto& type : env.published())
-    for (const auto& m : type.members) published[type.path].insert(m.name);
+    if (expected.count(type.path))  // the engine's classes are published too
+      for (const auto& m : type.members) published[type.path].insert(m.name);
   EXPECT_EQ(published, expected);
 }
 

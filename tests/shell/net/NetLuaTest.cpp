@@ -9,6 +9,7 @@
 #include "LoopbackPeer.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
+#include "engine/lua/Registries.h"
 #include "shell/lua/Registries.h"
 #include "shell/net/GameClient.h"
 #include "support/TestEngine.h"
@@ -22,6 +23,7 @@ class NetLuaTest : public ::testing::Test {
  protected:
   NetLuaTest() {
     engine::lua::Publisher lua(env);
+    engine::lua::publishEngine(lua);  // the engine's kinds the room's classes derive from and take
     shell::publishNet(lua);
   }
   std::vector<engine::lua::LuaRef> run(const std::string& code) { return env.doString(code, "t"); }

@@ -8,6 +8,7 @@
 #include "engine/assets/Material.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
+#include "engine/lua/Registries.h"
 #include "engine/media/AudioSource.h"
 #include "shell/lua/Registries.h"
 #include "support/TestEngine.h"
@@ -20,6 +21,7 @@ class PresentationLuaTest : public ::testing::Test {
  protected:
   PresentationLuaTest() {
     engine::lua::Publisher lua(env);
+    engine::lua::publishEngine(lua);  // the engine's kinds the presentation classes take
     shell::publishPresentation(lua);
   }
   TestEngine t;

@@ -10,6 +10,8 @@
 #include "engine/media/SkeletalAnimation.h"
 #include "engine/ui/Loader.h"
 #include "engine/ui/Root.h"
+#include "engine/media/VideoPlayer.h"
+#include "shell/presentation/BatteMap.h"
 #include "shell/presentation/CoroutineRunner.h"
 #include "shell/presentation/GameCamera.h"
 #include "shell/presentation/LogWriter.h"
@@ -124,6 +126,30 @@ TEST_F(VideoTest, LoaderCopiesOnceThenAnswersAtOnceAndRefusesPathsOutsideItsFold
   loader->LoadVideo("../outside.mp4", record);
   ASSERT_EQ(answers.size(), 4u);
   EXPECT_FALSE(answers[3].first);
+}
+
+TEST(BatteMap, PlaysALoopBehindTheCameraAndDisposeRemovesIt) {
+  TestEngine t;
+  auto* cameraObject = t->createObject("Main Camera");
+  auto* camera = cameraObject->addComponent<engine::Camera>();
+  cameraObject->addComponent<shell::GameCamera>();
+  auto* map = t->createObject("Map")->addComponent<shell::BatteMap>();
+  map->Dispose();  // nothing to stop yet
+  map->Paly("file:///videos/map.mp4");
+  auto* player = map->videoPlayer.get();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->sceneObject(), cameraObject);
+  EXPECT_TRUE(player->isPlaying());
+  EXPECT_TRUE(player->isLooping());
+  EXPECT_FALSE(player->playOnAwake());
+  EXPECT_EQ(player->renderMode(), engine::VideoPlayer::RenderMode::CameraFarPlane);
+  EXPECT_EQ(player->targetCamera(), camera);
+  EXPECT_EQ(player->url(), "file:///videos/map.mp4");
+  map->Dispose();
+  EXPECT_FALSE(player->isPlaying());
+  t.frames(1);
+  EXPECT_FALSE(map->videoPlayer);
+  EXPECT_EQ(cameraObject->getComponent<engine::VideoPlayer>(), nullptr);
 }
 
 TEST(LogWriter, CopiesEachMessageAsALineAndStartsEmptyEachTime) {

@@ -10,6 +10,7 @@
 
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
+#include "engine/lua/Registries.h"
 #include "engine/sdk/AttributionAnalyticsDesktop.h"
 #include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/sdk/GameAnalyticsDesktop.h"
@@ -27,6 +28,7 @@ class SdkLuaTest : public ::testing::Test {
  protected:
   SdkLuaTest() {
     engine::lua::Publisher lua(env);
+    engine::lua::publishEngine(lua);  // the engine's kinds the room's classes derive from and take
     shell::publishSdk(lua);
   }
 
