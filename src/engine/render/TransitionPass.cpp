@@ -103,8 +103,9 @@ void triangleSlices(Stage& s, const motion::SlicesSettings& k) {
   std::vector<MeshVertex> triangles;
   triangles.reserve(static_cast<std::size_t>(n) * 6);
   for (int i = 0; i < n; ++i) {
-    const float d = sliceTravel(1 - s.a, i, n) * s.h;
-    const float x0 = width * static_cast<float>(i), x1 = x0 + width;
+    // Whole pixels, so each corner shows the very point of the still it covers.
+    const float d = std::round(sliceTravel(1 - s.a, i, n) * s.h);
+    const float x0 = std::round(width * static_cast<float>(i)), x1 = std::round(width * static_cast<float>(i + 1));
     auto at = [&](float x, float y, float shift) { return corner(s, x, y + shift, x, y); };
     if (i % 2 == 0) {  // from the bottom left to the top right
       triangles.insert(triangles.end(), {at(x0, 0, -d), at(x1, 0, -d), at(x0, s.h, -d)});
@@ -289,15 +290,16 @@ void wind(Stage& s, const motion::WindSettings& k) {
   const int n = pieces(k.segments, s.h);
   const float size = std::clamp(k.size, 0.01f, 1.0f);
   const float front = motion::evaluate(k.curve, 1 - s.a);
-  const float tail = size * s.w / 2;
+  const float tail = std::max(1.0f, std::round(size * s.w / 2));
   const float height = s.h / static_cast<float>(n);
   // The worn parts apart: the rest is copied without blending.
   std::vector<MeshVertex> solid, worn;
   solid.reserve(static_cast<std::size_t>(n) * 6);
   worn.reserve(static_cast<std::size_t>(n) * 6);
   for (int i = 0; i < n; ++i) {
-    const float y0 = height * static_cast<float>(i), y1 = y0 + height;
-    const float cut = s.w * ((1 + 1.5f * size) * front - size * scatter(i));
+    // Whole pixels, so each corner shows the very point of the still it covers.
+    const float y0 = std::round(height * static_cast<float>(i)), y1 = std::round(height * static_cast<float>(i + 1));
+    const float cut = std::round(s.w * ((1 + 1.5f * size) * front - size * scatter(i)));
     auto band = [&](std::vector<MeshVertex>& out, float x0, float x1, float alpha0, float alpha1) {
       if (x1 <= x0) return;
       const Color c0{1, 1, 1, alpha0}, c1{1, 1, 1, alpha1};

@@ -544,3 +544,14 @@ TEST_F(TransitionDraw, MeshesAreDrawnOnFramesOfAnySize) {
   }
   EXPECT_EQ(t.countLogged("a mesh was not drawn", engine::LogType::Warning), 0);
 }
+
+// Headless, frames are drawn only for screenshots: the still is taken when the effect begins
+// even when no frame was drawn before it, at the screen's size.
+TEST_F(TransitionDraw, AStillIsTakenThoughNoFrameWasDrawnBefore) {
+  current = std::make_shared<motion::Transition>(TransitionKind::Doorway);
+  motion::TransitionPlayer::of(t.engine()).start(current);
+  auto first = at(0.1, "covered");
+  EXPECT_EQ(renderer->framesDrawn(), 1u);
+  EXPECT_TRUE(near(first, 100, 100, kOld, 12));  // on the left door, a little turned
+  EXPECT_EQ(first.width, kW);
+}
