@@ -557,22 +557,7 @@ void logCallbackFailure(const std::exception* e) noexcept {
   void Conversion<T>::push(lua_State* L, const T& v) { Stack<T>::push(L, v); }               \
   T Conversion<T>::get(lua_State* L, int idx) { return fromStack<T>(L, idx); }                \
   bool Conversion<T>::is(lua_State* L, int idx) { return Stack<T>::is(L, idx); }
-ENGINE_LUA_PLAIN_CONVERSION(bool)
-ENGINE_LUA_PLAIN_CONVERSION(short)
-ENGINE_LUA_PLAIN_CONVERSION(unsigned short)
-ENGINE_LUA_PLAIN_CONVERSION(int)
-ENGINE_LUA_PLAIN_CONVERSION(unsigned int)
-ENGINE_LUA_PLAIN_CONVERSION(long)
-ENGINE_LUA_PLAIN_CONVERSION(unsigned long)
-ENGINE_LUA_PLAIN_CONVERSION(long long)
-ENGINE_LUA_PLAIN_CONVERSION(unsigned long long)
-ENGINE_LUA_PLAIN_CONVERSION(float)
-ENGINE_LUA_PLAIN_CONVERSION(double)
-ENGINE_LUA_PLAIN_CONVERSION(std::string)
-ENGINE_LUA_PLAIN_CONVERSION(std::vector<std::uint8_t>)
-ENGINE_LUA_PLAIN_CONVERSION(LuaRef)
-ENGINE_LUA_PLAIN_CONVERSION(LuaTable)
-ENGINE_LUA_PLAIN_CONVERSION(LuaFunction)
+ENGINE_LUA_PLAIN_TYPES(ENGINE_LUA_PLAIN_CONVERSION)
 #undef ENGINE_LUA_PLAIN_CONVERSION
 void Conversion<std::string_view>::push(lua_State* L, std::string_view v) { Stack<std::string_view>::push(L, v); }
 void Conversion<const char*>::push(lua_State* L, const char* v) { Stack<const char*>::push(L, v); }

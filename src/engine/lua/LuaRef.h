@@ -145,22 +145,26 @@ struct Conversion;
     static void push(lua_State* L, T v);   \
   };
 
-ENGINE_LUA_PLAIN_CONVERSION(bool)
-ENGINE_LUA_PLAIN_CONVERSION(short)
-ENGINE_LUA_PLAIN_CONVERSION(unsigned short)
-ENGINE_LUA_PLAIN_CONVERSION(int)
-ENGINE_LUA_PLAIN_CONVERSION(unsigned int)
-ENGINE_LUA_PLAIN_CONVERSION(long)
-ENGINE_LUA_PLAIN_CONVERSION(unsigned long)
-ENGINE_LUA_PLAIN_CONVERSION(long long)
-ENGINE_LUA_PLAIN_CONVERSION(unsigned long long)
-ENGINE_LUA_PLAIN_CONVERSION(float)
-ENGINE_LUA_PLAIN_CONVERSION(double)
-ENGINE_LUA_PLAIN_CONVERSION(std::string)
-ENGINE_LUA_PLAIN_CONVERSION(std::vector<std::uint8_t>)
-ENGINE_LUA_PLAIN_CONVERSION(LuaRef)
-ENGINE_LUA_PLAIN_CONVERSION(LuaTable)
-ENGINE_LUA_PLAIN_CONVERSION(LuaFunction)
+// The plain types, declared here and defined once in Glue.cpp from the same list.
+#define ENGINE_LUA_PLAIN_TYPES(X) \
+  X(bool) \
+  X(short) \
+  X(unsigned short) \
+  X(int) \
+  X(unsigned int) \
+  X(long) \
+  X(unsigned long) \
+  X(long long) \
+  X(unsigned long long) \
+  X(float) \
+  X(double) \
+  X(std::string) \
+  X(std::vector<std::uint8_t>) \
+  X(LuaRef) \
+  X(LuaTable) \
+  X(LuaFunction)
+
+ENGINE_LUA_PLAIN_TYPES(ENGINE_LUA_PLAIN_CONVERSION)
 ENGINE_LUA_PUSH_ONLY_CONVERSION(std::string_view)
 ENGINE_LUA_PUSH_ONLY_CONVERSION(const char*)
 ENGINE_LUA_PUSH_ONLY_CONVERSION(char*)
