@@ -9,7 +9,7 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
-#include "support/LuaChecks.h"
+#include "support/EngineLuaTest.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -17,24 +17,7 @@ namespace {
 using engine::lua::LuaEnv;
 
 
-class CoreLuaTest : public ::testing::Test {
- protected:
-  CoreLuaTest() {
-    engine::lua::Publisher lua(env);
-    engine::lua::publishEngine(lua);
-    lua.finish();
-    env.doString(testsupport::kLuaChecks, "prelude");
-  }
-  void run(const char* script) {
-    try {
-      env.doString(script, "test");
-    } catch (const engine::lua::LuaError& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
-  testsupport::TestEngine t;
-  LuaEnv env;
-};
+using CoreLuaTest = testsupport::EngineLuaTest;
 
 TEST_F(CoreLuaTest, VectorsRotationsColoursRectanglesBoxesAndRays) {
   run(R"lua(

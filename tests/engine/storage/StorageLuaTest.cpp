@@ -10,7 +10,7 @@
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
 #include "engine/storage/SettingsStore.h"
-#include "support/LuaChecks.h"
+#include "support/EngineLuaTest.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -18,24 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 
-class StorageLuaTest : public ::testing::Test {
- protected:
-  StorageLuaTest() {
-    engine::lua::Publisher lua(env);
-    engine::lua::publishEngine(lua);
-    lua.finish();
-    env.doString(testsupport::kLuaChecks, "prelude");
-  }
-  void run(const char* script) {
-    try {
-      env.doString(script, "test");
-    } catch (const engine::lua::LuaError& e) {
-      ADD_FAILURE() << e.what();
-    }
-  }
-  testsupport::TestEngine t;
-  engine::lua::LuaEnv env;
-};
+using StorageLuaTest = testsupport::EngineLuaTest;
 
 TEST_F(StorageLuaTest, FilesFoldersAndPathsStayInsideTheDataDirectoryAndThePackage) {
   testsupport::writeFile(t.streaming() / "packaged.txt", "from the package");
