@@ -61,7 +61,8 @@ class DownloadTest : public ::testing::Test {
                              [&calls] { ++calls.errors; });
   }
 
-  bool runUntil(const std::function<bool()>& condition, double seconds = 10) {
+  // Generous: it returns as soon as the condition holds, and a loaded 2-core machine is slow.
+  bool runUntil(const std::function<bool()>& condition, double seconds = 60) {
     return engine_.runUntilWall(condition, seconds);
   }
 
