@@ -13,6 +13,11 @@ namespace {
 std::atomic<long> g_allocations{0};
 }
 
+// GCC sees the replaced operator new inlined next to free() and warns of a mismatch that is
+// not there: both sides of the pair below are malloc and free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size) {
   g_allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size ? size : 1)) return p;
