@@ -68,8 +68,15 @@ void publishGameWindow(engine::lua::Publisher& lua) {
       .property("contentPane",
                 [](GameWindow& w) { return engine::ui::binding::refOf(live(w).contentPane()); },
                 [](GameWindow& w, std::shared_ptr<engine::ui::Container> pane) {
-                  if (pane) live(*pane);
-                  live(w).setContentPane(std::move(pane));
+                  live(w);
+                  if (pane) {
+                    live(*pane);
+                    for (const engine::ui::Element* e = &w; e; e = e->parent())
+                      if (e == pane.get())
+                        throw engine::ArgumentError("GameWindow.contentPane: " + engine::ui::binding::describe(*pane) +
+                                                    " contains the window");
+                  }
+                  w.setContentPane(std::move(pane));
                 },
                 "The UIContainer it shows, as its one child; nil takes it out.")
       .method("Show", [](GameWindow& w) { live(w).show(); }, "Shows it: its node's onInitOfWindow the first time, then doShowAnimationOfWindow.")

@@ -47,6 +47,7 @@ TEST_F(GameWindowDraw, AContentPaneBuiltInLuaShowsUp) {
     UIRoot.ShowWindow(window)
     same(tostring(window.contentPane), 'pane (UIContainer)', 'the pane')
     same(UIRoot.windows[1], window, 'showing')
+    fails(function() window.contentPane = window end, 'contains the window', 'the window as its own pane')
   )");
   auto image = renderer.capture();
   auto at = [&](int x, int y) { return image.at(x, y) >> 8; };  // RGB
