@@ -17,6 +17,7 @@ local TRANSITION_SHADER = "Shaders/Doorway"
 local LOGIN_SCENE_SECONDS = 1.5  -- the login scene stays this long once the user is shown
 local WAIT_LIMIT_SECONDS = 30    -- wall time the game scene waits for the server and the downloads
 local END_SECONDS = 2            -- the finished scene stays this long before the game quits
+local PUSH_WAIT_SECONDS = 4      -- wall time the server's pushes may take after the ping's echo
 
 local ctx          -- the boot data (Main's environment)
 local state = {
@@ -47,7 +48,7 @@ end
 local function checkDone()
   if state.over or not state.entered or #pending() > 0 or state.ending then return end
   state.ending = true
-  say("everything arrived; the game ends in " .. END_SECONDS .. " s")
+  say("nothing left to wait for; the game ends in " .. END_SECONDS .. " s")
   Hud.set(state.gameNode, "server", "Session complete. Thanks for playing!")
   Timer.Register(END_SECONDS, function() finish() end)
 end
@@ -125,6 +126,7 @@ function net.onMessage(id, text, body)
     local ms = math.floor((Time.realtimeSinceStartup - state.pingSentAt) * 1000 + 0.5)
     say("ping round trip: " .. ms .. " ms")
     Hud.addLine(state.gameNode, "ping: " .. ms .. " ms")
+    state.pingEchoAt = os.time()
   elseif id == Protocol.WELCOME then
     Analytics.bonus(10)
   end
@@ -252,10 +254,23 @@ function Flow.start(environment)
   state.loginNode = Hud.loginWindow(Boot.title, Boot.titleColor)
   Hud.set(state.loginNode, "status", "Signing in...")
   say("login scene shown: " .. Boot.title)
-  state.proxy = Login.start(login)
+  -- The game start has read the bundles' dependency data; a start straight after the install
+  -- (shell-player --start-lua) has not.
+  local bundles = AssetBundleManager.Instance
+  if bundles.depInfoReader == nil then
+    bundles:Init(function() state.proxy = Login.start(login) end)
+  else
+    state.proxy = Login.start(login)
+  end
 end
 
 function Flow.update()
+  if state.pingEchoAt and state.waiting.server and os.time() - state.pingEchoAt >= PUSH_WAIT_SECONDS then
+    state.pingEchoAt = nil
+    say("the server pushed nothing more (the game server runs its pushes with --game-script " ..
+        "demo/game-server.json)")
+    arrived("server")
+  end
   if state.entered and not state.over and not state.ending and os.time() - state.enteredAt > WAIT_LIMIT_SECONDS then
     finish("gave up waiting for " .. table.concat(pending(), ", "))
   end
