@@ -18,7 +18,7 @@ class DemoProtocol : public testsupport::EngineLuaTest {
 };
 
 TEST_F(DemoProtocol, UserIdsOfChannelUids) {
-  check(R"(
+  check(R"lua(
     same(Protocol.userIdOf("10001"), 10001, "a numeric uid is itself")
     local h = Protocol.userIdOf("desktop-user")
     same(h, Protocol.userIdOf("desktop-user"), "stable")
@@ -26,11 +26,11 @@ TEST_F(DemoProtocol, UserIdsOfChannelUids) {
     assert(Protocol.userIdOf("desktop-usr") ~= h, "another uid, another id")
     same(math.type(Protocol.userIdOf("-5")), "integer", "a negative number is hashed")
     same(Protocol.userIdOf(""), 0, "empty")
-  )");
+  )lua");
 }
 
 TEST_F(DemoProtocol, BodiesAsShown) {
-  check(R"(
+  check(R"lua(
     same(Protocol.describe(Protocol.PING, Protocol.ping(258)), "#258", "a ping")
     same(Protocol.describe(Protocol.PING, "abc"), "(3 bytes, not a ping)", "a short ping")
     same(Protocol.describe(Protocol.WELCOME, "hi\n\0there"), "hi\\x0A\\x00there", "control bytes")
@@ -41,7 +41,7 @@ TEST_F(DemoProtocol, BodiesAsShown) {
     same(long:sub(-3), "...", "marked as cut")
     same(Protocol.name(Protocol.NEWS), "news", "a known id")
     same(Protocol.name(9), "message 9", "an unknown id")
-  )");
+  )lua");
 }
 
 }  // namespace
