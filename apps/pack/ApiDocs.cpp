@@ -165,6 +165,7 @@ class TypeNames {
     if (t == "value" || t == "values") return "any";
     if (t.size() > 7 && t.ends_with(" or nil")) return lua(t.substr(0, t.size() - 7)) + "?";
     if (t.starts_with("list of ")) return "List<" + lua(t.substr(8)) + ">";
+    if (t.size() > 2 && t.ends_with("[]")) return lua(t.substr(0, t.size() - 2)) + "[]";  // a sequence table
     if (known_.count(t)) return t;
     return "any";  // a C++ type the bridge does not publish
   }

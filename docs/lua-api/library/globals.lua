@@ -794,8 +794,7 @@ GameHotfixConfig = {}
 function GameHotfixConfig.New() end
 
 ---The UI loader that shows images from asset bundles ("Assets.GameRes." + address).
----@class GameLoader: Object
----@field url string The address of the image it shows; setting it loads that image.
+---@class GameLoader: UILoader
 ---@field loadPath string The asset path of its current request. (read-only)
 GameLoader = {}
 
@@ -828,8 +827,9 @@ GameRoleInfo = {}
 function GameRoleInfo.New() end
 
 ---A UI window whose steps are its Lua node's (IGameWindowNode).
----@class GameWindow: Object
+---@class GameWindow: UIContainer
 ---@field gameWindowNode any The Lua table that implements its steps.
+---@field contentPane UIContainer? The UIContainer it shows, as its one child; nil takes it out.
 ---@field isShowing boolean Whether it is on the screen. (read-only)
 GameWindow = {}
 
@@ -2497,6 +2497,227 @@ function TweenProxy.DOVector(arg1, arg2, arg3, arg4, arg5) end
 ---@param arg4 function
 ---@return Tween
 function TweenProxy.DOPitch(arg1, arg2, arg3, arg4) end
+
+---A clickable UI component with a title.
+---@class UIButton: UIContainer
+---@field title string The caption.
+---@field titleColor Color The caption's Color.
+---@field titleSize number The caption's size in UI units; 0 or less is 24.
+UIButton = {}
+
+---UIButton.New(name): a button without a title.
+---@param arg1 string?
+---@return UIButton
+function UIButton.New(arg1) end
+
+---Calls the function at every click, after those added before; returns its id.
+---@param arg1 function
+---@return integer
+function UIButton:AddClickHandler(arg1) end
+
+---Stops calling the handler of that id (an unknown id: nothing).
+---@param arg1 integer
+function UIButton:RemoveClickHandler(arg1) end
+
+---Clicks it: runs its handlers in order.
+function UIButton:Click() end
+
+---A UI component: an element with children and controllers.
+---@class UIContainer: UIElement
+---@field numChildren integer How many children it has. (read-only)
+---@field children UIElement[] Its children in drawing order, as a table. (read-only)
+UIContainer = {}
+
+---UIContainer.New(name): an empty container.
+---@param arg1 string?
+---@return UIContainer
+function UIContainer.New(arg1) end
+
+---Adds an element last (moving it from any other parent) and returns it.
+---@param arg1 UIElement
+---@return UIElement?
+function UIContainer:AddChild(arg1) end
+
+---Takes a child out; false when it is not a child. A script's reference stays valid.
+---@param arg1 UIElement
+---@return boolean
+function UIContainer:RemoveChild(arg1) end
+
+---The child of that name as its own kind (UIButton, UITextField, ...), or nil.
+---@param arg1 string
+---@return UIElement?
+function UIContainer:GetChild(arg1) end
+
+---The child at a 1-based index, or nil outside 1..numChildren.
+---@param arg1 integer
+---@return UIElement?
+function UIContainer:GetChildAt(arg1) end
+
+---A descendant by '/'-separated names ("tips_window/title"), or nil.
+---@param arg1 string
+---@return UIElement?
+function UIContainer:FindPath(arg1) end
+
+---Its controller of that name, or nil.
+---@param arg1 string
+---@return UIController
+function UIContainer:GetController(arg1) end
+
+---A controller of a UI component: pages, one of them selected.
+---@class UIController
+---@field name string Its name in its component. (read-only)
+---@field selectedIndex integer The selected page, from 0; a page outside 0..pageCount-1 is an error.
+---@field pageCount integer How many pages it has. (read-only)
+UIController = {}
+
+---The base of everything in a UI tree: a name, a box in its parent, a scale.
+---@class UIElement: Object
+---@field name string Its name in its parent.
+---@field x number Left, in UI units from its parent's left.
+---@field y number Top, in UI units from its parent's top.
+---@field width number Width in UI units (negative is 0).
+---@field height number Height in UI units (negative is 0).
+---@field scaleX number Horizontal scale of it and its children, around its top left corner.
+---@field scaleY number Vertical scale of it and its children, around its top left corner.
+---@field visible boolean Whether it (and its children) are drawn.
+---@field background Color? A Color filled behind its content, or nil for none.
+---@field parent UIContainer? The container it is in, or nil. (read-only)
+---@field path string Names from the tree's root down to it, '/'-separated. (read-only)
+---@field isDisposed boolean Whether Dispose was called on it or a parent. (read-only)
+UIElement = {}
+
+---Places it in its parent, in UI units.
+---@param arg1 number
+---@param arg2 number
+function UIElement:SetPosition(arg1, arg2) end
+
+---Sets width and height in UI units.
+---@param arg1 number
+---@param arg2 number
+function UIElement:SetSize(arg1, arg2) end
+
+---Sets both scales.
+---@param arg1 number
+---@param arg2 number
+function UIElement:SetScale(arg1, arg2) end
+
+---Lets go of its handlers and its subtree's; any later use is an error. Twice does nothing.
+function UIElement:Dispose() end
+
+---Moves it to (x, y) in its parent over duration seconds of game time; returns the Tween.
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return Tween
+function UIElement:TweenMove(arg1, arg2, arg3) end
+
+---Scales it to (sx, sy) over duration seconds of game time; returns the Tween.
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return Tween
+function UIElement:TweenScale(arg1, arg2, arg3) end
+
+---Sizes it to w by h UI units over duration seconds of game time; returns the Tween.
+---@param arg1 number
+---@param arg2 number
+---@param arg3 number
+---@return Tween
+function UIElement:TweenSize(arg1, arg2, arg3) end
+
+---Shows an image by URL.
+---@class UILoader: UIElement
+---@field url string The image: a resource path, ui://package/image, or what the loader type reads; setting it loads it.
+---@field loadFailed boolean Whether the last load failed. (read-only)
+UILoader = {}
+
+---UILoader.New(name): a loader of the toolkit's loader type (GameLoader once the game set it).
+---@param arg1 string?
+---@return UILoader
+function UILoader.New(arg1) end
+
+---The UI packages screens are built from (their file is in docs/ui-packages.md).
+---@class UIPackages
+---@field branch string The language variant trees are built in from now on; "": the base texts.
+UIPackages = {}
+
+---Adds the package at a built-in resource path ("PreloadAssets/UI/Patch"); its name, or nil (logged).
+---@param arg1 string
+---@return string?
+function UIPackages.AddPackage(arg1) end
+
+---Adds a package from its text (a TextAsset's); path names it in messages; its name, or nil (logged).
+---@param arg1 string
+---@param arg2 string
+---@return string?
+function UIPackages.AddPackageFromText(arg1, arg2) end
+
+---Removes a package by name or path; trees made from it keep working. False when none was added.
+---@param arg1 string
+---@return boolean
+function UIPackages.RemovePackage(arg1) end
+
+---A new tree of a package's component, or nil (logged).
+---@param arg1 string
+---@param arg2 string
+---@return UIContainer?
+function UIPackages.CreateObject(arg1, arg2) end
+
+---A bar filled by a value between 0 and a maximum.
+---@class UIProgressBar: UIContainer
+---@field value number The value shown.
+---@field max number The value of a full bar.
+---@field fraction number The part filled, 0..1 (0 when max is not positive). (read-only)
+---@field barColor Color? The Color of the filled part, or nil for the default green.
+UIProgressBar = {}
+
+---UIProgressBar.New(name): a bar at 0 of 100.
+---@param arg1 string?
+---@return UIProgressBar
+function UIProgressBar.New(arg1) end
+
+---The UI of the screen: its size in UI units, its scale, its windows.
+---@class UIRoot
+---@field width number Width of the screen in UI units. (read-only)
+---@field height number Height of the screen in UI units. (read-only)
+---@field contentScaleFactor number Pixels per UI unit: the design resolution fitted inside the screen (1 without one). (read-only)
+---@field windows UIElement[] The windows showing, in the order they were shown, as a table. (read-only)
+UIRoot = {}
+
+---Sets the design resolution the UI is laid out for (both sides positive, else logged).
+---@param arg1 integer
+---@param arg2 integer
+function UIRoot.SetContentScaleFactor(arg1, arg2) end
+
+---Shows a window above the rest of the UI (its first show initialises it).
+---@param arg1 UIContainer
+function UIRoot.ShowWindow(arg1) end
+
+---Hides a showing window through its hide step.
+---@param arg1 UIContainer
+function UIRoot.HideWindow(arg1) end
+
+---Where a text sits across its box.
+---@enum UITextAlign
+UITextAlign = {
+  Left = 0,  -- Lines start at the box's left edge.
+  Center = 1,  -- Lines are centred in the box.
+  Right = 2,  -- Lines end at the box's right edge.
+}
+
+---A text on the UI, wrapped to its width.
+---@class UITextField: UIElement
+---@field text string What it shows; holds until its controller's page changes when it follows one.
+---@field font string A font name; empty: the default font.
+---@field fontSize number Size in UI units; 0 or less is 24.
+---@field color Color The text's Color.
+---@field align UITextAlign Its UITextAlign.
+UITextField = {}
+
+---UITextField.New(name): an empty text field.
+---@param arg1 string?
+---@return UITextField
+function UITextField.New(arg1) end
 
 ---The scripts' bridge to the game-analytics SDK.
 ---@class UmengProxy: Component

@@ -12,7 +12,9 @@ void publishEngineCore(Publisher& lua);     // engine/core/lua_core.cpp
 void publishEngineStorage(Publisher& lua);  // engine/storage/lua_storage.cpp
 void publishEngineWeb(Publisher& lua);      // engine/web/lua_web.cpp
 void publishEngineAssets(Publisher& lua);   // engine/assets/lua_assets.cpp
+void publishEngineUi(Publisher& lua);       // engine/ui/lua_ui.cpp
 void publishEngineMedia(Publisher& lua);    // engine/media/lua_media.cpp
+void publishEngineMotion(Publisher& lua);   // engine/motion/lua_motion.cpp
 void publishEngineSdk(Publisher& lua);      // engine/sdk/lua_sdk.cpp
 
 // Every engine room, in the order of their layers.
@@ -21,7 +23,9 @@ inline void publishEngine(Publisher& lua) {
   publishEngineStorage(lua);
   publishEngineWeb(lua);
   publishEngineAssets(lua);
+  publishEngineUi(lua);
   publishEngineMedia(lua);
+  publishEngineMotion(lua);
   publishEngineSdk(lua);
 }
 

@@ -4,6 +4,11 @@
 
 namespace engine::ui {
 
+Container::~Container() {
+  for (auto& c : children_) c->parent_ = nullptr;
+  for (auto& c : controllers_) c->owner_ = nullptr;
+}
+
 Element* Container::addChild(std::shared_ptr<Element> child) {
   if (!child || child.get() == this) return nullptr;
   for (Element* e = this; e; e = e->parent_)

@@ -17,6 +17,8 @@ class Container : public Element {
 
  public:
   using Element::Element;
+  // Children and controllers that outlive the container (a script still holds them) forget it.
+  ~Container() override;
 
   // The child is moved here from any earlier parent.
   Element* addChild(std::shared_ptr<Element> child);

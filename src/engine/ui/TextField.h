@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/RecordFields.h"
 #include "engine/ui/Element.h"
 
 namespace engine::ui {
@@ -15,6 +16,11 @@ class Controller;
 
 // Where a text sits across its box.
 enum class TextAlign { Left, Center, Right };
+inline constexpr engine::EnumValue<TextAlign> TextAlignValues[] = {
+    {"Left", TextAlign::Left, "Lines start at the box's left edge."},
+    {"Center", TextAlign::Center, "Lines are centred in the box."},
+    {"Right", TextAlign::Right, "Lines end at the box's right edge."},
+};
 
 class TextField : public Element {
   ENGINE_TYPE_NAME("ui.TextField")

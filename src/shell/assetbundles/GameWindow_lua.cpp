@@ -5,6 +5,7 @@
 
 #include "engine/lua/Publish.h"
 #include "engine/lua/TableInterface.h"
+#include "engine/ui/Elements_lua.h"
 #include "shell/assetbundles/GameWindow.h"
 #include "shell/assetbundles/IGameWindowNode.h"
 
@@ -37,6 +38,8 @@ engine::lua::LuaRef tableOf(const std::shared_ptr<IGameWindowNode>& node) {
   return t ? engine::lua::LuaRef(t->table()) : engine::lua::LuaRef();
 }
 
+using engine::ui::binding::live;
+
 }  // namespace
 
 void publishGameWindow(engine::lua::Publisher& lua) {
@@ -52,19 +55,34 @@ void publishGameWindow(engine::lua::Publisher& lua) {
        {"doShowAnimationOfWindow", "doShowAnimationOfWindow()", "Every show: play the show animation."},
        {"hide", "hide()", "A hide: play the hide animation, then take the window off (window:HideImmediately())."}});
 
+  // Its placement and children come from UIContainer; a disposed window refuses every member.
   lua.publish<GameWindow>("GameWindow", "A UI window whose steps are its Lua node's (IGameWindowNode).")
-      .base<engine::Object>()
+      .base<engine::ui::Container>()
       .factory([](std::shared_ptr<IGameWindowNode> node) {
                  return engine::lua::Owned<GameWindow>{std::make_shared<GameWindow>(std::move(node))};
                },
                "GameWindow.New(node): a window driven by a table implementing IGameWindowNode.")
-      .property("gameWindowNode", [](const GameWindow& w) { return tableOf(w.gameWindowNode); },
-                [](GameWindow& w, std::shared_ptr<IGameWindowNode> node) { w.gameWindowNode = std::move(node); },
+      .property("gameWindowNode", [](GameWindow& w) { return tableOf(live(w).gameWindowNode); },
+                [](GameWindow& w, std::shared_ptr<IGameWindowNode> node) { live(w).gameWindowNode = std::move(node); },
                 "The Lua table that implements its steps.")
-      .method("Show", [](GameWindow& w) { w.show(); }, "Shows it: its node's onInitOfWindow the first time, then doShowAnimationOfWindow.")
-      .method("Hide", [](GameWindow& w) { w.hide(); }, "While showing: its node's hide.")
-      .method("HideImmediately", [](GameWindow& w) { w.hideImmediately(); }, "Takes it off the screen now.")
-      .property("isShowing", [](const GameWindow& w) { return w.isShowing(); }, "Whether it is on the screen.");
+      .property("contentPane",
+                [](GameWindow& w) { return engine::ui::binding::refOf(live(w).contentPane()); },
+                [](GameWindow& w, std::shared_ptr<engine::ui::Container> pane) {
+                  live(w);
+                  if (pane) {
+                    live(*pane);
+                    for (const engine::ui::Element* e = &w; e; e = e->parent())
+                      if (e == pane.get())
+                        throw engine::ArgumentError("GameWindow.contentPane: " + engine::ui::binding::describe(*pane) +
+                                                    " contains the window");
+                  }
+                  w.setContentPane(std::move(pane));
+                },
+                "The UIContainer it shows, as its one child; nil takes it out.")
+      .method("Show", [](GameWindow& w) { live(w).show(); }, "Shows it: its node's onInitOfWindow the first time, then doShowAnimationOfWindow.")
+      .method("Hide", [](GameWindow& w) { live(w).hide(); }, "While showing: its node's hide.")
+      .method("HideImmediately", [](GameWindow& w) { live(w).hideImmediately(); }, "Takes it off the screen now.")
+      .property("isShowing", [](GameWindow& w) { return live(w).isShowing(); }, "Whether it is on the screen.");
 }
 
 }  // namespace shell

@@ -5,7 +5,6 @@
 namespace shell {
 
 void publishMotionKinds(engine::lua::Publisher& lua);    // MotionKinds_lua.cpp
-void publishTween(engine::lua::Publisher& lua);          // Tween_lua.cpp
 void publishTweenProxy(engine::lua::Publisher& lua);     // TweenProxy_lua.cpp
 void publishSceneSwitcher(engine::lua::Publisher& lua);  // SceneSwitcher_lua.cpp
 void publishGameCamera(engine::lua::Publisher& lua);                  // GameCamera_lua.cpp
@@ -16,7 +15,6 @@ void publishBatteMap(engine::lua::Publisher& lua);                    // BatteMa
 
 void publishPresentation(engine::lua::Publisher& lua) {
   publishMotionKinds(lua);
-  publishTween(lua);
   publishTweenProxy(lua);
   publishSceneSwitcher(lua);
   publishGameCamera(lua);

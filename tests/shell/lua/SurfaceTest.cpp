@@ -38,8 +38,23 @@ const std::vector<Row> kClasses = {
      {"Init", "Load", "AddLoading", "GetAssetBundleFullName", "GetAssetBundleInfoByAssetPath", "GetBundleInfo",
       "UnloadUnusedBundle", "RemoveBundle", "RemoveBundleNextFrame", "RemoveAll", "isCurrentLoading", "depInfoReader",
       "version", "NAME", "enableLog", "onProgress", "pathResolver"}},
-    {"GameLoader", "GameLoader", {"Dispose"}},
-    {"GameWindow", "GameWindow", {"gameWindowNode"}},
+    {"GameLoader", "GameLoader", {"Dispose", "url", "loadFailed"}},
+    {"GameWindow", "GameWindow", {"gameWindowNode", "contentPane", "SetPosition", "SetSize", "AddChild"}},
+    // The UI toolkit, as the game's screens build on it.
+    {"UIPackages", "UIPackages", {"AddPackage", "AddPackageFromText", "RemovePackage", "CreateObject", "branch"}},
+    {"UIElement", "UIElement",
+     {"name", "x", "y", "width", "height", "SetPosition", "SetSize", "scaleX", "scaleY", "SetScale", "visible",
+      "background", "parent", "path", "Dispose", "isDisposed", "TweenMove", "TweenScale", "TweenSize"}},
+    {"UIContainer", "UIContainer",
+     {"New", "AddChild", "RemoveChild", "GetChild", "GetChildAt", "numChildren", "children", "FindPath",
+      "GetController"}},
+    {"UITextField", "UITextField", {"New", "text", "font", "fontSize", "color", "align"}},
+    {"UITextAlign", "UITextAlign", {"Left", "Center", "Right"}},
+    {"UIButton", "UIButton", {"New", "title", "titleColor", "titleSize", "AddClickHandler", "RemoveClickHandler", "Click"}},
+    {"UIProgressBar", "UIProgressBar", {"New", "value", "max", "fraction", "barColor"}},
+    {"UILoader", "UILoader", {"New", "url", "loadFailed"}},
+    {"UIController", "UIController", {"name", "selectedIndex", "pageCount"}},
+    {"UIRoot", "UIRoot", {"width", "height", "contentScaleFactor", "ShowWindow", "HideWindow", "windows"}},
     {"ImageDownloader", "ImageDownloader",
      {"SetDownloadCallBacks", "ClearTasks", "AddDownloadTask", "StartDownLoad", "downloadTaskList", "beenLoadedDic",
       "failedDic", "beenloadedImgs", "maxDownloadNum"}},
@@ -116,6 +131,7 @@ const std::vector<Callback> kCallbacks = {
     {"screen transition callbacks", "SceneSwitcher", "SetCallBacks"},
     {"video loader callback", "VideoLoader", "LoadVideo"},
     {"callbacks without arguments", "Quenrix.ABSystem.AssetBundleManager", "Init"},
+    {"UI click handlers", "UIButton", "AddClickHandler"},
 };
 
 // Rows not published on main yet, each by the work that is building it. Empty this list as

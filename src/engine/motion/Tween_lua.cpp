@@ -8,26 +8,21 @@
 #include "engine/motion/Ease.h"
 #include "engine/motion/Tween.h"
 
-namespace shell {
+namespace engine::motion {
 
-using engine::motion::Ease;
-using engine::motion::LoopType;
-using engine::motion::RotateMode;
-using engine::motion::Tween;
-using TweenPtr = engine::motion::TweenPtr;
 using Callback = std::function<void()>;
 
 void publishTween(engine::lua::Publisher& lua) {
-  lua.publishEnum<Ease>("Ease", engine::motion::EaseValues, "Easing curves of tweens.");
-  lua.publishEnum<LoopType>("LoopType", engine::motion::LoopTypeValues, "How a looping tween runs its loops.");
-  lua.publishEnum<RotateMode>("RotateMode", engine::motion::RotateModeValues,
+  lua.publishEnum<Ease>("Ease", EaseValues, "Easing curves of tweens.");
+  lua.publishEnum<LoopType>("LoopType", LoopTypeValues, "How a looping tween runs its loops.");
+  lua.publishEnum<RotateMode>("RotateMode", RotateModeValues,
                               "How a rotation tween turns towards Euler angles.");
 
   lua.publish<Tween>("Tween", "A running tween; its setters return it, so they chain.")
       .method("SetEase", [](TweenPtr t, Ease e) { t->setEase(e); return t; }, "The easing curve (Ease).")
       .method("SetEase",
               [](TweenPtr t, Ease e, float overshootOrAmplitude) {
-                engine::motion::EaseShape shape;
+                EaseShape shape;
                 shape.overshoot = shape.amplitude = overshootOrAmplitude;
                 t->setEase(e, shape);
                 return t;
@@ -35,7 +30,7 @@ void publishTween(engine::lua::Publisher& lua) {
               "The easing curve with Back's overshoot or Elastic's amplitude.")
       .method("SetEase",
               [](TweenPtr t, Ease e, float amplitude, float period) {
-                engine::motion::EaseShape shape;
+                EaseShape shape;
                 shape.amplitude = amplitude;
                 shape.period = period;
                 t->setEase(e, shape);
@@ -81,4 +76,4 @@ void publishTween(engine::lua::Publisher& lua) {
       .method("Duration", [](const Tween& t) { return t.duration(); }, "Seconds of one loop.");
 }
 
-}  // namespace shell
+}  // namespace engine::motion
