@@ -69,7 +69,7 @@ local function showSunset()
       say("deferred image shown: " .. SUNSET)
       if state.captionNode then
         state.captionNode.window:Show()
-        Hud.set(state.captionNode, "text", "Sunset: a deferred bundle, fetched while you played")
+        Hud.set(state.captionNode, "text", "Sunset: a deferred bundle, fetched in play")
       end
       arrived("sunset")
     end)
@@ -114,6 +114,7 @@ function net.onMessage(id, text, body)
   local label = Protocol.name(id)
   Hud.addLine(state.gameNode, (id >= 100 and "server " or "echo ") .. label .. ": " .. text)
   Scene.punch(state.hero)
+  Hud.punch(state.gameNode, "face")
   if id == Protocol.LOGIN then
     Analytics.event(CustomAnalysisProxy.EVENT_START_GAME_ALL_RIGHT)
     state.net:send(Protocol.CHAT, "Hello from " .. state.user.userName .. "!")

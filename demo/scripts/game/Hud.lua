@@ -70,7 +70,7 @@ end
 function Hud.loginWindow(title, titleColor)
   if not Hud.available then return nil end
   local node = newWindow(function(node, pane)
-    node.title = text(pane, "title", 0, 28, 560, 48, 34, colorOf(titleColor), UITextAlign.Center)
+    node.title = text(pane, "title", 0, 30, 560, 44, 30, colorOf(titleColor), UITextAlign.Center)
     node.title.text = title
     node.face = loader(pane, "face", "UI.Hero", 40, 104, 128)
     node.status = text(pane, "status", 196, 112, 340, 36, 22, TEXT)
@@ -93,7 +93,7 @@ function Hud.gameWindow(title, titleColor)
     node.player = text(pane, "player", 96, 58, 480, 26, 18, DIM)
     node.server = text(pane, "server", 20, 96, 560, 26, 18, ACCENT)
     text(pane, "messagesHeader", 20, 132, 560, 26, 20, TEXT).text = "Messages"
-    node.messages = text(pane, "messages", 20, 162, 560, 250, 16, TEXT)
+    node.messages = text(pane, "messages", 20, 164, 560, 250, 17, TEXT)
     text(pane, "downloadsHeader", 20, 430, 560, 26, 20, TEXT).text = "Downloads"
     node.download = text(pane, "download", 20, 460, 560, 24, 16, DIM)
     node.bar = UIProgressBar.New("bar")
@@ -142,8 +142,8 @@ end
 function Hud.punch(node, field)
   if not node or not node[field] then return end
   local element = node[field]
-  element:SetScale(1.15, 1.15)
-  element:TweenScale(1, 1, 0.3)
+  element:SetScale(1.2, 1.2)
+  element:TweenScale(1, 1, 0.35)
 end
 
 return Hud
