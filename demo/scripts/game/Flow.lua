@@ -24,7 +24,7 @@ local state = {
   user = nil, userId = 0, net = nil, loginNode = nil, gameNode = nil, captionNode = nil,
   hero = nil, sunset = nil, entered = false, over = false, enteredAt = 0,
   waiting = { server = true, downloads = true, sunset = true },
-  got = {}, pingSentAt = 0,
+  got = {}, pingSentAt = { 0, 0 },
 }
 
 local function pending()
@@ -121,12 +121,14 @@ function net.onMessage(id, text, body)
     Hud.addLine(state.gameNode, "me: Hello from " .. state.user.userName .. "!")
   elseif id == Protocol.CHAT then
     Analytics.sdkEvent("chat_sent", { length = tostring(#body) })
-    state.pingSentAt = Time.realtimeSinceStartup
+    state.pingSentAt = { Time.realtimeSinceStartup, Time.frameCount }
     state.net:send(Protocol.PING, Protocol.ping(1))
   elseif id == Protocol.PING then
-    local ms = math.floor((Time.realtimeSinceStartup - state.pingSentAt) * 1000 + 0.5)
-    say("ping round trip: " .. ms .. " ms")
-    Hud.addLine(state.gameNode, "ping: " .. ms .. " ms")
+    local ms = math.floor((Time.realtimeSinceStartup - state.pingSentAt[1]) * 1000 + 0.5)
+    local frames = Time.frameCount - state.pingSentAt[2]
+    local took = frames .. (frames == 1 and " frame" or " frames") .. " (" .. ms .. " ms)"
+    say("ping round trip: " .. took)
+    Hud.addLine(state.gameNode, "ping: " .. took)
     state.pingEchoAt = os.time()
   elseif id == Protocol.WELCOME then
     Analytics.bonus(10)
