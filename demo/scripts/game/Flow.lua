@@ -49,7 +49,8 @@ local function checkDone()
   if state.over or not state.entered or #pending() > 0 or state.ending then return end
   state.ending = true
   say("nothing left to wait for; the game ends in " .. END_SECONDS .. " s")
-  Hud.set(state.gameNode, "server", "Session complete. Thanks for playing!")
+  Hud.set(state.gameNode, "server", state.got[Protocol.LOGIN] and "Session complete. Thanks for playing!" or
+          "Played without the server. Thanks for playing!")
   Timer.Register(END_SECONDS, function() finish() end)
 end
 
@@ -69,7 +70,8 @@ local function showSunset()
       say("deferred image shown: " .. SUNSET)
       if state.captionNode then
         state.captionNode.window:Show()
-        Hud.set(state.captionNode, "text", "Sunset: a deferred bundle, fetched in play")
+        Hud.set(state.captionNode, "text", state.sunsetFetched and "Sunset: a deferred bundle, fetched in play" or
+                "Sunset: a deferred bundle, already here")
       end
       arrived("sunset")
     end)
@@ -102,6 +104,7 @@ end
 function net.onDisconnected(wasConnected)
   Hud.set(state.gameNode, "server", "Server " .. ctx.host .. ":" .. ctx.port .. ": " ..
           (wasConnected and "disconnected" or "unreachable"))
+  if not wasConnected then Hud.addLine(state.gameNode, "(no messages: the server could not be reached)") end
   arrived("server")
 end
 
@@ -150,7 +153,8 @@ local function startSession()
 end
 
 local function startDownloads()
-  if not Deferred.bundleOwed(SUNSET) then showSunset() end
+  state.sunsetOwed = Deferred.bundleOwed(SUNSET)
+  if not state.sunsetOwed then showSunset() end
   Deferred.start(ctx.laterUpdateList, ctx.platformId, ctx.downloadUrl, {
     onProgress = function(num, total, size, totalSize)
       Hud.set(state.gameNode, "download", string.format("%d of %d files, %.1f of %.1f KB", num, total,
@@ -165,6 +169,7 @@ local function startDownloads()
       arrived("downloads")
       -- The planner announces the deferred bundle (onAssetsLoadOver); should that not come,
       -- the bundle is in place all the same now.
+      if state.sunsetOwed then state.sunsetFetched = true end
       showSunset()
     end,
     onFailed = function()
@@ -254,17 +259,16 @@ function Flow.start(environment)
   Analytics.event(CustomAnalysisProxy.EVENT_ENTER_LOGIN_SCENE)
   Analytics.pageBegin("login")
   Scene.backdrop(Color.New(0.1, 0.08, 0.22, 1), 0)
-  state.loginNode = Hud.loginWindow(Boot.title, Boot.titleColor)
-  Hud.set(state.loginNode, "status", "Signing in...")
-  say("login scene shown: " .. Boot.title)
+  local function showLogin()
+    state.loginNode = Hud.loginWindow(Boot.title, Boot.titleColor)
+    Hud.set(state.loginNode, "status", "Signing in...")
+    say("login scene shown: " .. Boot.title)
+    state.proxy = Login.start(login)
+  end
   -- The game start has read the bundles' dependency data; a start straight after the install
   -- (shell-player --start-lua) has not.
   local bundles = AssetBundleManager.Instance
-  if bundles.depInfoReader == nil then
-    bundles:Init(function() state.proxy = Login.start(login) end)
-  else
-    state.proxy = Login.start(login)
-  end
+  if bundles.depInfoReader == nil then bundles:Init(showLogin) else showLogin() end
 end
 
 function Flow.update()
@@ -282,7 +286,10 @@ end
 -- The planner announces a deferred bundle once it is stored (its asset path in dotted form).
 function Flow.onAssetsLoadOver(name)
   say("deferred bundle arrived: " .. name)
-  if name == SUNSET:gsub("/", ".") then showSunset() end
+  if name == SUNSET:gsub("/", ".") then
+    state.sunsetFetched = true
+    showSunset()
+  end
 end
 
 return Flow
