@@ -51,7 +51,20 @@ local function checkDone()
   say("nothing left to wait for; the game ends in " .. END_SECONDS .. " s")
   Hud.set(state.gameNode, "server", state.got[Protocol.LOGIN] and "Session complete. Thanks for playing!" or
           "Played without the server. Thanks for playing!")
-  Timer.Register(END_SECONDS, function() finish() end)
+  Timer.Register(END_SECONDS, function()
+    say("the game clicks Leave")
+    if not Hud.clickLeave(state.gameNode) then finish() end
+  end)
+end
+
+-- Leave: the windows slide out, then the session ends.
+local function leave()
+  if state.leaving or state.over then return end
+  state.leaving = true
+  say("leave clicked")
+  Hud.hide(state.gameNode)
+  Hud.hide(state.captionNode)
+  Timer.Register(0.5, function() finish(not state.ending and "left early" or nil) end)
 end
 
 local function arrived(what)
@@ -189,12 +202,13 @@ local function buildGameScene()
   Scene.backdrop(Color.New(0.05, 0.12, 0.16, 1), 1.5)
   state.gameNode = Hud.gameWindow(Boot.title, Boot.titleColor)
   state.captionNode = Hud.captionWindow()
+  Hud.onLeave(state.gameNode, leave)
   Hud.set(state.gameNode, "player", "Player " .. state.user.userName .. " (" .. state.user.uid .. "), role #" ..
           state.userId)
   Hud.set(state.gameNode, "download", "Waiting to start")
-  state.hero = Scene.spriteOf("Hero", "UI/Hero", 882, 150, 180, function(object)
+  state.hero = Scene.spriteOf("Hero", "UI/Hero", 882, 140, 160, function(object)
     if object == nil then return end
-    Scene.slideIn(object, 1300, 150, 882, 150, 0.7, function() Scene.float(object) end)
+    Scene.slideIn(object, 1300, 140, 882, 140, 0.7, function() Scene.float(object) end)
   end)
 end
 

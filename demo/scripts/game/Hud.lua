@@ -104,7 +104,15 @@ function Hud.gameWindow(title, titleColor)
     node.bar.background = BAR_TRACK
     node.bar.barColor = Color.New(0.35, 0.85, 0.5, 1)
     pane:AddChild(node.bar)
-    node.news = text(pane, "news", 20, 516, 560, 60, 16, DIM)
+    node.news = text(pane, "news", 20, 514, 560, 24, 16, DIM)
+    node.leave = UIButton.New("leave")
+    node.leave:SetPosition(440, 544)
+    node.leave:SetSize(140, 34)
+    node.leave.title = "Leave"
+    node.leave.titleSize = 18
+    node.leave.titleColor = TEXT
+    node.leave.background = Color.New(0.25, 0.35, 0.6, 1)
+    pane:AddChild(node.leave)
   end, 24, 24, 600, 592, -640, 24)
   node.lines = {}
   node.window:Show()
@@ -137,6 +145,22 @@ function Hud.progress(node, loaded, total)
   if not node then return end
   node.bar.max = total > 0 and total or 1
   node.bar.value = total > 0 and loaded or 1
+end
+
+-- The game window's Leave button: f runs at its click (a pointer's or the script's own).
+function Hud.onLeave(node, f)
+  if node then node.leave:AddClickHandler(f) end
+end
+
+-- Clicks Leave as a player would; false without a window.
+function Hud.clickLeave(node)
+  if not node then return false end
+  node.leave:Click()
+  return true
+end
+
+function Hud.hide(node)
+  if node and node.window.isShowing then node.window:Hide() end
 end
 
 function Hud.punch(node, field)

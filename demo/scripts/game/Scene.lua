@@ -65,11 +65,15 @@ function Scene.float(object)
       :SetEase(Ease.InOutSine)
 end
 
--- A short punch of the scale, for every message that arrives.
+-- A short punch of the scale, for every message that arrives. A punch ends where it started,
+-- so the one before goes first: started mid-swing, the new one would end there.
+local punching = {}
 function Scene.punch(object)
   if object == nil or object:IsNull() then return end
+  local last = punching[object.name]
+  if last then last:Kill() end
   object.transform.localScale = Vec3.New(1, 1, 1)
-  TweenProxy.DOPunchScale(object, Vec3.New(0.25, 0.25, 0), 0.45, 6, 0.8)
+  punching[object.name] = TweenProxy.DOPunchScale(object, Vec3.New(0.15, 0.15, 0), 0.4, 6, 0.8)
 end
 
 -- Grows an object from nothing; done() when it has.
@@ -89,6 +93,7 @@ function Scene.destroy()
   if root and not root:IsNull() then Object.Destroy(root) end
   root = nil
   objects = {}
+  punching = {}
 end
 
 return Scene
