@@ -1,8 +1,8 @@
 -- The entry script of the demo game. The Lua host runs it with the boot data in its
--- environment and then calls the functions below; each says so in the log. Try:
---   ./dev run --start-lua --clock virtual --exit-after 5 \
---     --event 2:back-down --event 2.05:back-up --event 3:pause --event 3.5:resume
-local Boot = require("game.Boot")
+-- environment and then calls the functions below. The session itself is game.Flow: the login
+-- scene, the switch to the game scene, the game server, the deferred downloads, and the end.
+-- Try: ./dev run --start-lua --clock virtual --exit-after 5 --event 2:back-down --event 2.05:back-up
+local Flow = require("game.Flow")
 
 local frames = 0
 
@@ -16,15 +16,22 @@ function start()
 end
 
 function onInto()
-  Boot.greet()
-  -- The login assets are ready: the boot screen goes.
+  -- The login assets are ready: the boot screen goes, the login scene comes.
   self:DoLoginOver()
   print("[demo] onInto: the boot screen is gone")
+  Flow.start({
+    version = version, platformId = platformId, host = host, port = port, downloadUrl = downloadUrl,
+    laterUpdateList = laterUpdateList, designWidth = designWidth, designHeight = designHeight,
+  })
 end
 
 function update()
   frames = frames + 1
-  if frames % 600 == 0 then print("[demo] update: " .. frames .. " frames so far") end
+  Flow.update()
+end
+
+function onAssetsLoadOver(name)
+  Flow.onAssetsLoadOver(name)
 end
 
 function onEscapeClick()

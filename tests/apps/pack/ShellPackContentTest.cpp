@@ -252,10 +252,19 @@ TEST(ShellPackContent, TheDemoUpdatesFromOneZeroZeroToOneZeroOne) {
   std::set<std::string> served;
   for (const auto& [path, bytes] : tree(dir / "server"))
     if (path.starts_with("files/")) served.insert(path.substr(6));
+  // 1.0.1 changes one script, the hero's picture (two bundles show it) and the deferred sunset.
   const std::string hero = "AssetBundles/" + bundleFile("UI/Hero");
-  EXPECT_EQ(served, (std::set<std::string>{"LuaPath/game/Boot.lua.txt", hero, hero + ".manifest", "AssetBundles/dep.all",
-                                           "AssetBundles/AssetBundles", "AssetBundles/AssetBundles.manifest",
-                                           "Docs/news.txt"}));
+  const std::string heroUi = "AssetBundles/" + bundleFile("Assets.GameRes.UI.Hero");
+  const std::string sunset = "AssetBundles/" + bundleFile("Gallery/Sunset");
+  EXPECT_EQ(served, (std::set<std::string>{"LuaPath/game/Boot.lua.txt", hero, hero + ".manifest", heroUi,
+                                           heroUi + ".manifest", sunset, sunset + ".manifest",
+                                           "AssetBundles/dep.all", "AssetBundles/AssetBundles",
+                                           "AssetBundles/AssetBundles.manifest", "Docs/news.txt"}));
+  // What the game fetches while it runs: the news and the sunset.
+  const Json later = Json::parse(readFile(dir / "server/manifest_later"));
+  std::set<std::string> deferred;
+  for (const auto& entry : later["assetsList"]) deferred.insert(entry["path"].get<std::string>());
+  EXPECT_EQ(deferred, (std::set<std::string>{sunset, sunset + ".manifest", "Docs/news.txt"}));
   EXPECT_TRUE(fs::exists(dir / "server/version/10000.json"));
   EXPECT_NE(Json::parse(readFile(dir / "server/hotfix/10000.json"))["CSharpHotfix"], "");
 }
