@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -18,15 +19,18 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/core/Input.h"
+#include "engine/core/RunRecord.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Trace.h"
 #include "engine/web/WebAddress.h"
+#include "engine/web/WebTransport.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/lua/GameLua.h"
 #include "shell/presentation/GameCamera.h"
 #include "shell/presentation/SkipQueltLogo.h"
+#include "player/RunSummary.h"
 #include "player/ScreenFollow.h"
 
 extern char** environ;
@@ -236,6 +240,7 @@ bool Player::setUp(std::string& error) {
     return false;
   }
   installLogSinks();
+  if (options_.summary) engine_->setService(std::make_shared<engine::RunRecord>());
   if (options_.traceUi)
     engine::ui::setTraceListener([this](const std::string& path, const std::string& property, const std::string& value) {
       writeOutput("ui " + path + " " + property + "=" + value + "\n");
@@ -382,6 +387,7 @@ int Player::run() {
     return 1;
   }
 
+  const auto wallStart = std::chrono::steady_clock::now();
   engine::FrameLoop loop(*engine_, options_.clock);
   int status = 0;
   for (;;) {
@@ -407,6 +413,8 @@ int Player::run() {
     loop.runFrame();
     afterFrame();
   }
+  // Stages still running end here, before the shutdown closes what they wait for.
+  const double endTime = engine_->time().unscaledTime;
   if (screen_) screen_->finish();
   engine_->shutdown();
   if (statusEnabled_) {
@@ -414,6 +422,18 @@ int Player::run() {
     if (!statusText_.empty()) std::fputs("\n", stdout);
     statusText_.clear();
     std::fflush(stdout);
+  }
+  if (auto* record = engine_->service<engine::RunRecord>()) {
+    RunTotals totals;
+    totals.endTime = endTime;
+    totals.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (auto* web = engine_->service<engine::WebTransport>()) totals.bytesDownloaded = web->bytesReceived();
+    writeOutput(formatRunSummary(*record, totals));
+    if (logFile_) {
+      const std::string text = formatRunSummary(*record, totals);
+      std::fwrite(text.data(), 1, text.size(), logFile_);
+      std::fflush(logFile_);
+    }
   }
   return status;
 }
