@@ -76,10 +76,10 @@ bool parseGameAddress(const std::string& text, std::string& host, std::string& p
 void applyServerAddress(shell::VersionConfig& record, const std::optional<std::string>& origin,
                         const std::optional<std::pair<std::string, std::string>>& game) {
   if (origin) {
+    // The notice page is optional: only an http(s) URL there is moved along.
+    if (const std::size_t length = originLength(record.noticeUrl)) record.noticeUrl.replace(0, length, *origin);
     for (auto [name, url] : {std::pair<const char*, std::string*>{"versionUrl", &record.versionUrl},
-                             {"hotfixUrl", &record.hotfixUrl},
-                             {"noticeUrl", &record.noticeUrl}}) {
-      if (url->empty()) continue;  // a record without that server keeps none
+                             {"hotfixUrl", &record.hotfixUrl}}) {
       const std::size_t length = originLength(*url);
       if (length == 0)
         throw PackError(std::string("--server: the version record's \"") + name + "\" is not an http(s) URL whose "

@@ -18,9 +18,9 @@ bool parseServerOrigin(const std::string& text, std::string& origin, std::string
 // "127.0.0.1:40124": true with the host and the port (1 to 65535); false with the reason.
 bool parseGameAddress(const std::string& text, std::string& host, std::string& port, std::string& error);
 
-// Puts `origin` in place of the scheme, host and port of versionUrl, hotfixUrl and noticeUrl, and
-// the game address in place of host and port. Throws PackError when a URL of the record is not
-// an http(s) URL whose address could be replaced.
+// Puts `origin` in place of the scheme, host and port of versionUrl and hotfixUrl (and of
+// noticeUrl when that is an http(s) URL), and the game address in place of host and port. Throws
+// PackError when versionUrl or hotfixUrl is not an http(s) URL whose address could be replaced.
 void applyServerAddress(shell::VersionConfig& record, const std::optional<std::string>& origin,
                         const std::optional<std::pair<std::string, std::string>>& game);
 

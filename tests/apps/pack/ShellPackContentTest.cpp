@@ -180,6 +180,37 @@ TEST(ShellPackContent, SameInputGivesTheSameBytes) {
   EXPECT_EQ(zipped, folder);
 }
 
+TEST(ShellPackContent, PackagePointsTheVersionRecordAtTheGivenServers) {
+  testsupport::TempDir dir("pack-servers");
+  writeContent(dir / "c", "1.0.0");
+  auto r = pack({"package", (dir / "c").string(), (dir / "pkg").string(), "--server", "http://127.0.0.1:40123/",
+                 "--game-server", "127.0.0.1:40124"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The paths stay, the servers change; the rest of the record is as given.
+  const Json record = Json::parse(readFile(dir / "pkg/assets/version"));
+  EXPECT_EQ(record["versionUrl"], "http://127.0.0.1:40123/version");
+  EXPECT_EQ(record["hotfixUrl"], "http://127.0.0.1:40123/hotfix");
+  EXPECT_EQ(record["host"], "127.0.0.1");
+  EXPECT_EQ(record["port"], "40124");
+  EXPECT_EQ(record["platformId"], "20000");
+
+  for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
+           {"--server", "ftp://127.0.0.1:1"},
+           {"--server", "http://127.0.0.1:1/version"},
+           {"--server", "http://user@host:1"},
+           {"--server", "http://127.0.0.1:0"},
+           {"--server", "http://127.0.0.1:65536"},
+           {"--game-server", "127.0.0.1"},
+           {"--game-server", "127.0.0.1:x"},
+           {"--game-server", "bad host:1"}}) {
+    SCOPED_TRACE(option + " " + value);
+    auto bad = pack({"package", (dir / "c").string(), (dir / "other").string(), option, value});
+    EXPECT_NE(bad.status, 0) << bad.output;
+    EXPECT_TRUE(has(bad, option)) << bad.output;
+    EXPECT_FALSE(fs::exists(dir / "other"));
+  }
+}
+
 TEST(ShellPackContent, UpdateWritesOnlyWhatChangedAndTheAnswers) {
   testsupport::TempDir dir("pack-update");
   writeContent(dir / "c1", "1.0.0");
