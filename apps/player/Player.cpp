@@ -346,6 +346,12 @@ bool Player::openScreen(std::string& error) {
   return false;
 }
 
+bool Player::confirmEventDue() const {
+  for (std::size_t i = nextEvent_; i < events_.size(); ++i)
+    if (events_[i].kind == PlayerEvent::Kind::Confirm) return true;
+  return false;
+}
+
 void Player::beforeFrame() {
   deliverEvents();
   if (screen_) screen_->beforeFrame();
@@ -361,11 +367,19 @@ void Player::beforeFrame() {
 
 void Player::afterFrame() {
   if (screen_) screen_->afterFrame();
-  if (!options_.autoConfirm && !statusEnabled_) return;
   const BootScreen::State state = bootScreen_->read();
   if (state.page != lastPage_) {
     lastPage_ = state.page;
     if (options_.autoConfirm) confirmPending_ = true;
+    waitNoticeGiven_ = false;
+  }
+  // Nothing can press the button: say so once per page rather than wait without a word.
+  if (state.canConfirm && !waitNoticeGiven_ && !options_.autoConfirm && !keyboardEnabled_ &&
+      !(screen_ && screen_->windowed()) && !confirmEventDue()) {
+    waitNoticeGiven_ = true;
+    engine_->log().info("[player] tip page " + std::to_string(state.page) +
+                        " waits for its confirm button, which nothing here presses (no terminal, no window, no "
+                        "--auto-confirm or --event confirm)");
   }
   if (statusEnabled_) {
     winsize size{};

@@ -157,3 +157,22 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
   EXPECT_EQ(rows["version check"].note, "latest version 1.0.1");
   EXPECT_NE(rows["game start"].time, "-");
 }
+
+TEST(WholeRoad, WithNoServerAndNothingToPressTheRunSaysWhatItWaitsFor) {
+  testsupport::TempDir dir("road-no-server");
+  // Port 1: nothing listens there, so the hotfix check fails at once.
+  auto packaged = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
+                        "--server", "http://127.0.0.1:1"});
+  ASSERT_EQ(packaged.status, 0) << packaged.output;
+  const auto run = testsupport::runPlayer({"--package", (dir / "package").string(), "--data", (dir / "data").string(),
+                                           "--clock", "virtual", "--exit-after", "20", "--summary"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string notice = "[player] tip page 6 waits for its confirm button, which nothing here presses";
+  const auto first = run.output.find(notice);
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(notice, first + 1), std::string::npos) << "once per page";
+  auto rows = summaryRows(run.output);
+  EXPECT_NE(rows["install"].time, "-");
+  EXPECT_EQ(rows["hotfix"].note, "failed, until the end");
+  EXPECT_EQ(rows["version check"].time, "-");
+}
