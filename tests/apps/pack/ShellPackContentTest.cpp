@@ -155,6 +155,8 @@ TEST(ShellPackContent, SameInputGivesTheSameBytes) {
   auto run = [&](const std::string& suffix) {
     for (auto args : {std::vector<std::string>{"package", (dir / "c").string(), (dir / ("pkg" + suffix)).string()},
                       {"package", (dir / "c").string(), (dir / ("pkg" + suffix + ".zip")).string(), "--zip"},
+                      {"package", (dir / "c").string(), (dir / ("served" + suffix)).string(), "--server",
+                       "http://127.0.0.1:40123", "--game-server", "127.0.0.1:40124"},
                       {"update", (dir / "pkg1").string(), (dir / "c2").string(), (dir / ("up" + suffix)).string()}}) {
       auto r = pack(args);
       ASSERT_EQ(r.status, 0) << r.output;
@@ -168,6 +170,7 @@ TEST(ShellPackContent, SameInputGivesTheSameBytes) {
   run("2");
   EXPECT_EQ(tree(dir / "pkg1"), tree(dir / "pkg2"));
   EXPECT_EQ(readFile(dir / "pkg1.zip"), readFile(dir / "pkg2.zip"));
+  EXPECT_EQ(tree(dir / "served1"), tree(dir / "served2"));
   EXPECT_EQ(tree(dir / "up1"), tree(dir / "up2"));
 
   // The zip holds the folder's files, byte for byte.
