@@ -116,8 +116,6 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
   EXPECT_EQ(installed->port, game[2].str());
   EXPECT_EQ(testsupport::readFile(data / "LuaPath/game/Boot.lua.txt"),
             testsupport::readFile(server / "files/LuaPath/game/Boot.lua.txt"));
-  EXPECT_TRUE(fs::exists(data / "manifest_later"));  // the demo defers its docs and one bundle
-
   // The summary: every row readable, the boot's stages run with their notes, and at least the
   // bytes of the files needed before the game started (the manifest and the answers come on top).
   auto rows = summaryRows(run.output);
@@ -137,6 +135,17 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
       needed += e["size"].get<std::uint64_t>();
   ASSERT_GT(needed, 0u);
   EXPECT_GE(std::stoull(rows["downloaded"].time), needed) << rows["downloaded"].time;
+  // The demo defers its docs and one bundle: owed while the game has not fetched them, and
+  // forgotten once it has stored the last.
+  const Json later = Json::parse(testsupport::readFile(server / "manifest_later"));
+  if (rows["deferred downloads"].note == "every deferred file stored") {
+    EXPECT_FALSE(fs::exists(data / "manifest_later"));
+    for (const auto& e : later["assetsList"])
+      EXPECT_EQ(testsupport::readFile(data / e["path"].get<std::string>()),
+                testsupport::readFile(server / "files" / e["path"].get<std::string>()));
+  } else {
+    EXPECT_TRUE(fs::exists(data / "manifest_later")) << rows["deferred downloads"].note;
+  }
   // A game that connected has sent and heard something; the counts are the player's own.
   if (rows["game session"].time != "-") {
     std::smatch m;
