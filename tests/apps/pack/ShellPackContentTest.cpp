@@ -208,8 +208,8 @@ TEST(ShellPackContent, PackagePointsTheVersionRecordAtTheGivenServers) {
            {"--game-server", "bad host:1"}}) {
     SCOPED_TRACE(option + " " + value);
     auto bad = pack({"package", (dir / "c").string(), (dir / "other").string(), option, value});
-    EXPECT_NE(bad.status, 0) << bad.output;
-    EXPECT_TRUE(has(bad, option)) << bad.output;
+    EXPECT_EQ(bad.status, 1) << bad.output;
+    EXPECT_TRUE(has(bad, "shell-pack: error: " + option + ": '" + value + "' is not ")) << bad.output;
     EXPECT_FALSE(fs::exists(dir / "other"));
   }
 }
