@@ -209,6 +209,12 @@ ContentService::ContentService(Settings settings, Print print)
 ContentService::~ContentService() { stop(); }
 
 void ContentService::start(const std::string& address, int port) {
+  // Address reuse only: httplib's default also shares the port with any other server that asks
+  // (SO_REUSEPORT), so a port in use would be taken twice instead of refused.
+  server_->set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, reinterpret_cast<const void*>(&yes), sizeof yes);
+  });
   const int bound = port == 0 ? server_->bind_to_any_port(address) : (server_->bind_to_port(address, port) ? port : -1);
   if (bound <= 0)
     throw std::runtime_error("cannot listen on " + hostForUrl(address) + ":" + std::to_string(port) +

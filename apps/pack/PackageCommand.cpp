@@ -7,6 +7,7 @@
 
 #include "ContentBuild.h"
 #include "PackCommands.h"
+#include "ServerAddress.h"
 #include "StagedOutput.h"
 #include "ZipWriter.h"
 
@@ -18,6 +19,7 @@ void addPackageCommand(CLI::App& app) {
   struct Options {
     std::string content, out;
     bool zip = false;
+    std::optional<std::string> server, game;
   };
   auto o = std::make_shared<Options>();
   auto* cmd = app.add_subcommand("package", "Build the package of a content folder (docs/content.md)");
@@ -26,8 +28,21 @@ void addPackageCommand(CLI::App& app) {
       ->check(CLI::ExistingPath);
   cmd->add_option("OUT", o->out, "The package folder to write (or the zip file with --zip)")->required();
   cmd->add_flag("--zip", o->zip, "Write the package as one zip file");
+  cmd->add_option("--server", o->server,
+                  "Point the version record's versionUrl and hotfixUrl (and an http(s) noticeUrl) at this server; "
+                  "their paths stay")
+      ->option_text("http://HOST:PORT");
+  cmd->add_option("--game-server", o->game, "Set the version record's game connection (host and port)")
+      ->option_text("HOST:PORT");
   cmd->callback([o] {
-    const ContentDescription content = readContentDescription(o->content);
+    std::optional<std::string> origin;
+    std::optional<std::pair<std::string, std::string>> game;
+    std::string error;
+    if (o->server && !parseServerOrigin(*o->server, origin.emplace(), error)) throw PackError("--server: " + error);
+    if (o->game && !parseGameAddress(*o->game, game.emplace().first, game->second, error))
+      throw PackError("--game-server: " + error);
+    ContentDescription content = readContentDescription(o->content);
+    applyServerAddress(content.version, origin, game);
     StagedOutput output(o->out, o->zip ? StagedOutput::Kind::File : StagedOutput::Kind::Folder,
                         "package " + content.version.version, content.inputs());
     ScratchDir scratch;

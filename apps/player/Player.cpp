@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -18,15 +19,18 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/core/Input.h"
+#include "engine/core/RunRecord.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Trace.h"
 #include "engine/web/WebAddress.h"
+#include "engine/web/WebTransport.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/lua/GameLua.h"
 #include "shell/presentation/GameCamera.h"
 #include "shell/presentation/SkipQueltLogo.h"
+#include "player/RunSummary.h"
 #include "player/ScreenFollow.h"
 
 extern char** environ;
@@ -236,6 +240,7 @@ bool Player::setUp(std::string& error) {
     return false;
   }
   installLogSinks();
+  if (options_.summary) engine_->setService(std::make_shared<engine::RunRecord>());
   if (options_.traceUi)
     engine::ui::setTraceListener([this](const std::string& path, const std::string& property, const std::string& value) {
       writeOutput("ui " + path + " " + property + "=" + value + "\n");
@@ -341,6 +346,12 @@ bool Player::openScreen(std::string& error) {
   return false;
 }
 
+bool Player::confirmEventDue() const {
+  for (std::size_t i = nextEvent_; i < events_.size(); ++i)
+    if (events_[i].kind == PlayerEvent::Kind::Confirm) return true;
+  return false;
+}
+
 void Player::beforeFrame() {
   deliverEvents();
   if (screen_) screen_->beforeFrame();
@@ -356,11 +367,19 @@ void Player::beforeFrame() {
 
 void Player::afterFrame() {
   if (screen_) screen_->afterFrame();
-  if (!options_.autoConfirm && !statusEnabled_) return;
   const BootScreen::State state = bootScreen_->read();
   if (state.page != lastPage_) {
     lastPage_ = state.page;
     if (options_.autoConfirm) confirmPending_ = true;
+    waitNoticeGiven_ = false;
+  }
+  // Nothing can press the button: say so once per page rather than wait without a word.
+  if (state.canConfirm && !waitNoticeGiven_ && !options_.autoConfirm && !keyboardEnabled_ &&
+      !(screen_ && screen_->windowed()) && !confirmEventDue()) {
+    waitNoticeGiven_ = true;
+    engine_->log().info("[player] tip page " + std::to_string(state.page) +
+                        " waits for its confirm button, which nothing here presses (no terminal, no window, no "
+                        "--auto-confirm or --event confirm)");
   }
   if (statusEnabled_) {
     winsize size{};
@@ -382,6 +401,7 @@ int Player::run() {
     return 1;
   }
 
+  const auto wallStart = std::chrono::steady_clock::now();
   engine::FrameLoop loop(*engine_, options_.clock);
   int status = 0;
   for (;;) {
@@ -407,6 +427,8 @@ int Player::run() {
     loop.runFrame();
     afterFrame();
   }
+  // Stages still running end here, before the shutdown closes what they wait for.
+  const double endTime = engine_->time().unscaledTime;
   if (screen_) screen_->finish();
   engine_->shutdown();
   if (statusEnabled_) {
@@ -414,6 +436,18 @@ int Player::run() {
     if (!statusText_.empty()) std::fputs("\n", stdout);
     statusText_.clear();
     std::fflush(stdout);
+  }
+  if (auto* record = engine_->service<engine::RunRecord>()) {
+    RunTotals totals;
+    totals.endTime = endTime;
+    totals.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    if (auto* web = engine_->service<engine::WebTransport>()) totals.bytesDownloaded = web->bytesReceived();
+    writeOutput(formatRunSummary(*record, totals));
+    if (logFile_) {
+      const std::string text = formatRunSummary(*record, totals);
+      std::fwrite(text.data(), 1, text.size(), logFile_);
+      std::fflush(logFile_);
+    }
   }
   return status;
 }

@@ -49,6 +49,8 @@ class Player {
   // The --event entries whose time has come, in time order, as the engine's own input and
   // pause events.
   void deliverEvents();
+  // An --event confirm is still to come.
+  bool confirmEventDue() const;
   // Writes console output, keeping the status line below it.
   void writeOutput(const std::string& text);
   void drawStatus(const std::string& text);
@@ -67,6 +69,7 @@ class Player {
   bool keyboardEnabled_ = false;  // stdin is a terminal
   int lastPage_ = -1;
   bool confirmPending_ = false;
+  bool waitNoticeGiven_ = false;  // the page shown was said to wait for a press nothing gives
 
   std::unique_ptr<PlayerScreen> screen_;  // null: headless without screenshots
   std::vector<PlayerEvent> events_;  // sorted by time; events_[nextEvent_] is due next

@@ -139,6 +139,10 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
           },
           "SECONDS:NAME"));
 
+  app.add_flag("--summary", o.summary,
+               "at the end, print each boot and game stage with its time, the bytes downloaded and the game "
+               "messages sent and received");
+
   ParseOutcome outcome;
   auto refuse = [&](std::string message) {
     if (auto nl = message.find('\n'); nl != std::string::npos) message.resize(nl);

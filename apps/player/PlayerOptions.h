@@ -42,6 +42,7 @@ struct PlayerOptions {
   std::vector<Screenshot> screenshots;  // in the order given
   bool startLua = false;             // after the install, start the scripts without the network stages
   std::vector<PlayerEvent> events;   // in the order given; delivered by time, ties in that order
+  bool summary = false;              // print the run's summary at the end (RunSummary.h)
 };
 
 // "2.5:back-down" -> 2.5, BackDown; false unless SECONDS is as for --exit-after and NAME is known.

@@ -1,10 +1,14 @@
-// The whole hot update through the player's command line on the virtual clock: a fresh data
-// directory installs the demo's 1.0.0 package, runs the hotfix and version checks against
-// the devserver serving `shell-pack update` output, compares the manifests, downloads the
-// changed files, commits 1.0.1 and starts the game; a second run finds the latest version.
+// The whole road through the tools' command lines on the virtual clock, as `./dev run` takes it:
+// shell-pack builds the demo's 1.0.0 package and the server side of its update to 1.0.1, the
+// devserver serves them on free loopback ports, the package is pointed at those ports, and the
+// player on a fresh data directory installs, runs the hotfix, checks the version, downloads and
+// commits the hot update and starts the game, then prints its summary; a second run on the same
+// data directory takes the "latest version" path.
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 
 #include "shell/boot/VersionConfig.h"
@@ -16,6 +20,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using Json = nlohmann::json;
 
 testsupport::ProcessResult pack(const std::vector<std::string>& args) {
   return testsupport::runProcess(testsupport::builtProgram("apps/pack/shell-pack").string(), args);
@@ -29,15 +34,28 @@ struct StopWith {
   }
 };
 
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
+// The summary's rows by name: the time column ("0.53 s" or "-") and the note after it.
+struct Row {
+  std::string time, note;
+};
+std::map<std::string, Row> summaryRows(const std::string& output) {
+  std::map<std::string, Row> rows;
+  const auto at = output.rfind("\nsummary:\n");
+  if (at == std::string::npos) return rows;
+  static const std::regex row(R"(^  ([a-z ]+?) +([0-9]+\.[0-9]{2} s|-|[0-9]+ bytes|[0-9]+ sent, [0-9]+ received|[0-9.]+ s of game time, [0-9.]+ s of wall time)(?: +(.*))?$)");
+  std::istringstream in(output.substr(at + 10));
+  for (std::string line; std::getline(in, line) && line.starts_with("  ");) {
+    std::smatch m;
+    if (std::regex_match(line, m, row)) rows[m[1]] = {m[2], m[3]};
+    else rows["unreadable: " + line] = {};
+  }
+  return rows;
 }
 
 }  // namespace
 
-TEST(PlayerHotUpdate, InstallsDownloadsCommitsAndStartsTheGameThenTheNextRunIsLatest) {
-  testsupport::TempDir dir("player-hot-update");
+TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest) {
+  testsupport::TempDir dir("whole-road");
   const fs::path package = dir / "package", server = dir / "server", data = dir / "data";
   const fs::path demo = testsupport::sourceDir() / "demo";
   auto packaged = pack({"package", demo.string(), package.string()});
@@ -45,22 +63,23 @@ TEST(PlayerHotUpdate, InstallsDownloadsCommitsAndStartsTheGameThenTheNextRunIsLa
   auto update = pack({"update", package.string(), (demo / "1.0.1").string(), server.string()});
   ASSERT_EQ(update.status, 0) << update.output;
 
-  testsupport::ChildProcess devserver(testsupport::builtProgram("apps/devserver/shell-devserver").string(),
-                                      {"--content", server.string(), "--port", "0"});
+  std::vector<std::string> serve = {"--content", server.string(), "--port", "0", "--game-port", "0"};
+  if (fs::exists(demo / "game-server.json")) serve.insert(serve.end(), {"--game-script", (demo / "game-server.json").string()});
+  testsupport::ChildProcess devserver(testsupport::builtProgram("apps/devserver/shell-devserver").string(), serve);
   StopWith stop{devserver};
-  ASSERT_TRUE(devserver.waitForOutput("http: listening on", 1, 30)) << devserver.output();
-  std::smatch m;
+  ASSERT_TRUE(devserver.waitForOutput("game: listening on", 1, 30)) << devserver.output();
+  std::smatch http, game;
   const std::string printed = devserver.output();
-  ASSERT_TRUE(std::regex_search(printed, m, std::regex("listening on (http://127\\.0\\.0\\.1:[0-9]+)")));
-  // The package asks the devserver's usual port; this one picked a free port.
-  std::string version = testsupport::readFile(package / "assets" / "version");
-  replaceAll(version, "http://127.0.0.1:8701", m[1].str());
-  testsupport::writeFile(package / "assets" / "version", version);
+  ASSERT_TRUE(std::regex_search(printed, http, std::regex("http: listening on (http://127\\.0\\.0\\.1:[0-9]+)")));
+  ASSERT_TRUE(std::regex_search(printed, game, std::regex("game: listening on (127\\.0\\.0\\.1):([0-9]+)")));
+  // The package of this run points at the ports the devserver took; the update does not depend on them.
+  auto pointed = pack({"package", demo.string(), package.string(), "--server", http[1].str(), "--game-server",
+                       game[1].str() + ":" + game[2].str()});
+  ASSERT_EQ(pointed.status, 0) << pointed.output;
 
   const auto play = [&] {
     return testsupport::runPlayer({"--package", package.string(), "--data", data.string(), "--clock", "virtual",
-                                   "--exit-after", "120", "--trace-ui", "--auto-confirm", "--exit-on-log",
-                                   "[demo] start:"});
+                                   "--exit-after", "60", "--trace-ui", "--auto-confirm", "--summary"});
   };
   const auto run = play();
   ASSERT_EQ(run.status, 0) << run.output;
@@ -77,7 +96,7 @@ TEST(PlayerHotUpdate, InstallsDownloadsCommitsAndStartsTheGameThenTheNextRunIsLa
                            "[PatchScene] abManager.Init callback",
                            "[demo] awake: version 1.0.1",  // the host wakes as the object becomes active
                            "[PatchScene] LoadObjects done, luaObj active",
-                           "[demo] start:"};
+                           "\nsummary:\n"};
   for (std::size_t i = 0; i < std::size(inOrder); ++i) {
     ASSERT_NE(at(inOrder[i]), std::string::npos) << inOrder[i] << "\n" << run.output;
     if (i > 0) {
@@ -87,14 +106,53 @@ TEST(PlayerHotUpdate, InstallsDownloadsCommitsAndStartsTheGameThenTheNextRunIsLa
   EXPECT_FALSE(testsupport::printed(run, "down load assets failed ~")) << run.output;
   EXPECT_FALSE(testsupport::printed(run, "OnStartGame ignored")) << run.output;
 
-  // What the commit left: the server's manifest as sent, the new version, the changed files.
+  // What the commit left: the server's manifest as sent, the new version with the servers of
+  // this run, the changed files.
   EXPECT_EQ(testsupport::readFile(data / "manifest"), testsupport::readFile(server / "manifest"));
   const auto installed = shell::VersionConfig::Parse(testsupport::readFile(data / "version"));
   ASSERT_TRUE(installed);
   EXPECT_EQ(installed->version, "1.0.1");
+  EXPECT_EQ(installed->versionUrl, http[1].str() + "/version");
+  EXPECT_EQ(installed->port, game[2].str());
   EXPECT_EQ(testsupport::readFile(data / "LuaPath/game/Boot.lua.txt"),
             testsupport::readFile(server / "files/LuaPath/game/Boot.lua.txt"));
-  EXPECT_TRUE(fs::exists(data / "manifest_later"));  // the demo defers its docs and one bundle
+  // The summary: every row readable, the boot's stages run with their notes, and at least the
+  // bytes of the files needed before the game started (the manifest and the answers come on top).
+  auto rows = summaryRows(run.output);
+  for (const char* name : {"install", "hotfix", "version check", "hot update", "game start", "login", "game session",
+                           "deferred downloads", "downloaded", "game messages", "run"})
+    EXPECT_TRUE(rows.count(name)) << name << "\n" << run.output;
+  for (const auto& [name, row] : rows) EXPECT_FALSE(name.starts_with("unreadable")) << name;
+  for (const char* name : {"install", "hotfix", "version check", "hot update", "game start"})
+    EXPECT_NE(rows[name].time, "-") << name;
+  EXPECT_EQ(rows["hotfix"].note, "chunk run");
+  EXPECT_EQ(rows["version check"].note, "update 1.0.0 -> 1.0.1");
+  EXPECT_TRUE(rows["hot update"].note.starts_with("to 1.0.1: ")) << rows["hot update"].note;
+  std::uint64_t needed = 0;
+  const Json served = Json::parse(testsupport::readFile(server / "manifest"));
+  for (const auto& e : served["assetsList"])
+    if (e["packToPackage"].get<bool>() && fs::exists(server / "files" / e["path"].get<std::string>()))
+      needed += e["size"].get<std::uint64_t>();
+  ASSERT_GT(needed, 0u);
+  EXPECT_GE(std::stoull(rows["downloaded"].time), needed) << rows["downloaded"].time;
+  // The demo defers its docs and one bundle: owed while the game has not fetched them, and
+  // forgotten once it has stored the last.
+  const Json later = Json::parse(testsupport::readFile(server / "manifest_later"));
+  if (rows["deferred downloads"].note == "every deferred file stored") {
+    EXPECT_FALSE(fs::exists(data / "manifest_later"));
+    for (const auto& e : later["assetsList"])
+      EXPECT_EQ(testsupport::readFile(data / e["path"].get<std::string>()),
+                testsupport::readFile(server / "files" / e["path"].get<std::string>()));
+  } else {
+    EXPECT_TRUE(fs::exists(data / "manifest_later")) << rows["deferred downloads"].note;
+  }
+  // A game that connected has sent and heard something; the counts are the player's own.
+  if (rows["game session"].time != "-") {
+    std::smatch m;
+    const std::regex counts("([0-9]+) sent, ([0-9]+) received");
+    ASSERT_TRUE(std::regex_match(rows["game messages"].time, m, counts));
+    EXPECT_GT(std::stoi(m[2]), 0) << run.output;
+  }
 
   const auto again = play();
   ASSERT_EQ(again.status, 0) << again.output;
@@ -102,4 +160,28 @@ TEST(PlayerHotUpdate, InstallsDownloadsCommitsAndStartsTheGameThenTheNextRunIsLa
   EXPECT_FALSE(testsupport::printed(again, "remote manifestUrl is")) << again.output;
   EXPECT_FALSE(testsupport::printed(again, "ui Main/tips_controller page=1\n")) << again.output;
   EXPECT_TRUE(testsupport::printed(again, "[demo] awake: version 1.0.1")) << again.output;
+  rows = summaryRows(again.output);
+  EXPECT_EQ(rows["install"].time, "-");
+  EXPECT_EQ(rows["hot update"].time, "-");
+  EXPECT_EQ(rows["version check"].note, "latest version 1.0.1");
+  EXPECT_NE(rows["game start"].time, "-");
+}
+
+TEST(WholeRoad, WithNoServerAndNothingToPressTheRunSaysWhatItWaitsFor) {
+  testsupport::TempDir dir("road-no-server");
+  // Port 1: nothing listens there, so the hotfix check fails at once.
+  auto packaged = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
+                        "--server", "http://127.0.0.1:1"});
+  ASSERT_EQ(packaged.status, 0) << packaged.output;
+  const auto run = testsupport::runPlayer({"--package", (dir / "package").string(), "--data", (dir / "data").string(),
+                                           "--clock", "virtual", "--exit-after", "20", "--summary"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  const std::string notice = "[player] tip page 6 waits for its confirm button, which nothing here presses";
+  const auto first = run.output.find(notice);
+  ASSERT_NE(first, std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(notice, first + 1), std::string::npos) << "once per page";
+  auto rows = summaryRows(run.output);
+  EXPECT_NE(rows["install"].time, "-");
+  EXPECT_EQ(rows["hotfix"].note, "failed, until the end");
+  EXPECT_EQ(rows["version check"].time, "-");
 }

@@ -1,7 +1,8 @@
 // The hot update served as docs/deploy.md describes: nginx with deploy/nginx.conf on a
-// loopback port serving the demo's update to 1.0.1, the devserver answering the version check
-// beside it, and the engine's web requests fetching what the client would: the answer, the
-// manifest at its URL and a resource file, in a byte range.
+// loopback port serving the demo's update to 1.0.1, the devserver answering the checks beside
+// it; the engine's web requests fetch what the client would (the answer, the manifest at its
+// URL and a resource file, in a byte range), then the player takes the whole hot update from
+// there into the game.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "engine/web/WebRequest.h"
 #include "shell/crypto/Md5Util.h"
 #include "support/Paths.h"
+#include "support/PlayerProcess.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/TestEngine.h"
@@ -64,7 +66,7 @@ testsupport::ProcessResult pack(const std::vector<std::string>& args) {
 
 }  // namespace
 
-TEST(NginxContent, ServesTheManifestAndARangedResourceToTheEnginesWebRequests) {
+TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
   const std::string nginx = findNginx();
   if (nginx.empty()) GTEST_SKIP() << "nginx is not installed (deps/debian-packages.txt lists nginx-light); "
                                      "deploy/nginx.conf is not tried";
@@ -151,4 +153,25 @@ TEST(NginxContent, ServesTheManifestAndARangedResourceToTheEnginesWebRequests) {
   // What is not part of the resource tree is not served.
   auto hidden = run(engine::WebRequest::get(filesUrl + "/version/10000.json"));
   EXPECT_EQ(hidden->responseCode(), 404);
+
+  // The player, its package pointed at the answering devserver: the checks there, the manifest
+  // and every file from nginx, the commit, the game.
+  auto pointed = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
+                       "--server", m[1].str()});
+  ASSERT_EQ(pointed.status, 0) << pointed.output;
+  const fs::path data = dir / "data";
+  const auto player = testsupport::runPlayer({"--package", (dir / "package").string(), "--data", data.string(),
+                                              "--clock", "virtual", "--auto-confirm", "--exit-after", "60",
+                                              "--exit-on-log", "[PatchScene] LoadObjects done", "--summary"});
+  ASSERT_EQ(player.status, 0) << player.output;
+  EXPECT_TRUE(testsupport::printed(player, "remote manifestUrl is " + filesUrl + "/manifest")) << player.output;
+  EXPECT_TRUE(testsupport::printed(player, "version and manifest been updated")) << player.output;
+  EXPECT_FALSE(testsupport::printed(player, "down load assets failed ~")) << player.output;
+  EXPECT_TRUE(testsupport::printed(player, "[demo] awake: version 1.0.1")) << player.output;
+  EXPECT_EQ(testsupport::readFile(data / "manifest"), testsupport::readFile(dir / "server/manifest"));
+  EXPECT_EQ(testsupport::readFile(data / path), whole);
+  const std::string access = testsupport::readFile(prefix / "logs/access.log");
+  EXPECT_NE(access.find("GET /files/" + path), std::string::npos) << access;
+  EXPECT_TRUE(answers.waitForOutput("http: PUT /version -> 200", 2, 10)) << answers.output();
+  EXPECT_EQ(answers.output().find("GET /files/"), std::string::npos) << answers.output();
 }

@@ -332,6 +332,7 @@ void WebTransport::completeTransfer(void* easyHandle, int codeValue) {
   curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
   auto body = std::move(transfer->body);
   const auto& state = *transfer->state;
+  bytesReceived_.fetch_add(state.received.load(std::memory_order_relaxed), std::memory_order_relaxed);
   if (code != CURLE_OK) {
     // A refusal of the body itself (limit, range, write) takes precedence in finish().
     std::string error = transfer->errorBuffer[0] ? transfer->errorBuffer : curl_easy_strerror(code);

@@ -11,6 +11,7 @@
 // Callers only queue work here (submit, cancel); they never wait for the network.
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -40,6 +41,9 @@ class WebTransport : public std::enable_shared_from_this<WebTransport> {
 
   // How many transfers the network thread holds (for tests of cancellation).
   std::size_t activeTransfers() const { return transferCount_.load(); }
+  // Body bytes of every transfer that has ended (whatever its outcome): what this engine
+  // downloaded, for a host's summary. Any thread.
+  std::uint64_t bytesReceived() const { return bytesReceived_.load(std::memory_order_relaxed); }
 
  private:
   struct Transfer;
@@ -63,6 +67,7 @@ class WebTransport : public std::enable_shared_from_this<WebTransport> {
   // Network thread only.
   std::unordered_map<WebRequestState*, std::unique_ptr<Transfer>> transfers_;
   std::atomic<std::size_t> transferCount_{0};
+  std::atomic<std::uint64_t> bytesReceived_{0};
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunRecord.h"
 #include "engine/core/SceneObject.h"
 #include "shell/assetbundles/AssetBundleData.h"
 #include "shell/assetbundles/AssetBundleDataReader.h"
@@ -72,6 +73,7 @@ void PatchScene::OnStartGame() {
   }
   hasStartedGameFlow = true;
   engine::logInfo("[PatchScene] OnStartGame begin");
+  engine::runBegin("game start");
   if (galleryTimer) galleryTimer->cancel();
   galleryTimer.reset();
   auto* manager = abManager.get();
@@ -107,6 +109,8 @@ void PatchScene::LoadObjects() {
   engine::logInfo("[PatchScene] LoadObjects start");
   laterUpdateList = AssetsDownloadManager::Instance()->CheckLoadingList();
   engine::logInfo("[PatchScene] CheckLoadingList done, laterUpdateList=" + std::to_string(laterUpdateList.size()));
+  // The deferred files are the game's from here; the planner ends the stage when none is owed.
+  if (!laterUpdateList.empty()) engine::runBegin("deferred downloads");
 
   auto* object = engine::SceneObject::create("LuaObject");
   object->setActive(false);  // the host's creation waits for its fields
@@ -125,6 +129,7 @@ void PatchScene::LoadObjects() {
   };
   object->setActive(true);
   engine::logInfo("[PatchScene] LoadObjects done, luaObj active");
+  engine::runEnd("game start");
   engine::Timer::registerTimer(
       kWatchdogSeconds,
       [self] {

@@ -11,6 +11,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunRecord.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/LuaError.h"
 #include "shell/boot/PatchScene.h"
@@ -77,6 +78,7 @@ void PatchScene::OnCheckHotfix() {
     return;
   }
   hotfixChecking_ = true;
+  engine::runBegin("hotfix");
   engine::Handle<PatchScene> self(this);
   CoroutineReplacer::Instance()->AddLoading(request, [self, request] {
     auto* me = self.get();
@@ -132,8 +134,10 @@ void PatchScene::OnHotfixAnswer(const engine::WebRequest& request) {
   hotfixConfig = config;
   if (!config.CSharpHotfix.empty()) {
     engine::logInfo("I got scharp hotfix");
+    engine::runNote("hotfix", "chunk failed");
     RunHotfixChunk(config.CSharpHotfix);
   }
+  engine::runEnd("hotfix", config.CSharpHotfix.empty() ? "no chunk" : "");
 }
 
 // A chunk that cannot be deciphered, is precompiled or fails is logged; the boot goes on
@@ -168,9 +172,11 @@ void PatchScene::RunHotfixChunk(const std::string& secretStr) {
     return;
   }
   engine::logInfo("c schap hotfix over ");
+  engine::runNote("hotfix", "chunk run");
 }
 
 void PatchScene::ShowHotfixCheckFailed() {
+  engine::runNote("hotfix", "failed");
   SetTipPage(CHECK_VERSION_ERROR);
   // Page 2 comes first, so a retry that cannot start leaves its error page showing.
   confirmAction = [this] {

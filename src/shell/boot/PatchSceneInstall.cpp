@@ -12,6 +12,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunRecord.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/FileSink.h"
 #include "engine/storage/SettingsStore.h"
@@ -188,6 +189,7 @@ void PatchScene::ClearAndCopyAssets() {
   }
   installRunning_ = true;
   engine::logInfo("first time in game, copy assets");
+  engine::runBegin("install");
   SetTipPage(UMCOMPRES);
   engine::Timer::registerTimer(
       0.5,
@@ -411,6 +413,7 @@ void PatchScene::StepExtractProgress() {
 
 void PatchScene::OnInstallFailed(const std::string& what) {
   installRunning_ = false;
+  engine::runNote("install", "failed");
   engine::logError("[PatchScene] the install failed: " + what + ". Tip page " + std::to_string(INSTALL_FAILED) +
                    ", confirm installs again");
   SetTipPage(INSTALL_FAILED);
@@ -420,6 +423,7 @@ void PatchScene::OnInstallFailed(const std::string& what) {
 void PatchScene::OnAssetCopyOver() {
   installRunning_ = false;
   engine::logInfo("local files check over ~");
+  engine::runEnd("install");
   engine::logInfo("start check hotfix files");
   SetTipPage(CHECK_VERSION);
   if (auto* store = engine::SettingsStore::current())

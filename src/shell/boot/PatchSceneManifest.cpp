@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunRecord.h"
 #include "engine/core/SceneObject.h"
 #include "engine/storage/SettingsStore.h"
 #include "engine/ui/Container.h"
@@ -49,6 +50,7 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
     return;
   }
   engine::logInfo("local manifest load success");
+  engine::runBegin("hot update");
 
   const std::string url = manifestUrl + "/" + VersionConfig::manifestName;
   engine::logInfo("remote manifestUrl is " + url);
@@ -241,6 +243,9 @@ void PatchScene::CommitAndStartGame() {
     return;
   }
   engine::logInfo("version and manifest been updated");
+  engine::runEnd("hot update", "to " + remoteVersionValue + ": " +
+                                   std::to_string(finalUpdateList.size() + depUpdateList.size()) + " files, " +
+                                   std::to_string(laterUpdateList.size()) + " deferred");
   hotupdate::DeleteObsoleteFiles(persisUrl, needDeleteList);
   needDeleteList.clear();
   OnStartGame();

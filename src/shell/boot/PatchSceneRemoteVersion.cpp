@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunRecord.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/boot/PatchSceneSupport.h"
 #include "shell/core/CoroutineReplacer.h"
@@ -33,6 +34,7 @@ void PatchScene::OnCheckRemoteVersion(const VersionConfig& versionConfig) {
     return;
   }
   versionChecking_ = true;
+  engine::runBegin("version check");
   engine::Handle<PatchScene> self(this);
   // The record as it was sent: a later read of the version file must not change the answer's meaning.
   CoroutineReplacer::Instance()->AddLoading(request, [self, request, installed = versionConfig] {
@@ -86,12 +88,14 @@ void PatchScene::OnRemoteVersionAnswer(const engine::WebRequest& request, const 
   if (installed == remote.HexieVersion) {
     engine::logInfo("[PatchScene] branch=hexie_version_direct_enter");
     isHexie = true;
+    engine::runEnd("version check", "hexie version");
     OnStartGame();
     return;
   }
   SetPatchUIHexie(false);
   if (compareToMinHotfix == VERSION_SMAILL) {
     engine::logInfo("[PatchScene] branch=below_min_hotfix");
+    engine::runEnd("version check", remote.HasFullPackageUpdate ? "a full package is needed" : "the platform's own package is needed");
     engine::logInfo("need new package");
     engine::logInfo(std::string("has full package update ") + boolText(remote.HasFullPackageUpdate));
     if (remote.HasFullPackageUpdate) {
@@ -112,15 +116,18 @@ void PatchScene::OnRemoteVersionAnswer(const engine::WebRequest& request, const 
     engine::logInfo("[PatchScene] branch=need_hotfix_manifest_check");
     engine::logInfo("need update !+");
     hotfixCacheStr = installed + remote.VersionId;
+    engine::runEnd("version check", "update " + installed + " -> " + remote.VersionId);
     OnCheckManifest(remote.ManifestUrl, remote.ResourceUrl);
     return;
   }
   engine::logInfo("[PatchScene] branch=latest_version_direct_enter");
   engine::logInfo("This is the latest version.");
+  engine::runEnd("version check", "latest version " + installed);
   OnStartGame();
 }
 
 void PatchScene::ShowVersionCheckFailed() {
+  engine::runNote("version check", "failed");
   SetTipPage(CHECK_VERSION_ERROR);
   // Page 2 comes first, so a retry that cannot start leaves its error page showing.
   confirmAction = [this] {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunRecord.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Packages.h"
 #include "shell/boot/PatchScene.h"
@@ -52,6 +53,7 @@ bool PatchScene::StartLuaAfterInstall() {
 }
 
 void PatchScene::StartLuaOffline() {
+  engine::runBegin("game start");
   engine::logInfo("[PatchScene] --start-lua: the network stages are skipped; the scripts start with the persistent "
                   "version file");
   cacheVersionConfig = persistentVersion(persisUrl);
@@ -69,6 +71,7 @@ void PatchScene::StartLuaOffline() {
   };
   object->setActive(true);
   engine::logInfo("[PatchScene] --start-lua: LuaObject active");
+  engine::runEnd("game start", "network stages skipped (--start-lua)");
 }
 
 void PatchScene::FillLuaInstance(LuaInstance& lua) {

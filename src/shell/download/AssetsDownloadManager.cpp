@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunRecord.h"
 #include "shell/crypto/HashUtil.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/TextFile.h"
@@ -293,14 +294,17 @@ void AssetsDownloadManager::onUpdate() {
       if (!toSaveDic->count(path)) continue;
       pendingBeenLoaded_ += "," + path;
       laterList->erase(laterList->begin() + std::ptrdiff_t(i));
+      engine::runCount("deferred files stored");
     }
   }
   laterBeenLoadStr += pendingBeenLoaded_;
   toSaveDic->clear();
-  if (laterList && !laterList->empty())
+  if (laterList && !laterList->empty()) {
     SaveLaterLoadList();
-  else
+  } else {
     ClearLaterManifest();
+    engine::runEnd("deferred downloads", "every deferred file stored");
+  }
 }
 
 void AssetsDownloadManager::SaveLaterLoadList() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunRecord.h"
 #include "shell/net/ByteBuffer.h"
 
 namespace shell {
@@ -87,6 +88,7 @@ void GameClient::SendMessage(std::span<const std::uint8_t> bytes) {
     engine::logError("client.connected----->>false");
     return;
   }
+  if (_socketClient->IsConected()) engine::runCount("game messages sent");
   _socketClient->SendMessage(buffer);
 }
 
@@ -104,6 +106,8 @@ void GameClient::OnRemove() {
 void GameClient::OnConnect() {
   engine::logInfo("======connected success========");
   _executeOnMainThread.Enqueue([this] {
+    engine::runBegin("game session");
+    engine::runCount("game connections");
     if (_connectStateConnected) _connectStateConnected();
   });
 }
@@ -111,6 +115,7 @@ void GameClient::OnConnect() {
 void GameClient::OnDisConnect() {
   engine::logInfo("======disconnected ========");
   _executeOnMainThread.Enqueue([this] {
+    engine::runEnd("game session", "closed");
     if (_connectStateDisconnected) _connectStateDisconnected();
   });
 }
@@ -126,6 +131,7 @@ void GameClient::DispatchProto(std::span<const std::uint8_t> bytes) {
   const Incoming in = ReadIncoming(bytes);
   _executeOnMainThread.Enqueue([this, messageId = in.messageId, sessionId = in.sessionId, returnId = in.returnId,
                                 body = Bytes(in.body.begin(), in.body.end())]() mutable {
+    engine::runCount("game messages received");
     if (_receiveMessageCallBack) _receiveMessageCallBack(messageId, sessionId, returnId, std::move(body));
   });
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/RunRecord.h"
 
 namespace shell {
 
@@ -33,6 +34,7 @@ void QuickSdkProxy::DoInit() {
 
 void QuickSdkProxy::DoLogin() {
   engine::logInfo("on sdk do login");
+  engine::runBegin("login");
   sdk().login();
 }
 
@@ -90,6 +92,7 @@ void QuickSdkProxy::onInitFailed(const ErrorMsg& message) {
 
 void QuickSdkProxy::onLoginSuccess(const UserInfo& userInfo) {
   engine::logInfo("on quick sdk login success");
+  engine::runEnd("login", "success");
   if (_onLoginSuccess) _onLoginSuccess(userInfo);
 }
 
@@ -100,6 +103,7 @@ void QuickSdkProxy::onSwitchAccountSuccess(const UserInfo& userInfo) {
 
 void QuickSdkProxy::onLoginFailed(const ErrorMsg& errMsg) {
   engine::logInfo("on quick sdk login failed");
+  engine::runEnd("login", "failed");
   if (_onLoginFailed) _onLoginFailed(errMsg);
 }
 

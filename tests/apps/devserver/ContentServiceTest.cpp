@@ -288,6 +288,16 @@ TEST(DevServerProgram, ServesContentOnAFreePortAndStopsOnInterrupt) {
     ASSERT_TRUE(r);
     EXPECT_EQ(Json::parse(r->body)["ManifestUrl"], "http://127.0.0.1:" + m[1].str());
     ASSERT_TRUE(server.waitForOutput("http: PUT /version -> 200", 1, 30)) << server.output();
+    // A port in use is refused, never shared: a second server there would answer half the requests.
+    std::smatch g;
+    ASSERT_TRUE(std::regex_search(out, g, std::regex("game: listening on 127\\.0\\.0\\.1:([0-9]+)"))) << out;
+    for (const auto& args : {std::vector<std::string>{"--content", (dir / "c").string(), "--port", m[1].str()},
+                             std::vector<std::string>{"--game-port", g[1].str()}}) {
+      auto taken = testsupport::runProcess(program, args);
+      EXPECT_EQ(taken.status, 2) << taken.output;
+      EXPECT_NE(taken.output.find(args.back()), std::string::npos) << taken.output;
+      EXPECT_EQ(taken.output.find("listening"), std::string::npos) << taken.output;
+    }
     server.signal(SIGINT);
     EXPECT_EQ(server.wait(30), 0) << server.output();
     EXPECT_NE(server.output().find("devserver: stopped"), std::string::npos);

@@ -9,6 +9,7 @@
 
 #include "devserver/GameScript.h"
 #include "devserver/GameService.h"
+#include "engine/core/RunRecord.h"
 #include "shell/net/GameClient.h"
 #include "support/Paths.h"
 #include "support/Process.h"
@@ -105,11 +106,13 @@ TEST(GameService, EchoesAndPushesItsScriptToTheGameClient) {
   RunningService server(std::move(script));
 
   testsupport::TestEngine t;
+  auto record = std::make_shared<engine::RunRecord>();  // what a host's summary reads
+  t->setService(record);
   auto* client = shell::GameClient::Instance();
   client->SetConfigs("127.0.0.1", server.port(), 0, 5, 0, 0);
-  int connected = 0;
+  int connected = 0, disconnected = 0;
   std::vector<Message> received;
-  client->SetCallbacks([&] { ++connected; }, [] {},
+  client->SetCallbacks([&] { ++connected; }, [&] { ++disconnected; },
                        [&](std::uint32_t m, std::uint32_t s, std::uint32_t r, Bytes body) {
                          received.push_back({m, s, r, std::move(body)});
                        });
@@ -123,7 +126,14 @@ TEST(GameService, EchoesAndPushesItsScriptToTheGameClient) {
   EXPECT_EQ(received[2], (Message{1, 3, 0, {0xAA, 0xBB}}));
 
   client->OnRemove();
-  ASSERT_TRUE(t.runUntilWall([&] { return server.lines().size() >= 7; }));
+  ASSERT_TRUE(t.runUntilWall([&] { return server.lines().size() >= 7 && disconnected == 1; }));
+  EXPECT_EQ(record->count("game connections"), 1u);
+  EXPECT_EQ(record->count("game messages sent"), 1u);
+  EXPECT_EQ(record->count("game messages received"), 3u);
+  const auto* session = record->stage("game session");
+  ASSERT_TRUE(session);
+  EXPECT_TRUE(session->ended);
+  EXPECT_EQ(session->note, "closed");
   const auto lines = server.lines();
   EXPECT_EQ(lines[0], "game: listening on 127.0.0.1:" + std::to_string(server.port()));
   EXPECT_EQ(lines[1].rfind("game: #1 connected from 127.0.0.1:", 0), 0u) << lines[1];

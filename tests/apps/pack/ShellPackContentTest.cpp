@@ -155,6 +155,8 @@ TEST(ShellPackContent, SameInputGivesTheSameBytes) {
   auto run = [&](const std::string& suffix) {
     for (auto args : {std::vector<std::string>{"package", (dir / "c").string(), (dir / ("pkg" + suffix)).string()},
                       {"package", (dir / "c").string(), (dir / ("pkg" + suffix + ".zip")).string(), "--zip"},
+                      {"package", (dir / "c").string(), (dir / ("served" + suffix)).string(), "--server",
+                       "http://127.0.0.1:40123", "--game-server", "127.0.0.1:40124"},
                       {"update", (dir / "pkg1").string(), (dir / "c2").string(), (dir / ("up" + suffix)).string()}}) {
       auto r = pack(args);
       ASSERT_EQ(r.status, 0) << r.output;
@@ -168,6 +170,7 @@ TEST(ShellPackContent, SameInputGivesTheSameBytes) {
   run("2");
   EXPECT_EQ(tree(dir / "pkg1"), tree(dir / "pkg2"));
   EXPECT_EQ(readFile(dir / "pkg1.zip"), readFile(dir / "pkg2.zip"));
+  EXPECT_EQ(tree(dir / "served1"), tree(dir / "served2"));
   EXPECT_EQ(tree(dir / "up1"), tree(dir / "up2"));
 
   // The zip holds the folder's files, byte for byte.
@@ -178,6 +181,37 @@ TEST(ShellPackContent, SameInputGivesTheSameBytes) {
   std::map<std::string, std::string> zipped;
   for (const auto& name : zip.archive->list()) zipped[name] = entryText(*zip.archive, name);
   EXPECT_EQ(zipped, folder);
+}
+
+TEST(ShellPackContent, PackagePointsTheVersionRecordAtTheGivenServers) {
+  testsupport::TempDir dir("pack-servers");
+  writeContent(dir / "c", "1.0.0");
+  auto r = pack({"package", (dir / "c").string(), (dir / "pkg").string(), "--server", "http://127.0.0.1:40123/",
+                 "--game-server", "127.0.0.1:40124"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  // The paths stay, the servers change; the rest of the record is as given.
+  const Json record = Json::parse(readFile(dir / "pkg/assets/version"));
+  EXPECT_EQ(record["versionUrl"], "http://127.0.0.1:40123/version");
+  EXPECT_EQ(record["hotfixUrl"], "http://127.0.0.1:40123/hotfix");
+  EXPECT_EQ(record["host"], "127.0.0.1");
+  EXPECT_EQ(record["port"], "40124");
+  EXPECT_EQ(record["platformId"], "20000");
+
+  for (const auto& [option, value] : std::vector<std::pair<std::string, std::string>>{
+           {"--server", "ftp://127.0.0.1:1"},
+           {"--server", "http://127.0.0.1:1/version"},
+           {"--server", "http://user@host:1"},
+           {"--server", "http://127.0.0.1:0"},
+           {"--server", "http://127.0.0.1:65536"},
+           {"--game-server", "127.0.0.1"},
+           {"--game-server", "127.0.0.1:x"},
+           {"--game-server", "bad host:1"}}) {
+    SCOPED_TRACE(option + " " + value);
+    auto bad = pack({"package", (dir / "c").string(), (dir / "other").string(), option, value});
+    EXPECT_EQ(bad.status, 1) << bad.output;
+    EXPECT_TRUE(has(bad, "shell-pack: error: " + option + ": '" + value + "' is not ")) << bad.output;
+    EXPECT_FALSE(fs::exists(dir / "other"));
+  }
 }
 
 TEST(ShellPackContent, UpdateWritesOnlyWhatChangedAndTheAnswers) {

@@ -53,7 +53,7 @@ TEST(PlayerCommandLine, HelpListsEveryOption) {
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--package", "--data", "--prefs", "--settings", "--platform", "--clock", "--exit-on-log",
                              "--exit-after", "--log-file", "--window", "--headless", "--screenshot", "--start-lua",
-                             "--event"})
+                             "--event", "--summary"})
     EXPECT_TRUE(printed(run, option)) << option;
 }
 
