@@ -42,7 +42,8 @@ local function finish(reason)
   Analytics.sdkAndCustomEvent("demo_session_over")
   if state.net then state.net:close() end
   say("session over" .. (reason and (": " .. reason) or ""))
-  Application.Quit(0)
+  -- A short wait, so the connection's close is reported (at a fixed step) before the game goes.
+  Timer.Register(0.2, function() Application.Quit(0) end)
 end
 
 local function checkDone()
