@@ -79,7 +79,7 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
 
   const auto play = [&] {
     return testsupport::runPlayer({"--package", package.string(), "--data", data.string(), "--clock", "virtual",
-                                   "--exit-after", "60", "--trace-ui", "--auto-confirm", "--summary"});
+                                   "--exit-after", "600", "--trace-ui", "--auto-confirm", "--summary"});
   };
   const auto run = play();
   ASSERT_EQ(run.status, 0) << run.output;
@@ -96,6 +96,15 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
                            "[PatchScene] abManager.Init callback",
                            "[demo] awake: version 1.0.1",  // the host wakes as the object becomes active
                            "[PatchScene] LoadObjects done, luaObj active",
+                           // The demo's session, played by itself to its end.
+                           "[demo] game.Boot: demo game scripts 1.0.1",
+                           "[demo] logged in: ",
+                           "[demo] transition done",
+                           "[demo] connected to 127.0.0.1:",
+                           "[demo] received welcome (100)",
+                           "[demo] deferred download done: 3 files",
+                           "[demo] deferred image shown: Gallery/Sunset",
+                           "[demo] session over\n",
                            "\nsummary:\n"};
   for (std::size_t i = 0; i < std::size(inOrder); ++i) {
     ASSERT_NE(at(inOrder[i]), std::string::npos) << inOrder[i] << "\n" << run.output;
@@ -138,21 +147,19 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
   // The demo defers its docs and one bundle: owed while the game has not fetched them, and
   // forgotten once it has stored the last.
   const Json later = Json::parse(testsupport::readFile(server / "manifest_later"));
-  if (rows["deferred downloads"].note == "every deferred file stored") {
-    EXPECT_FALSE(fs::exists(data / "manifest_later"));
-    for (const auto& e : later["assetsList"])
-      EXPECT_EQ(testsupport::readFile(data / e["path"].get<std::string>()),
-                testsupport::readFile(server / "files" / e["path"].get<std::string>()));
-  } else {
-    EXPECT_TRUE(fs::exists(data / "manifest_later")) << rows["deferred downloads"].note;
-  }
-  // A game that connected has sent and heard something; the counts are the player's own.
-  if (rows["game session"].time != "-") {
-    std::smatch m;
-    const std::regex counts("([0-9]+) sent, ([0-9]+) received");
-    ASSERT_TRUE(std::regex_match(rows["game messages"].time, m, counts));
-    EXPECT_GT(std::stoi(m[2]), 0) << run.output;
-  }
+  EXPECT_EQ(rows["deferred downloads"].note, "every deferred file stored");
+  EXPECT_FALSE(fs::exists(data / "manifest_later"));
+  for (const auto& e : later["assetsList"])
+    EXPECT_EQ(testsupport::readFile(data / e["path"].get<std::string>()),
+              testsupport::readFile(server / "files" / e["path"].get<std::string>()));
+  // The session: login, chat and ping sent; their three echoes and the script's two pushes heard;
+  // the game closed the connection and quit before --exit-after.
+  EXPECT_EQ(rows["login"].note, "success");
+  EXPECT_EQ(rows["game session"].note, "closed");
+  EXPECT_EQ(rows["game messages"].time, "3 sent, 5 received");
+  // Game time runs ahead of the server's answers on this clock, so the bound is wide; the demo's
+  // own waits are in wall time.
+  EXPECT_LT(std::stod(rows["run"].time), 600.0) << rows["run"].time;
 
   const auto again = play();
   ASSERT_EQ(again.status, 0) << again.output;
