@@ -1,5 +1,5 @@
 // The assets room's Lua surface: textures and image files, sprites and their renderer,
-// cameras, text assets, shaders, templates, built-in resources and bundle archives.
+// cameras, text assets, materials, shaders, templates, built-in resources and bundle archives.
 
 #include "engine/lua/Registries.h"
 
@@ -9,6 +9,7 @@ void publishTextures(lua::Publisher& lua);        // Texture_lua.cpp
 void publishSprites(lua::Publisher& lua);         // Sprite_lua.cpp
 void publishCameras(lua::Publisher& lua);         // Camera_lua.cpp
 void publishTextAssets(lua::Publisher& lua);      // TextAsset_lua.cpp
+void publishMaterials(lua::Publisher& lua);       // Material_lua.cpp
 void publishResources(lua::Publisher& lua);       // Resources_lua.cpp
 void publishBundleArchives(lua::Publisher& lua);  // BundleArchive_lua.cpp
 
@@ -21,6 +22,7 @@ void publishEngineAssets(Publisher& lua) {
   publishSprites(lua);
   publishCameras(lua);
   publishTextAssets(lua);
+  publishMaterials(lua);
   publishResources(lua);
   publishBundleArchives(lua);
 }

@@ -1,10 +1,11 @@
-// The presentation room's Lua surface, one binding file per class.
+// The presentation room's Lua surface, one binding file per class. The engine's kinds these
+// classes take (vectors, colours, scene objects, cameras, materials) are the engine surface's,
+// published first.
 
 #include "shell/lua/Registries.h"
 
 namespace shell {
 
-void publishMotionKinds(engine::lua::Publisher& lua);    // MotionKinds_lua.cpp
 void publishTweenProxy(engine::lua::Publisher& lua);     // TweenProxy_lua.cpp
 void publishSceneSwitcher(engine::lua::Publisher& lua);  // SceneSwitcher_lua.cpp
 void publishGameCamera(engine::lua::Publisher& lua);                  // GameCamera_lua.cpp
@@ -14,7 +15,6 @@ void publishCoroutineRunner(engine::lua::Publisher& lua);             // Corouti
 void publishBatteMap(engine::lua::Publisher& lua);                    // BatteMap_lua.cpp
 
 void publishPresentation(engine::lua::Publisher& lua) {
-  publishMotionKinds(lua);
   publishTweenProxy(lua);
   publishSceneSwitcher(lua);
   publishGameCamera(lua);
