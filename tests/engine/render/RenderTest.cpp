@@ -373,7 +373,9 @@ TEST(RenderSceneTest, TheMaterialsTextureOffsetAndTilingShiftAndRepeatTheSprite)
                                               << c.offset.y;
   }
   // Tiled four times, the texture repeats with seams where the tiles meet.
-  s.sprite->setSprite(engine::Sprite::create(solid(2, 1, {0xFF0000FF, 0x0000FFFF}), {0, 0, 2, 1}, {0.5f, 0.5f}, 1.0f));
+  std::vector<std::uint32_t> halves;  // 8 x 4 texels, red on the left, blue on the right
+  for (int i = 0; i < 32; ++i) halves.push_back(i % 8 < 4 ? 0xFF0000FF : 0x0000FFFF);
+  s.sprite->setSprite(engine::Sprite::create(solid(8, 4, halves), {0, 0, 8, 4}, {0.5f, 0.5f}, 4.0f));
   material->setTextureScale(engine::Material::kMainTexture, {4, 1});
   material->setTextureOffset(engine::Material::kMainTexture, {0, 0});
   const auto image = s.shot("repeat");
