@@ -81,7 +81,7 @@ struct CameraView {
 };
 
 // At most this many repeats of a tiled texture are drawn along each side of a sprite.
-constexpr float kMaxRepeats = 256;
+constexpr float kMaxRepeats = 64;
 // A sprite tilted towards a perspective camera is cut into this many strips a side, so its
 // texture follows the foreshortening closely (each triangle maps its texture evenly).
 constexpr int kPerspectiveStrips = 8;
