@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/SceneObject.h"
+#include "engine/core/VectorMath.h"
 
 namespace engine {
 
@@ -13,9 +14,16 @@ Bounds SpriteRenderer::bounds() const {
   Vec2 size = sprite_->worldSize();
   float w = size.x * scale.x;
   float h = size.y * scale.y;
-  // The pivot sits at the object's position; the box's centre is offset from it.
-  Vec3 center{position.x + (0.5f - sprite_->pivot().x) * w, position.y + (0.5f - sprite_->pivot().y) * h, position.z};
-  return {center, {std::fabs(w) / 2, std::fabs(h) / 2, 0}};
+  // The pivot sits at the object's position; the quad turns about it with the world rotation.
+  const Quaternion turn = sceneObject() ? sceneObject()->rotation() : Quaternion::identity();
+  const float x0 = -sprite_->pivot().x * w, y0 = -sprite_->pivot().y * h;
+  Vec3 lo{}, hi{};
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 corner = rotate(turn, Vec3{x0 + (i & 1 ? w : 0), y0 + (i & 2 ? h : 0), 0});
+    lo = i ? minOf(lo, corner) : corner;
+    hi = i ? maxOf(hi, corner) : corner;
+  }
+  return {position + (lo + hi) * 0.5f, (hi - lo) * 0.5f};
 }
 
 }  // namespace engine

@@ -26,8 +26,9 @@ class SpriteRenderer : public Component {
   Color color() const { return color_; }
   void setColor(Color color) { color_ = color; }
 
-  // World-space box: the sprite's world size times the object's local scale, placed at the
-  // object's position according to the pivot. Zero size without a sprite.
+  // World-space box around the sprite's quad: its world size times the object's local scale,
+  // placed at the object's position by the pivot and turned about it by the object's world
+  // rotation. Zero size without a sprite.
   Bounds bounds() const;
 
  private:

@@ -1,6 +1,6 @@
 #pragma once
 // Small value types shared by the engine layer: vectors, rectangles, bounds, colours.
-// More rotation arithmetic (products, inverses, slerp) is in engine/motion/Rotation.h.
+// Their arithmetic (products, rotations of vectors, slerp, ...) is in engine/core/VectorMath.h.
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #include "engine/core/SceneObject.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/VectorMath.h"
 
 namespace engine {
 
@@ -47,6 +48,12 @@ Vec3 SceneObject::position() const {
   Vec3 p = transform_.localPosition;
   for (const SceneObject* o = parent_; o; o = o->parent_) p = p + o->transform_.localPosition;
   return p;
+}
+
+Quaternion SceneObject::rotation() const {
+  Quaternion q = Quaternion::euler(transform_.localEulerAngles);
+  for (const SceneObject* o = parent_; o; o = o->parent_) q = Quaternion::euler(o->transform_.localEulerAngles) * q;
+  return q;
 }
 
 void SceneObject::setParent(SceneObject* parent) {

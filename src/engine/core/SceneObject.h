@@ -34,6 +34,9 @@ class SceneObject : public Object {
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
   Vec3 position() const;  // world position: the parents' positions added up (no rotation or scale)
+  // World rotation: the parents' local rotations composed with this one's (outermost first).
+  // It turns what the object shows about its own position; it does not move children.
+  Quaternion rotation() const;
 
   SceneObject* parent() const { return parent_; }
   // Moves the object under `parent` (null makes it a root object of the scene).

@@ -67,9 +67,10 @@ inline Quaternion operator*(const Quaternion& a, const Quaternion& b) {
           a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 inline float dot(const Quaternion& a, const Quaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+// The identity for a zero or non-finite quaternion.
 inline Quaternion normalized(const Quaternion& q) {
   const float n = std::sqrt(dot(q, q));
-  return n > 1e-12f ? Quaternion{q.x / n, q.y / n, q.z / n, q.w / n} : Quaternion::identity();
+  return n > 1e-12f && std::isfinite(n) ? Quaternion{q.x / n, q.y / n, q.z / n, q.w / n} : Quaternion::identity();
 }
 inline Quaternion inverse(const Quaternion& q) {
   const float n = dot(q, q);
@@ -96,9 +97,9 @@ inline float angle(const Quaternion& a, const Quaternion& b) {
   const float d = std::min(std::fabs(dot(normalized(a), normalized(b))), 1.0f);
   return 2.0f * std::acos(d) * kDegreesPerRadian;
 }
-// The shortest-path interpolation between two rotations, t clamped to 0..1.
-inline Quaternion slerp(const Quaternion& from, const Quaternion& to, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
+// The shortest-path interpolation between two rotations; t beyond 0..1 carries on along the
+// same arc (an easing that overshoots turns past its end).
+inline Quaternion slerpUnclamped(const Quaternion& from, const Quaternion& to, float t) {
   Quaternion a = normalized(from), b = normalized(to);
   float d = dot(a, b);
   if (d < 0) {
@@ -109,10 +110,14 @@ inline Quaternion slerp(const Quaternion& from, const Quaternion& to, float t) {
     return normalized(Quaternion{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t,
                                  a.w + (b.w - a.w) * t});
   }
-  const float theta = std::acos(d);
+  const float theta = std::acos(std::min(d, 1.0f));
   const float sa = std::sin((1 - t) * theta) / std::sin(theta);
   const float sb = std::sin(t * theta) / std::sin(theta);
   return {a.x * sa + b.x * sb, a.y * sa + b.y * sb, a.z * sa + b.z * sb, a.w * sa + b.w * sb};
+}
+// The same with t clamped to 0..1.
+inline Quaternion slerp(const Quaternion& from, const Quaternion& to, float t) {
+  return slerpUnclamped(from, to, std::clamp(t, 0.0f, 1.0f));
 }
 
 // --- colours --------------------------------------------------------------------------

@@ -6,11 +6,7 @@ namespace engine::motion {
 
 Quaternion localRotation(const SceneObject& object) { return quatFromEuler(object.transform().localEulerAngles); }
 
-Quaternion worldRotation(const SceneObject& object) {
-  Quaternion q = localRotation(object);
-  for (const SceneObject* p = object.parent(); p; p = p->parent()) q = localRotation(*p) * q;
-  return q;
-}
+Quaternion worldRotation(const SceneObject& object) { return object.rotation(); }
 
 void setLocalRotation(SceneObject& object, Quaternion local) { object.transform().localEulerAngles = eulerFromQuat(local); }
 

@@ -68,7 +68,7 @@ void RotationTween::apply(float e) {
     if (e == 1)
       writeAngles(endAngles_);
     else
-      write(slerp(startQuat_, endQuat_, e));
+      write(slerpUnclamped(startQuat_, endQuat_, e));
     return;
   }
   switch (mode_) {

@@ -321,7 +321,11 @@ void Canvas::drawCommands(const DrawList& list) {
         const SDL_Rect target{static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)), text->width,
                               text->height};
         tint(text->texture, c.color);
+        // A text field's box cuts what does not fit in it.
+        const bool cut = c.style.clip && box.w > 0 && box.h > 0;
+        if (cut) SDL_RenderSetClipRect(renderer_, &box);
         SDL_RenderCopy(renderer_, text->texture, nullptr, &target);
+        if (cut) SDL_RenderSetClipRect(renderer_, nullptr);
         break;
       }
       case DrawCommand::Kind::Mesh: {
@@ -349,11 +353,18 @@ void Canvas::drawCommands(const DrawList& list) {
                                     {channel(m.color.r), channel(m.color.g), channel(m.color.b), channel(m.color.a)},
                                     {std::clamp(m.u * iw, 0.0f, 1.0f), std::clamp(m.v * ih, 0.0f, 1.0f)}};
         }
+        SDL_Rect clip{};
+        if (c.clip) {
+          clip = snapped(*c.clip);
+          if (clip.w <= 0 || clip.h <= 0) break;
+          SDL_RenderSetClipRect(renderer_, &clip);
+        }
         if (SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()), nullptr, 0) != 0 &&
             !meshWarned_) {
           logWarning(std::string("renderer: a mesh was not drawn: ") + SDL_GetError());
           meshWarned_ = true;
         }
+        if (c.clip) SDL_RenderSetClipRect(renderer_, nullptr);
         break;
       }
     }

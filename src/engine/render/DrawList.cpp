@@ -20,7 +20,7 @@ bool DrawCommand::operator==(const DrawCommand& other) const {
       return text == other.text && style == other.style;
     case Kind::Mesh:
       return texture == other.texture && revision == other.revision && samePicture(picture, other.picture) &&
-             vertices == other.vertices;
+             vertices == other.vertices && clip == other.clip;
   }
   return false;
 }
@@ -90,14 +90,17 @@ namespace {
 void trimTriangles(std::vector<MeshVertex>& triangles) { triangles.resize(triangles.size() / 3 * 3); }
 }  // namespace
 
-void DrawList::mesh(std::shared_ptr<const Texture> texture, std::vector<MeshVertex> triangles) {
+void DrawList::mesh(std::shared_ptr<const Texture> texture, std::vector<MeshVertex> triangles,
+                    std::optional<PixelRect> clip) {
   trimTriangles(triangles);
   if (!texture || texture->pixels().empty() || triangles.empty()) return;
+  if (clip && (clip->width <= 0 || clip->height <= 0)) return;
   DrawCommand c;
   c.kind = DrawCommand::Kind::Mesh;
   c.revision = texture->revision();
   c.texture = std::move(texture);
   c.vertices = std::move(triangles);
+  c.clip = clip;
   commands_.push_back(std::move(c));
 }
 

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct TextStyle {
   ui::TextAlign align = ui::TextAlign::Left;
   bool middle = false;  // centred vertically in its box (else from the top)
   bool wrap = true;     // lines broken to the box's width
+  bool clip = false;    // nothing drawn outside the box (a text field's box)
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 
@@ -67,8 +69,10 @@ struct DrawCommand {
   std::shared_ptr<const DrawList> picture;
   Rect source;  // images: the part of the texture or picture, in its pixels from the top left
   Sampling sampling = Sampling::Linear;
-  // Meshes: triangles, three corners each.
+  // Meshes: triangles, three corners each, and the part of the frame they may cover (all of
+  // it when not set).
   std::vector<MeshVertex> vertices;
+  std::optional<PixelRect> clip;
   // Texts.
   std::string text;
   TextStyle style;
@@ -95,8 +99,10 @@ class DrawList {
   // A part of a picture; nothing for an empty picture.
   void image(std::shared_ptr<const DrawList> picture, const Rect& source, const PixelRect& box,
              const Color& tint = Color{}, Sampling sampling = Sampling::Linear);
-  // Triangles (a multiple of three corners; a partial one at the end is dropped).
-  void mesh(std::shared_ptr<const Texture> texture, std::vector<MeshVertex> triangles);
+  // Triangles (a multiple of three corners; a partial one at the end is dropped), cut to
+  // `clip` when given.
+  void mesh(std::shared_ptr<const Texture> texture, std::vector<MeshVertex> triangles,
+            std::optional<PixelRect> clip = std::nullopt);
   void mesh(std::shared_ptr<const DrawList> picture, std::vector<MeshVertex> triangles);
 
   // Moves the commands so far into a picture of this list's size and returns it; this list

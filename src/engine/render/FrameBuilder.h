@@ -1,13 +1,16 @@
 #pragma once
 // Builds the current engine's frame as a draw list, in drawing order:
 //   1. the camera pass: for each active, enabled camera in scene order, its background colour
-//      over its viewport (nothing while it is transparent, as by default), then the active
-//      sprite renderers it sees, farther ones first (larger z: the cameras look along +z),
-//      tinted by the renderer's colour and its material's main colour, cut to the viewport;
+//      over its viewport (nothing while it is transparent, as by default), the render
+//      textures of the video players playing onto its far plane, then the active sprite
+//      renderers it sees, farther ones first (larger z: the cameras look along +z), turned by
+//      their objects' world rotation, mirrored by negative scales, their texture shifted and
+//      repeated by the material's main texture offset and tiling, tinted by the renderer's
+//      colour and its material's main colour, cut to the viewport;
 //   2. the UI pass: the trees on screen (ui::Screen: panels, then windows), each element's
 //      background, then its content (a button's face and title, a progress bar's track and
-//      filled part, a loader's image, a text field's text), then its children; UI units are
-//      turned into pixels by the root's content scale;
+//      filled part, a loader's image, a text field's text cut to its box), then its
+//      children; UI units are turned into pixels by the root's content scale;
 //   3. the overlay passes (Overlays), above everything.
 // The frame's aspect is the draw list's own size (the window or the off-screen surface).
 

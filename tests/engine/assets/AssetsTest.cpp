@@ -81,6 +81,15 @@ TEST(SpriteRendererTest, BoundsAreSpriteSizeOverPixelsPerUnitTimesLocalScaleArou
   renderer->setSprite(engine::Sprite::create(texture, {0, 0, 320, 180}, {0, 0}, 100));
   EXPECT_FLOAT_EQ(renderer->bounds().min().x, 1);  // pivot at the bottom left corner
   EXPECT_FLOAT_EQ(renderer->bounds().min().y, 2);
+
+  // Turned a quarter about its pivot and mirrored, the quad lies left of it and above it.
+  object->transform().localEulerAngles = {0, 0, 90};
+  object->transform().localScale = {-2, 3, 1};
+  b = renderer->bounds();
+  EXPECT_NEAR(b.min().x, 1 - 5.4f, 1e-4f);
+  EXPECT_NEAR(b.max().x, 1, 1e-4f);
+  EXPECT_NEAR(b.min().y, 2 - 6.4f, 1e-4f);
+  EXPECT_NEAR(b.max().y, 2, 1e-4f);
 }
 
 TEST(CameraTest, ViewportToWorldPointFollowsScreenAspectSizeAndPosition) {

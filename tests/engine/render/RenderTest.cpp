@@ -1,15 +1,18 @@
-// The renderer draws the engine's scene off screen; these read back real pixels.
+// The renderer draws the engine's scene off screen; these read back real pixels. With
+// SHELL_TEST_SHOTS set to a folder, the pictures of named shots are also written there.
 #include <gtest/gtest.h>
 
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/assets/Camera.h"
 #include "engine/assets/RenderTexture.h"
 #include "engine/assets/SpriteRenderer.h"
+#include "engine/media/VideoPlayer.h"
 #include "engine/render/Canvas.h"
 #include "engine/render/FrameBuilder.h"
 #include "engine/render/Image.h"
@@ -106,7 +109,16 @@ struct Stage {
     panel->setComponentName("Main");
     main = panel->createUI();
   }
-  render::Image shot() { return renderer->capture(); }
+  render::Image shot(const std::string& name = {}) {
+    auto image = renderer->capture();
+    if (const char* folder = std::getenv("SHELL_TEST_SHOTS"); folder && !name.empty()) {
+      std::filesystem::create_directories(folder);
+      const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+      render::writePng(image, (std::filesystem::path(folder) / (std::string(info->name()) + "-" + name + ".png")).string(),
+                       nullptr);
+    }
+    return image;
+  }
   template <class T>
   T* child(const char* name) {
     return main->childAs<T>(name);
@@ -199,6 +211,226 @@ TEST(RenderSceneTest, SpritesAreDrawnThroughTheCameraFartherFirst) {
   image = s.shot();
   EXPECT_TRUE(near(image, 250, 100, {0, 0, 0}));
   EXPECT_TRUE(near(image, 150, 100, {0, 0, 0}));
+}
+
+namespace {
+
+// An orthographic camera 2 units high and 4 wide over the 400 x 200 frame (100 pixels a unit,
+// the origin at pixel 200, 100), and a 2 x 2 unit sprite of four colours at the origin:
+// red top left, green top right, blue bottom left, white bottom right.
+struct SpriteStage : Stage {
+  engine::Camera* camera = nullptr;
+  engine::SceneObject* object = nullptr;
+  engine::SpriteRenderer* sprite = nullptr;
+
+  SpriteStage() : Stage(false) {
+    auto* eye = t->createObject("Camera");
+    eye->transform().localPosition = {0, 0, -10};
+    camera = eye->addComponent<engine::Camera>();
+    camera->setOrthographicSize(1);
+    object = t->createObject("Quad");
+    sprite = object->addComponent<engine::SpriteRenderer>();
+    sprite->setSprite(engine::Sprite::create(quadrants(), {0, 0, 32, 32}, {0.5f, 0.5f}, 16.0f));
+  }
+  static std::shared_ptr<engine::Texture> quadrants() {
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        px.push_back(y < 16 ? (x < 16 ? 0xFF0000FF : 0x00FF00FF) : (x < 16 ? 0x0000FFFF : 0xFFFFFFFF));
+    return solid(32, 32, px);
+  }
+  // The colours near the four corners of the sprite's unturned box, clockwise from top left.
+  std::vector<Rgb> corners(const render::Image& image) const {
+    return {rgb(image, 110, 10), rgb(image, 290, 10), rgb(image, 290, 190), rgb(image, 110, 190)};
+  }
+};
+
+constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kBlack{0, 0, 0};
+
+::testing::AssertionResult sameColours(const std::vector<Rgb>& got, const std::vector<Rgb>& want) {
+  for (std::size_t i = 0; i < want.size(); ++i)
+    if (std::abs(got[i].r - want[i].r) > 3 || std::abs(got[i].g - want[i].g) > 3 || std::abs(got[i].b - want[i].b) > 3)
+      return ::testing::AssertionFailure() << "sample " << i << " is " << got[i].r << "," << got[i].g << ","
+                                           << got[i].b << ", expected " << want[i].r << "," << want[i].g << ","
+                                           << want[i].b;
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(RenderSceneTest, SpritesTurnAboutTheirPivotWithTheirParents) {
+  SpriteStage s;
+  // A quarter turn about the view axis is counter-clockwise on screen.
+  s.object->transform().localEulerAngles = {0, 0, 90};
+  EXPECT_TRUE(sameColours(s.corners(s.shot("quarter")), {kGreen, kWhite, kBlue, kRed}));
+
+  // The parent's turn composes with the child's; the child stays where its position says.
+  auto* parent = s.t->createObject("Parent");
+  parent->transform().localPosition = {-0.5f, 0, 0};
+  parent->transform().localEulerAngles = {0, 0, 45};
+  s.object->setParent(parent);
+  s.object->transform().localPosition = {0.5f, 0, 0};
+  s.object->transform().localEulerAngles = {0, 0, 45};
+  EXPECT_TRUE(sameColours(s.corners(s.shot("composed")), {kGreen, kWhite, kBlue, kRed}));
+  s.object->transform().localEulerAngles = {0, 0, 135};  // a half turn in all
+  EXPECT_TRUE(sameColours(s.corners(s.shot("half")), {kWhite, kBlue, kRed, kGreen}));
+
+  // About the pivot: with the pivot at its bottom left, a quarter turn swings the sprite
+  // from x 0..2 to x -2..0 units (pixels 200..400 to 0..200).
+  s.object->setParent(nullptr);
+  s.object->transform().localPosition = {};
+  s.sprite->setSprite(engine::Sprite::create(solid(1, 1, {0xFFFFFFFF}), {0, 0, 1, 1}, {0, 0}, 1.0f));
+  s.object->transform().localEulerAngles = {0, 0, 0};
+  auto image = s.shot();
+  EXPECT_TRUE(near(image, 250, 50, kWhite));
+  EXPECT_TRUE(near(image, 150, 50, kBlack));
+  s.object->transform().localEulerAngles = {0, 0, 90};
+  image = s.shot("pivot");
+  EXPECT_TRUE(near(image, 250, 50, kBlack));
+  EXPECT_TRUE(near(image, 150, 50, kWhite));
+  EXPECT_TRUE(near(image, 150, 150, kBlack));
+}
+
+TEST(RenderSceneTest, TiltedSpritesAreForeshortened) {
+  SpriteStage s;
+  // Tilted 60 degrees about y, an orthographic camera shows it half as wide: x 150..250.
+  s.object->transform().localEulerAngles = {0, 60, 0};
+  auto image = s.shot("tilted");
+  EXPECT_TRUE(near(image, 140, 100, kBlack));
+  EXPECT_TRUE(near(image, 160, 10, kRed));
+  EXPECT_TRUE(near(image, 240, 190, kWhite));
+  EXPECT_TRUE(near(image, 260, 100, kBlack));
+  // Through a perspective camera the side turned away is shorter than the side turned near.
+  s.camera->setOrthographic(false);
+  s.camera->setFieldOfView(20);
+  s.object->transform().localEulerAngles = {0, 50, 0};  // the left side goes back
+  image = s.shot("perspective");
+  auto column = [&](int x) { return ink(image, x, 0, x + 1, 200, kBlack); };
+  int left = 0, right = 399;
+  while (left < 399 && column(left) == 0) ++left;
+  while (right > 0 && column(right) == 0) --right;
+  ASSERT_LT(left + 20, right);
+  EXPECT_LT(column(left + 3) + 10, column(right - 3));
+  EXPECT_TRUE(near(image, left + 5, 100 - column(left + 5) / 2 + 2, kRed, 40));
+}
+
+TEST(RenderSceneTest, NegativeScalesMirrorSprites) {
+  struct Case {
+    engine::Vec3 scale;
+    std::vector<Rgb> corners;
+  };
+  const Case cases[] = {
+      {{-1, 1, 1}, {kGreen, kRed, kBlue, kWhite}},
+      {{1, -1, 1}, {kBlue, kWhite, kGreen, kRed}},
+      {{-1, -1, 1}, {kWhite, kBlue, kRed, kGreen}},
+  };
+  SpriteStage s;
+  for (const auto& c : cases) {
+    s.object->transform().localScale = c.scale;
+    EXPECT_TRUE(sameColours(s.corners(s.shot("mirror")), c.corners)) << c.scale.x << " " << c.scale.y;
+  }
+  // Mirrored and turned: the mirror is the sprite's own, turned with it.
+  s.object->transform().localScale = {-1, 1, 1};
+  s.object->transform().localEulerAngles = {0, 0, 90};
+  EXPECT_TRUE(sameColours(s.corners(s.shot()), {kRed, kBlue, kWhite, kGreen}));
+}
+
+TEST(RenderSceneTest, TheMaterialsTextureOffsetAndTilingShiftAndRepeatTheSprite) {
+  // Four stripes, red, green, blue, white: across (left to right) or down (top to bottom).
+  struct Case {
+    bool across;
+    engine::Vec2 tiling, offset;
+    std::vector<Rgb> quarters;  // the middles of the sprite's four quarters, left to right or top to bottom
+  };
+  const Case cases[] = {
+      {true, {1, 1}, {0, 0}, {kRed, kGreen, kBlue, kWhite}},
+      {true, {1, 1}, {0.25f, 0}, {kGreen, kBlue, kWhite, kRed}},  // shifted left, wrapping round
+      {true, {1, 1}, {-3.75f, 0}, {kGreen, kBlue, kWhite, kRed}},
+      {true, {0.5f, 1}, {0, 0}, {kRed, kRed, kGreen, kGreen}},
+      {true, {-1, 1}, {0, 0}, {kWhite, kBlue, kGreen, kRed}},  // a negative tiling mirrors
+      {false, {1, 1}, {0, 0.25f}, {kWhite, kRed, kGreen, kBlue}},  // shifted down
+      {false, {1, 1}, {0, 0}, {kRed, kGreen, kBlue, kWhite}},
+  };
+  SpriteStage s;
+  auto material = std::make_shared<engine::Material>();
+  s.sprite->setMaterial(material);
+  for (const auto& c : cases) {
+    const std::vector<std::uint32_t> stripes{0xFF0000FF, 0x00FF00FF, 0x0000FFFF, 0xFFFFFFFF};
+    auto texture = c.across ? solid(8, 1, {stripes[0], stripes[0], stripes[1], stripes[1], stripes[2], stripes[2],
+                                           stripes[3], stripes[3]})
+                            : solid(1, 8, {stripes[0], stripes[0], stripes[1], stripes[1], stripes[2], stripes[2],
+                                           stripes[3], stripes[3]});
+    // 2 units along the stripes' run, a quarter unit across.
+    s.sprite->setSprite(engine::Sprite::create(texture, {0, 0, float(texture->width()), float(texture->height())},
+                                               {0.5f, 0.5f}, 4.0f));
+    material->setTextureScale(engine::Material::kMainTexture, c.tiling);
+    material->setTextureOffset(engine::Material::kMainTexture, c.offset);
+    const auto image = s.shot("tiled");
+    std::vector<Rgb> got;
+    for (int i = 0; i < 4; ++i)
+      got.push_back(c.across ? rgb(image, 125 + 50 * i, 100) : rgb(image, 200, 25 + 50 * i));
+    EXPECT_TRUE(sameColours(got, c.quarters)) << c.tiling.x << "," << c.tiling.y << " + " << c.offset.x << ","
+                                              << c.offset.y;
+  }
+  // Tiled four times, the texture repeats with seams where the tiles meet.
+  std::vector<std::uint32_t> halves;  // 8 x 4 texels, red on the left, blue on the right
+  for (int i = 0; i < 32; ++i) halves.push_back(i % 8 < 4 ? 0xFF0000FF : 0x0000FFFF);
+  s.sprite->setSprite(engine::Sprite::create(solid(8, 4, halves), {0, 0, 8, 4}, {0.5f, 0.5f}, 4.0f));
+  material->setTextureScale(engine::Material::kMainTexture, {4, 1});
+  material->setTextureOffset(engine::Material::kMainTexture, {0, 0});
+  const auto image = s.shot("repeat");
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(near(image, 100 + 25 * i + 12, 100, i % 2 ? kBlue : kRed)) << i;
+  // Tiling beyond sense is drawn as the nearest sensible one and leaves the rest of the frame alone.
+  material->setTextureScale(engine::Material::kMainTexture, {1e9f, std::nanf("")});
+  EXPECT_TRUE(near(s.shot(), 50, 100, kBlack));
+}
+
+TEST(RenderSceneTest, TurnedSpritesAreCutToTheViewport) {
+  SpriteStage s;
+  s.camera->setRect({0, 0, 0.5f, 1});  // the left half: 2 units wide, 2 high
+  s.object->transform().localEulerAngles = {0, 0, 45};
+  s.object->transform().localScale = {1.5f, 1.5f, 1};
+  const auto image = s.shot("cut");
+  EXPECT_GT(ink(image, 0, 0, 200, 200, kBlack), 10000);
+  EXPECT_EQ(ink(image, 200, 0, 400, 200, kBlack), 0);
+}
+
+TEST(RenderUiTest, TextsAreCutToTheirBox) {
+  Stage s;
+  // The label spans y 10..70 in pixels; four lines of 40 pixels would reach far below it.
+  s.child<ui::TextField>("label")->setText("Hello\nWorld\nAgain\nMore");
+  const auto image = s.shot("text");
+  EXPECT_GT(ink(image, 20, 10, 280, 70, {0x20, 0x40, 0x80}), 200);
+  EXPECT_EQ(ink(image, 20, 72, 230, 150, {0x20, 0x40, 0x80}), 0);
+}
+
+TEST(RenderSceneTest, AFarPlaneVideoShowsBehindItsCamerasSprites) {
+  SpriteStage s;
+  s.camera->setRect({0, 0, 0.5f, 1});  // the left half of the frame
+  s.object->transform().localPosition = {-0.5f, 0, 0};
+  s.object->transform().localScale = {0.5f, 0.5f, 1};  // x -1..0 of the viewport's -1..1: pixels 0..100
+  auto* video = s.t->createObject("Video")->addComponent<engine::VideoPlayer>();
+  auto frame = std::make_shared<engine::RenderTexture>(2, 1, 0);
+  video->setTargetTexture(frame);
+  video->setTargetCamera(s.camera);
+  video->setRenderMode(engine::VideoPlayer::RenderMode::CameraFarPlane);
+  // Nothing written yet: nothing shows.
+  EXPECT_TRUE(near(s.shot(), 150, 100, kBlack));
+  ASSERT_TRUE(frame->write({0, 255, 0, 255, 255, 255, 0, 255}));  // green | yellow
+  auto image = s.shot("video");
+  EXPECT_TRUE(near(image, 10, 20, kGreen));  // over the viewport, stretched
+  EXPECT_TRUE(near(image, 190, 100, {255, 255, 0}));
+  EXPECT_TRUE(near(image, 25, 60, kRed));     // the sprite in front
+  EXPECT_TRUE(near(image, 300, 100, kBlack));  // outside the viewport
+  // Another camera's video, a player in the other mode, or a disabled one shows nothing.
+  video->setRenderMode(engine::VideoPlayer::RenderMode::RenderTexture);
+  EXPECT_TRUE(near(s.shot(), 10, 20, kBlack));
+  video->setRenderMode(engine::VideoPlayer::RenderMode::CameraFarPlane);
+  video->setEnabled(false);
+  EXPECT_TRUE(near(s.shot(), 10, 20, kBlack));
+  video->setEnabled(true);
+  video->setTargetCamera(nullptr);
+  EXPECT_TRUE(near(s.shot(), 10, 20, kBlack));
 }
 
 TEST(RenderFrameTest, AnUnchangedFrameIsNotDrawnAgain) {
