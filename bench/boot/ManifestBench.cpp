@@ -31,7 +31,8 @@ void* counted(void* p) {
   return p;
 }
 
-void uncounted(void* p) {
+// Out of line: the compiler would take the free() inside operator delete for a mismatch.
+[[gnu::noinline]] void uncounted(void* p) {
   if (!p) return;
   liveBytes.fetch_sub(static_cast<long long>(malloc_usable_size(p)));
   std::free(p);
