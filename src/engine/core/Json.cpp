@@ -1,7 +1,9 @@
 #include "engine/core/Json.h"
 
 #include <climits>
+#include <vector>
 
+#include "engine/core/JsonStream.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -39,6 +41,13 @@ namespace {
 std::string named(std::string_view source, const std::string& what) {
   return source.empty() ? what : std::string(source) + " is " + what;
 }
+
+// The refusals of both readers, worded once.
+std::string syntaxError(std::size_t byte) { return "not valid JSON (syntax error at byte " + std::to_string(byte) + ")"; }
+std::string tooDeep(int maxDepth) { return "nested deeper than " + std::to_string(maxDepth) + " levels"; }
+constexpr const char* kOutOfRange = "not valid JSON (a number is out of range)";
+constexpr const char* kNotJson = "not valid JSON";
+constexpr const char* kNotObject = "not a JSON object";
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text, std::string* error, std::string_view source, int maxDepth) {
@@ -48,18 +57,17 @@ std::optional<Json> parseJson(std::string_view text, std::string* error, std::st
   };
   // The JSON library takes a NUL byte for the end of the text and would accept whatever follows
   // it; a raw NUL is never valid JSON.
-  if (const auto nul = text.find('\0'); nul != std::string_view::npos)
-    return fail("not valid JSON (syntax error at byte " + std::to_string(nul + 1) + ")");
-  if (jsonDepth(text, maxDepth) > maxDepth) return fail("nested deeper than " + std::to_string(maxDepth) + " levels");
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) return fail(syntaxError(nul + 1));
+  if (jsonDepth(text, maxDepth) > maxDepth) return fail(tooDeep(maxDepth));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::parse_error& e) {
     // The library's message quotes the text near the fault; give only the offset.
-    return fail("not valid JSON (syntax error at byte " + std::to_string(e.byte) + ")");
+    return fail(syntaxError(e.byte));
   } catch (const Json::out_of_range&) {
-    return fail("not valid JSON (a number is out of range)");
+    return fail(kOutOfRange);
   } catch (const std::exception&) {
-    return fail("not valid JSON");
+    return fail(kNotJson);
   }
 }
 
@@ -67,10 +75,117 @@ std::optional<Json> parseJsonObject(std::string_view text, std::string* error, s
                                     int maxDepth) {
   auto doc = parseJson(text, error, source, maxDepth);
   if (doc && !doc->is_object()) {
-    if (error) *error = named(source, "not a JSON object");
+    if (error) *error = named(source, kNotObject);
     return std::nullopt;
   }
   return doc;
+}
+
+namespace {
+// The parser's events handed to frames. A skipped object or array has a null frame on the
+// stack, so its end is matched without a frame.
+class FrameDriver {
+ public:
+  using number_integer_t = Json::number_integer_t;
+  using number_unsigned_t = Json::number_unsigned_t;
+  using number_float_t = Json::number_float_t;
+  using string_t = Json::string_t;
+  using binary_t = Json::binary_t;
+
+  FrameDriver(JsonFrame& object, int maxDepth) : object_(object), maxDepth_(maxDepth) {}
+
+  bool null() { return scalar({}); }
+  bool boolean(bool v) { return scalar({.kind = JsonScalar::Kind::Boolean, .boolean = v}); }
+  bool number_integer(number_integer_t v) { return scalar({.kind = JsonScalar::Kind::Integer, .integer = v}); }
+  bool number_unsigned(number_unsigned_t v) {
+    return scalar({.kind = JsonScalar::Kind::Unsigned, .unsignedInteger = v});
+  }
+  bool number_float(number_float_t v, const string_t&) { return scalar({.kind = JsonScalar::Kind::Float, .number = v}); }
+  bool string(string_t& v) { return scalar({.kind = JsonScalar::Kind::String, .text = &v}); }
+  bool binary(binary_t&) { return true; }  // JSON text has none
+
+  bool start_object(std::size_t) { return open(false); }
+  bool start_array(std::size_t) { return open(true); }
+  bool end_object() { return close(); }
+  bool end_array() { return close(); }
+  bool key(string_t& name) {
+    if (JsonFrame* top = stack_.back()) top->key(name);
+    return true;
+  }
+
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+    if (const auto* syntax = dynamic_cast<const Json::parse_error*>(&e))
+      why_ = syntaxError(syntax->byte);
+    else if (dynamic_cast<const Json::out_of_range*>(&e))
+      why_ = kOutOfRange;
+    else
+      why_ = kNotJson;
+    return false;
+  }
+
+  bool tooDeep() const { return tooDeep_; }
+  bool rootIsObject() const { return rootIsObject_; }
+  const std::string& why() const { return why_; }
+
+ private:
+  bool scalar(const JsonScalar& value) {
+    if (stack_.empty()) return true;  // a top-level scalar: not an object
+    if (JsonFrame* top = stack_.back()) top->scalar(value);
+    return true;
+  }
+  bool open(bool array) {
+    if (static_cast<int>(stack_.size()) >= maxDepth_) {
+      tooDeep_ = true;
+      return false;
+    }
+    JsonFrame* next = nullptr;
+    if (stack_.empty()) {
+      rootIsObject_ = !array;
+      if (!array) next = &object_;
+    } else if (JsonFrame* top = stack_.back()) {
+      next = top->open(array);
+    }
+    stack_.push_back(next);
+    return true;
+  }
+  bool close() {
+    JsonFrame* top = stack_.back();
+    stack_.pop_back();
+    if (top) top->close();
+    return true;
+  }
+
+  JsonFrame& object_;
+  const int maxDepth_;
+  std::vector<JsonFrame*> stack_;
+  bool tooDeep_ = false;
+  bool rootIsObject_ = false;
+  std::string why_ = kNotJson;
+};
+}  // namespace
+
+bool streamJsonObject(std::string_view text, JsonFrame& object, std::string* error, std::string_view source,
+                      int maxDepth) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = named(source, why);
+    return false;
+  };
+  if (const auto nul = text.find('\0'); nul != std::string_view::npos) return fail(syntaxError(nul + 1));
+  FrameDriver driver(object, maxDepth);
+  bool parsed = false;
+  try {
+    parsed = Json::sax_parse(text.begin(), text.end(), &driver);
+  } catch (const std::exception&) {
+    return fail(kNotJson);
+  }
+  if (!parsed) {
+    // The document reader checks the depth of the whole text before parsing, so nesting too
+    // deep after a syntax error is still the reason given.
+    if (driver.tooDeep() || jsonDepth(text, maxDepth) > maxDepth) return fail(tooDeep(maxDepth));
+    return fail(driver.why());
+  }
+  if (!driver.rootIsObject()) return fail(kNotObject);
+  return true;
 }
 
 void JsonRecordReader::text(const char* key, std::string& field) const {

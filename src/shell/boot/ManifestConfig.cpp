@@ -11,11 +11,9 @@ std::size_t ManifestConfig::GetHashCode() const {
 }
 
 std::optional<ManifestList> ManifestList::Parse(std::string_view text, std::string* error, std::string_view source) {
-  auto json = engine::parseJsonObject(text, error, source);
-  if (!json) return std::nullopt;
-  ManifestList list;
-  engine::readFields(engine::JsonRecordReader(*json, source, "[ManifestConfig] "), list);
-  return list;
+  // Read in one pass: a hot update reads manifests of 100,000 entries, and a document of them
+  // would cost several times the records it becomes.
+  return engine::readRecordText<ManifestList>(text, error, source, "[ManifestConfig] ");
 }
 
 std::string ManifestList::ToJson() const { return engine::fieldsToJson(*this).dump(); }

@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <unordered_set>
+
+#include "engine/core/Engine.h"
+#include "engine/core/JsonFields.h"
+#include "support/LogCapture.h"
+#include "support/Paths.h"
 
 using shell::ManifestConfig;
 using shell::ManifestList;
@@ -43,3 +52,134 @@ TEST(ManifestList, ReadsLenientlyAndWritesCompactInOrder) {
   EXPECT_FALSE(ManifestList::Parse("not json", &error));
   EXPECT_NE(error.find("not valid JSON"), std::string::npos);
 }
+
+// The one-pass reader against the document reader it replaced (parse the whole text, then read
+// the fields): the same refusals and texts, the same records, the same warnings in order.
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+std::optional<ManifestList> parseByDocument(std::string_view text, std::string* error) {
+  auto json = engine::parseJsonObject(text, error, "manifest");
+  if (!json) return std::nullopt;
+  ManifestList list;
+  engine::readFields(engine::JsonRecordReader(*json, "manifest", "[ManifestConfig] "), list);
+  return list;
+}
+
+struct Outcome {
+  bool accepted = false;
+  std::string error, written, warnings;
+};
+
+template <class Parse>
+Outcome outcomeOf(Parse&& parse, std::string_view text, testsupport::LogCapture& log) {
+  log.clear();
+  Outcome o;
+  auto list = parse(text, &o.error);
+  o.accepted = list.has_value();
+  if (list) o.written = list->ToJson();
+  o.warnings = log.text();
+  return o;
+}
+
+void expectSameAsDocumentReader(std::string_view text, testsupport::LogCapture& log) {
+  const auto ours = outcomeOf([](auto t, auto* e) { return ManifestList::Parse(t, e); }, text, log);
+  const auto theirs = outcomeOf(parseByDocument, text, log);
+  const std::string shown(text.substr(0, 200));
+  EXPECT_EQ(ours.accepted, theirs.accepted) << shown;
+  EXPECT_EQ(ours.error, theirs.error) << shown;
+  EXPECT_EQ(ours.written, theirs.written) << shown;
+  EXPECT_EQ(ours.warnings, theirs.warnings) << shown;
+}
+
+// A manifest-shaped document with the faults readers trip on: wrong kinds, keys given twice,
+// entries that are not objects, unknown nested values, numbers at the edges.
+std::string generatedManifest(std::mt19937& random) {
+  const char* values[] = {"\"a/b.ab\"", "\"\"", "null", "true", "false", "0", "-1", "12", "1.5", "-0.0", "1e3",
+                          "9223372036854775807", "9223372036854775808", "18446744073709551615",
+                          "18446744073709551616", "-9223372036854775809", "[]", "{}", "[1,{\"path\":\"x\"}]",
+                          "{\"path\":\"in\"}", "\"\\u0041\\n\""};
+  const char* keys[] = {"path", "size", "md5", "packToPackage", "pa\\u0074h", "extra", "Path", "assetsList"};
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  auto entry = [&] {
+    if (pick(8) == 0) return std::string(values[pick(std::size(values))]);
+    std::string e = "{";
+    for (int k = 0, n = pick(6); k < n; ++k) {
+      if (k) e += ",";
+      e += "\"" + std::string(keys[pick(std::size(keys))]) + "\":" + values[pick(std::size(values))];
+    }
+    return e + "}";
+  };
+  std::string doc = "{";
+  for (int part = 0, parts = 1 + pick(3); part < parts; ++part) {
+    if (part) doc += ",";
+    if (pick(4) == 0) {
+      doc += "\"other\":" + std::string(values[pick(std::size(values))]);
+      continue;
+    }
+    doc += "\"assetsList\":";
+    if (pick(6) == 0) {
+      doc += values[pick(std::size(values))];
+      continue;
+    }
+    doc += "[";
+    for (int i = 0, n = pick(6); i < n; ++i) doc += (i ? "," : "") + entry();
+    doc += "]";
+  }
+  return doc + "}";
+}
+
+TEST(ManifestListReaders, AgreeOnTheFuzzSeedsAndOnTheDamagedTexts) {
+  engine::Engine engine;
+  testsupport::LogCapture log(engine.log());
+  std::vector<std::string> texts;
+  for (const char* corpus : {"fuzz/corpus/manifest_list", "fuzz/corpus/json"})
+    for (const auto& file : fs::directory_iterator(testsupport::sourceDir() / corpus)) {
+      std::ifstream in(file.path(), std::ios::binary);
+      texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+  ASSERT_GE(texts.size(), 10u);
+  const std::string deep = std::string(64, '[') + std::string(64, ']');
+  const std::string tooDeep = std::string(65, '[') + std::string(65, ']');
+  const std::string more[] = {
+      "", " ", "[]", "7", "\"x\"", "null", "{}", "{} {}", "{\"assetsList\":[]}x",
+      // a key given twice: the last value counts, also when it has the wrong kind
+      R"({"assetsList":[{"path":"a"}],"assetsList":"no"})", R"({"assetsList":"no","assetsList":[{"path":"b"}]})",
+      R"({"assetsList":[1,{"size":"x"}],"assetsList":[{"md5":7}]})",
+      R"({"assetsList":[{"path":"a","path":5,"size":"x","size":3,"md5":[],"md5":null}]})",
+      R"({"assetsList":[{"packToPackage":true,"packToPackage":{}}, [], {"path":"p\u0000q"}]})",
+      R"({"assetsList":[{"pa\u0074h":"escaped key", "path\u0000":"other key"}]})",
+      // nesting right at the bound, beyond it, and beyond it after a syntax error
+      "{\"assetsList\":[{\"x\":" + std::string(61, '[') + std::string(61, ']') + "}]}",
+      "{\"assetsList\":[{\"x\":" + std::string(62, '[') + std::string(62, ']') + "}]}",
+      "{\"a\":tru}" + tooDeep, "{\"a\":1}" + tooDeep, deep, tooDeep, "{\"s\":\"" + tooDeep + "\"}",
+      // NUL bytes, numbers out of range, damaged text
+      "{\"assetsList\":[]}\0"s, "{\"assetsList\":[{\"path\":\"a\0\"}]}"s, "\0" + tooDeep,
+      R"({"assetsList":[{"size":1e400}]})", R"({"other":-1e999,"assetsList":[]})",
+      R"({"assetsList":[{"path":"\ud800"}]})", "{\"assetsList\":[{\"path\":\"\xff\"}]}",
+      R"({"assetsList":[{"path":"a"})", R"({"assetsList":[{"path":"a"},]})", "\xef\xbb\xbf{\"assetsList\":[]}",
+  };
+  texts.insert(texts.end(), std::begin(more), std::end(more));
+  for (const auto& text : texts) {
+    expectSameAsDocumentReader(text, log);
+    // Every cut of a short text, to meet the refusals at every point of the grammar.
+    if (text.size() < 120)
+      for (std::size_t cut = 0; cut < text.size(); ++cut) expectSameAsDocumentReader(text.substr(0, cut), log);
+  }
+}
+
+TEST(ManifestListReaders, AgreeOnGeneratedManifests) {
+  engine::Engine engine;
+  testsupport::LogCapture log(engine.log());
+  std::mt19937 random(20261224);
+  for (int i = 0; i < 3000; ++i) {
+    std::string doc = generatedManifest(random);
+    if (i % 3 == 0) doc[random() % doc.size()] = "{}[]\",:x0"[random() % 9];  // one damaged byte
+    expectSameAsDocumentReader(doc, log);
+    if (HasFailure()) break;
+  }
+}
+
+}  // namespace
