@@ -208,10 +208,18 @@ void JsonRecordReader::flag(const char* key, bool& field) const {
     wrongType(key, "true or false");
 }
 
+namespace {
+// An integer that the int64 view gives unchanged: one above INT64_MAX would come out negative.
+bool fitsInt64(const Json& v) {
+  return v.is_number_integer() &&
+         (!v.is_number_unsigned() || v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX));
+}
+}  // namespace
+
 void JsonRecordReader::integer(const char* key, std::int64_t& field) const {
   auto it = object_.find(key);
   if (it == object_.end()) return;
-  if (it->is_number_integer())
+  if (fitsInt64(*it))
     field = it->get<std::int64_t>();
   else
     wrongType(key, "an integer");
@@ -229,7 +237,7 @@ void JsonRecordReader::number(const char* key, double& field) const {
 bool JsonRecordReader::int32(const char* key, std::int64_t& value) const {
   auto it = object_.find(key);
   if (it == object_.end()) return false;
-  if (it->is_number_integer() && it->get<std::int64_t>() >= INT32_MIN && it->get<std::int64_t>() <= INT32_MAX) {
+  if (fitsInt64(*it) && it->get<std::int64_t>() >= INT32_MIN && it->get<std::int64_t>() <= INT32_MAX) {
     value = it->get<std::int64_t>();
     return true;
   }

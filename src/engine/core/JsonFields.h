@@ -251,7 +251,7 @@ class RecordFrame final : public JsonFrame {
       if (v.kind != K::Boolean) return false;
       member = v.boolean;
     } else if constexpr (std::is_same_v<M, std::int64_t>) {
-      if (!v.isInteger()) return false;
+      if (!v.fitsInt64()) return false;
       member = v.asInt64();
     } else if constexpr (std::is_same_v<M, double>) {
       if (v.kind == K::Float)
@@ -263,7 +263,7 @@ class RecordFrame final : public JsonFrame {
       else
         return false;
     } else if constexpr (std::is_enum_v<M>) {
-      if (!v.isInteger() || v.asInt64() < INT32_MIN || v.asInt64() > INT32_MAX) return false;
+      if (!v.fitsInt64() || v.asInt64() < INT32_MIN || v.asInt64() > INT32_MAX) return false;
       member = static_cast<M>(v.asInt64());
     } else {
       static_assert(!sizeof(M), "no JSON reading for this field kind");

@@ -24,8 +24,12 @@ struct JsonScalar {
   double number = 0;
   const std::string* text = nullptr;
 
-  bool isInteger() const { return kind == Kind::Integer || kind == Kind::Unsigned; }
-  // The integer as the document reader's int64 view gives it (an unsigned one is cast).
+  // An integer that fits an int64 (one above INT64_MAX is no integer field's value).
+  bool fitsInt64() const {
+    return kind == Kind::Integer ||
+           (kind == Kind::Unsigned && unsignedInteger <= static_cast<std::uint64_t>(INT64_MAX));
+  }
+  // The integer as an int64; only meaningful when fitsInt64().
   std::int64_t asInt64() const {
     return kind == Kind::Unsigned ? static_cast<std::int64_t>(unsignedInteger) : integer;
   }

@@ -39,6 +39,8 @@ engine::BundleAssetKind kindOfFile(const std::string& file) {
 
 std::optional<AssetBundleExportType> exportTypeOf(const engine::Json& value) {
   if (value.is_number_integer()) {
+    // Read unsigned first: a huge one would come out of the signed view negative.
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > INT32_MAX) return std::nullopt;
     const auto v = value.get<std::int64_t>();
     if (v < INT32_MIN || v > INT32_MAX) return std::nullopt;
     return static_cast<AssetBundleExportType>(static_cast<std::int32_t>(v));

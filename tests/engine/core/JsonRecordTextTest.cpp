@@ -103,6 +103,13 @@ TEST(JsonRecordText, ReadsEveryKindAsTheDocumentReaderDoes) {
   EXPECT_NE(byText(texts[2], log).warnings.find("[Tree] tree.json: \"weight\" is not a number"), std::string::npos);
   EXPECT_EQ(byText(texts[8], log).error.rfind("tree.json is not valid JSON (syntax error at byte ", 0), 0u);
   EXPECT_EQ(byText(texts[9], log).error, "tree.json is not valid JSON (a number is out of range)");
+  // An integer above INT64_MAX is no integer field's value (it used to come out negative).
+  for (const auto& read : {byText(texts[4], log), byDocument(texts[4], log)}) {
+    EXPECT_NE(read.written->find("\"age\":7"), std::string::npos) << *read.written;
+    EXPECT_NE(read.warnings.find("\"age\" is not an integer"), std::string::npos) << read.warnings;
+  }
+  for (const auto& read : {byText(texts[3], log), byDocument(texts[3], log)})
+    EXPECT_EQ(read.written->find("\"shade\":-1"), std::string::npos) << *read.written;
 }
 
 TEST(JsonRecordText, HonoursTheDepthBound) {
