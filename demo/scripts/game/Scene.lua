@@ -65,6 +65,26 @@ function Scene.float(object)
       :SetEase(Ease.InOutSine)
 end
 
+-- The hero rocks a little from side to side, out of step with its float.
+function Scene.wobble(object)
+  object.transform.localEulerAngles = Vec3.New(0, 0, -4)
+  return TweenProxy.DOLocalRotate(object, Vec3.New(0, 0, 4), 0.8, RotateMode.Fast):SetLoops(-1, LoopType.Yoyo)
+      :SetEase(Ease.InOutSine)
+end
+
+-- A picture that does not tile drifts slowly within itself: its own material shows 90 % of it,
+-- and the window moves from the left edge to the right and back.
+function Scene.pan(object, seconds)
+  local renderer = object:GetComponent("SpriteRenderer")
+  if renderer == nil then return nil end
+  local material = Material.New()
+  material.mainTextureScale = Vec2.New(0.9, 0.9)
+  material.mainTextureOffset = Vec2.New(0, 0.05)
+  renderer.material = material
+  return TweenProxy.DOOffset(material, Vec2.New(0.1, 0.05), seconds):SetLoops(-1, LoopType.Yoyo)
+      :SetEase(Ease.InOutSine)
+end
+
 -- A short punch of the scale, for every message that arrives. A punch ends where it started,
 -- so the one before goes first: started mid-swing, the new one would end there.
 local punching = {}
