@@ -80,7 +80,7 @@ local function showSunset()
   if state.sunset then return end
   state.sunset = Scene.spriteOf("Sunset", SUNSET, 882, 400, 260, function(object)
     if object == nil then arrived("sunset") return end
-    Scene.pan(object, 6)
+    Scene.dusk(object, 4)
     Scene.grow(object, 0.8, function()
       say("deferred image shown: " .. SUNSET)
       if state.captionNode then

@@ -72,17 +72,15 @@ function Scene.wobble(object)
       :SetEase(Ease.InOutSine)
 end
 
--- A picture that does not tile drifts slowly within itself: its own material shows 90 % of it,
--- and the window moves from the left edge to the right and back.
-function Scene.pan(object, seconds)
+-- Dusk falls on a picture: a material of its own tints it a little darker and cooler, slowly.
+-- (A tint keeps the picture smooth; a texture offset would draw it as a mesh, which the
+-- software renderer samples without filtering, and the sunset does not tile anyway.)
+function Scene.dusk(object, seconds)
   local renderer = object:GetComponent("SpriteRenderer")
   if renderer == nil then return nil end
   local material = Material.New()
-  material.mainTextureScale = Vec2.New(0.9, 0.9)
-  material.mainTextureOffset = Vec2.New(0, 0.05)
   renderer.material = material
-  return TweenProxy.DOOffset(material, Vec2.New(0.1, 0.05), seconds):SetLoops(-1, LoopType.Yoyo)
-      :SetEase(Ease.InOutSine)
+  return TweenProxy.DOColor(material, Color.New(0.82, 0.76, 0.9, 1), seconds):SetEase(Ease.InOutSine)
 end
 
 -- A short punch of the scale, for every message that arrives. A punch ends where it started,
