@@ -80,6 +80,7 @@ local function showSunset()
   if state.sunset then return end
   state.sunset = Scene.spriteOf("Sunset", SUNSET, 882, 400, 260, function(object)
     if object == nil then arrived("sunset") return end
+    Scene.dusk(object, 4)
     Scene.grow(object, 0.8, function()
       say("deferred image shown: " .. SUNSET)
       if state.captionNode then
@@ -209,7 +210,10 @@ local function buildGameScene()
   Hud.set(state.gameNode, "download", "Waiting to start")
   state.hero = Scene.spriteOf("Hero", "UI/Hero", 882, 140, 160, function(object)
     if object == nil then return end
-    Scene.slideIn(object, 1300, 140, 882, 140, 0.7, function() Scene.float(object) end)
+    Scene.slideIn(object, 1300, 140, 882, 140, 0.7, function()
+      Scene.float(object)
+      Scene.wobble(object)
+    end)
   end)
 end
 

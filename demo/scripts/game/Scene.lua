@@ -65,6 +65,24 @@ function Scene.float(object)
       :SetEase(Ease.InOutSine)
 end
 
+-- The hero rocks a little from side to side, out of step with its float.
+function Scene.wobble(object)
+  object.transform.localEulerAngles = Vec3.New(0, 0, -4)
+  return TweenProxy.DOLocalRotate(object, Vec3.New(0, 0, 4), 0.8, RotateMode.Fast):SetLoops(-1, LoopType.Yoyo)
+      :SetEase(Ease.InOutSine)
+end
+
+-- Dusk falls on a picture: a material of its own tints it a little darker and cooler, slowly.
+-- (A tint keeps the picture smooth; a texture offset would draw it as a mesh, which the
+-- software renderer samples without filtering, and the sunset does not tile anyway.)
+function Scene.dusk(object, seconds)
+  local renderer = object:GetComponent("SpriteRenderer")
+  if renderer == nil then return nil end
+  local material = Material.New()
+  renderer.material = material
+  return TweenProxy.DOColor(material, Color.New(0.82, 0.76, 0.9, 1), seconds):SetEase(Ease.InOutSine)
+end
+
 -- A short punch of the scale, for every message that arrives. A punch ends where it started,
 -- so the one before goes first: started mid-swing, the new one would end there.
 local punching = {}

@@ -1168,18 +1168,72 @@ function ManifestConfig:Equals(arg1) end
 function ManifestConfig:GetHashCode() end
 
 ---A shader and the named colours, numbers and vectors it draws with.
----@class Material
+---@class Material: Object
+---@field shader Shader The shader it draws with, or nil.
+---@field color Color The main colour (_Color), white when never set.
+---@field mainTextureOffset Vec2 The main texture's (_MainTex) offset, in whole textures; (0, 0) when never set.
+---@field mainTextureScale Vec2 The main texture's (_MainTex) tiling; (1, 1) when never set.
 Material = {}
+
+---Material.New(shader): a new material with no properties set; the shader may be nil or left out.
+---@param arg1 Shader
+---@return Material
+function Material.New(arg1) end
 
 ---The colour property of that name (white when never set).
 ---@param arg1 string
 ---@return Color
 function Material:GetColor(arg1) end
 
+---SetColor(name, colour): sets a colour property.
+---@param arg1 string
+---@param arg2 Color
+function Material:SetColor(arg1, arg2) end
+
+---Whether the colour property of that name was ever set.
+---@param arg1 string
+---@return boolean
+function Material:HasColor(arg1) end
+
 ---The number property of that name (0 when never set).
 ---@param arg1 string
 ---@return number
 function Material:GetFloat(arg1) end
+
+---SetFloat(name, number): sets a number property.
+---@param arg1 string
+---@param arg2 number
+function Material:SetFloat(arg1, arg2) end
+
+---The vector property of that name ((0, 0, 0, 0) when never set).
+---@param arg1 string
+---@return Vec4
+function Material:GetVector(arg1) end
+
+---SetVector(name, Vec4): sets a vector property.
+---@param arg1 string
+---@param arg2 Vec4
+function Material:SetVector(arg1, arg2) end
+
+---The offset of the texture property of that name ((0, 0) when never set).
+---@param arg1 string
+---@return Vec2
+function Material:GetTextureOffset(arg1) end
+
+---SetTextureOffset(name, Vec2): sets a texture property's offset.
+---@param arg1 string
+---@param arg2 Vec2
+function Material:SetTextureOffset(arg1, arg2) end
+
+---The tiling of the texture property of that name ((1, 1) when never set).
+---@param arg1 string
+---@return Vec2
+function Material:GetTextureScale(arg1) end
+
+---SetTextureScale(name, Vec2): sets a texture property's tiling.
+---@param arg1 string
+---@param arg2 Vec2
+function Material:SetTextureScale(arg1, arg2) end
 
 ---How the device reaches the internet.
 ---@enum NetworkReachability
@@ -1666,6 +1720,8 @@ SDKSystem = {
 ---@field layer integer Its layer number.
 ---@field transform Transform Its placement relative to its parent (a live view). (read-only)
 ---@field position Vec3 World position: the local positions of it and its parents added up.
+---@field rotation Quaternion World rotation: its parents' local rotations composed with its own (set: stored as local).
+---@field eulerAngles Vec3 World rotation as Euler angles in degrees, each read back in [0, 360).
 ---@field parent SceneObject Its parent, or nil for a root object.
 ---@field childCount integer How many children it has. (read-only)
 ---@field children List<SceneObject> Its children, as a list made now. (read-only)
@@ -1894,6 +1950,7 @@ function Sprite.Create(arg1, arg2, arg3, arg4) end
 ---@class SpriteRenderer: Component
 ---@field sprite Sprite The sprite it shows, or nil.
 ---@field color Color The colour it tints the sprite with.
+---@field material Material The material it draws with (its colour tints, its _MainTex offset and tiling), or nil for none.
 ---@field bounds Bounds The box it covers in the world. (read-only)
 SpriteRenderer = {}
 

@@ -32,6 +32,9 @@ void publishSprites(lua::Publisher& lua) {
                 [](SpriteRenderer& r, std::shared_ptr<Sprite> s) { r.setSprite(std::move(s)); }, "The sprite it shows, or nil.")
       .property("color", [](const SpriteRenderer& r) { return r.color(); }, [](SpriteRenderer& r, Color c) { r.setColor(c); },
                 "The colour it tints the sprite with.")
+      .property("material", [](const SpriteRenderer& r) { return r.material(); },
+                [](SpriteRenderer& r, std::shared_ptr<Material> m) { r.setMaterial(std::move(m)); },
+                "The material it draws with (its colour tints, its _MainTex offset and tiling), or nil for none.")
       .property("bounds", [](const SpriteRenderer& r) { return r.bounds(); }, "The box it covers in the world.");
 }
 

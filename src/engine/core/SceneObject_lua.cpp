@@ -16,6 +16,7 @@
 #include "engine/core/Errors.h"
 #include "engine/core/Object.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/VectorMath.h"
 #include "engine/lua/LuaRoutine.h"
 #include "engine/lua/Publish.h"
 
@@ -58,6 +59,12 @@ void setWorldPosition(SceneObject& o, Vec3 world) {
   o.transform().localPosition = world - parents;
 }
 
+// A world rotation stored as the local rotation under the parents' composed rotation.
+void setWorldRotation(SceneObject& o, const Quaternion& world) {
+  const Quaternion parents = o.parent() ? o.parent()->rotation() : Quaternion::identity();
+  o.transform().localEulerAngles = (inverse(parents) * normalized(world)).eulerAngles();
+}
+
 }  // namespace
 
 void publishSceneObjects(lua::Publisher& lua) {
@@ -93,6 +100,11 @@ void publishSceneObjects(lua::Publisher& lua) {
                 "Its placement relative to its parent (a live view).")
       .property("position", [](const SceneObject& o) { return o.position(); }, &setWorldPosition,
                 "World position: the local positions of it and its parents added up.")
+      .property("rotation", [](const SceneObject& o) { return o.rotation(); }, &setWorldRotation,
+                "World rotation: its parents' local rotations composed with its own (set: stored as local).")
+      .property("eulerAngles", [](const SceneObject& o) { return o.rotation().eulerAngles(); },
+                [](SceneObject& o, Vec3 degrees) { setWorldRotation(o, Quaternion::euler(degrees)); },
+                "World rotation as Euler angles in degrees, each read back in [0, 360).")
       .property("parent", [](const SceneObject& o) { return o.parent(); },
                 [](SceneObject& o, SceneObject* p) { o.setParent(p); }, "Its parent, or nil for a root object.")
       .method("SetParent", [](SceneObject& o, SceneObject* p) { o.setParent(p); },

@@ -124,6 +124,24 @@ TEST_F(CoreLuaTest, SceneObjectsHierarchyPlacementComponentsAndDestruction) {
   )lua");
 }
 
+TEST_F(CoreLuaTest, WorldRotationsComposeTheParentsAndAreStoredAsLocal) {
+  run(R"lua(
+    local parent, child = SceneObject.New('parent'), SceneObject.New('child')
+    child:SetParent(parent)
+    parent.transform.localEulerAngles = Vec3.New(0, 0, 30)
+    child.transform.localRotation = Quaternion.Euler(0, 0, 45)
+    near(child.eulerAngles.z, 75, 'the parent turns the child')
+    near(Quaternion.Angle(child.rotation, Quaternion.Euler(0, 0, 75)), 0, 'as a quaternion')
+    child.eulerAngles = Vec3.New(0, 0, 10)
+    near(child.transform.localEulerAngles.z, 340, 'set in the world, stored under the parent')
+    child.rotation = Quaternion.Euler(0, 90, 0)
+    near(Quaternion.Angle(child.rotation, Quaternion.Euler(0, 90, 0)), 0, 'a quaternion round trip')
+    near(Quaternion.Angle(parent.transform.localRotation, Quaternion.Euler(0, 0, 30)), 0, 'the parent unchanged')
+    parent.eulerAngles = Vec3.New(0, 0, -90)
+    near(parent.transform.localEulerAngles.z, 270, 'a root object: world is local, read in [0, 360)')
+  )lua");
+}
+
 TEST_F(CoreLuaTest, RoutinesWaitForFramesSecondsConditionsAndEndOnErrors) {
   run(R"lua(
     host = SceneObject.New('host'):AddComponent('Camera')

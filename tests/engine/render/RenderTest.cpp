@@ -18,6 +18,9 @@
 #include "engine/render/Image.h"
 #include "engine/render/Overlay.h"
 #include "engine/render/Renderer.h"
+#include "engine/lua/LuaEnv.h"
+#include "engine/lua/Publish.h"
+#include "engine/lua/Registries.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Loader.h"
 #include "engine/ui/Packages.h"
@@ -383,6 +386,25 @@ TEST(RenderSceneTest, TheMaterialsTextureOffsetAndTilingShiftAndRepeatTheSprite)
   // Tiling beyond sense is drawn as the nearest sensible one and leaves the rest of the frame alone.
   material->setTextureScale(engine::Material::kMainTexture, {1e9f, std::nanf("")});
   EXPECT_TRUE(near(s.shot(), 50, 100, kBlack));
+}
+
+TEST(RenderSceneTest, ARotationAndAnOffsetSetByAScriptChangeTheFrame) {
+  SpriteStage s;
+  engine::lua::LuaEnv env;
+  {
+    engine::lua::Publisher lua(env);
+    engine::lua::publishEngine(lua);
+  }
+  env.setGlobal("quad", s.object);
+  env.doString("quad.eulerAngles = Vec3.New(0, 0, 90)", "turn");
+  EXPECT_TRUE(sameColours(s.corners(s.shot("lua-turn")), {kGreen, kWhite, kBlue, kRed}));
+  env.doString(R"(
+    quad.eulerAngles = Vec3.zero
+    local m = Material.New()
+    m.mainTextureOffset = Vec2.New(0.5, 0)
+    quad:GetComponent('SpriteRenderer').material = m
+  )", "offset");
+  EXPECT_TRUE(sameColours(s.corners(s.shot("lua-offset")), {kGreen, kRed, kBlue, kWhite}));
 }
 
 TEST(RenderSceneTest, TurnedSpritesAreCutToTheViewport) {

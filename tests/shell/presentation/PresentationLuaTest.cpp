@@ -82,4 +82,28 @@ TEST_F(PresentationLuaTest, ScriptsSetTheSwitchersCallbacksAndPlayTransitions) {
   EXPECT_EQ(r.at(1).as<int>(), 1);
 }
 
+TEST_F(PresentationLuaTest, AScriptsMaterialOnARendererIsTweenedToItsEnds) {
+  env.doString(R"(
+    sky = SceneObject.New('Sky')
+    local renderer = sky:AddComponent('SpriteRenderer')
+    renderer.material = Material.New()
+    offsetDone = 0
+    TweenProxy.DOOffset(renderer.material, Vec2.New(0.5, 0.25), 0.5, function() offsetDone = offsetDone + 1 end)
+    TweenProxy.DOTiling(renderer.material, Vec2.New(2, 3), '_MainTex', 0.5)
+    TweenProxy.DOLocalRotate(sky, Vec3.New(0, 0, 20), 0.5, RotateMode.Fast)
+  )", "t");
+  t.frames(40);
+  auto r = env.doString(R"(
+    local m = sky:GetComponent('SpriteRenderer').material
+    return offsetDone, m.mainTextureOffset.x, m.mainTextureOffset.y, m.mainTextureScale.x, m.mainTextureScale.y,
+           sky.eulerAngles.z
+  )", "t");
+  EXPECT_EQ(r.at(0).as<int>(), 1);
+  EXPECT_FLOAT_EQ(r.at(1).as<float>(), 0.5f);
+  EXPECT_FLOAT_EQ(r.at(2).as<float>(), 0.25f);
+  EXPECT_FLOAT_EQ(r.at(3).as<float>(), 2.0f);
+  EXPECT_FLOAT_EQ(r.at(4).as<float>(), 3.0f);
+  EXPECT_NEAR(r.at(5).as<float>(), 20.0f, 1e-2);
+}
+
 }  // namespace
