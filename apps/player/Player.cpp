@@ -179,7 +179,7 @@ void Player::drawStatus(const std::string& text) {
 void Player::installLogSinks() {
   engine_->log().addSink([this](engine::LogType type, std::string_view message, std::string_view) {
     const std::string line = formatLogLine(engine::logTypeName(type), message);
-    writeOutput(line);
+    if (type >= options_.logLevel) writeOutput(line);
     if (logFile_) {
       std::fwrite(line.data(), 1, line.size(), logFile_);
       std::fflush(logFile_);

@@ -102,6 +102,13 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
           "SECONDS"));
   app.add_option("--log-file", o.logFile, "also write the log to FILE")
       ->option_text("FILE");
+  std::map<std::string, engine::LogType> levels{
+      {"info", engine::LogType::Info}, {"warning", engine::LogType::Warning}, {"error", engine::LogType::Error}};
+  app.add_option("--log-level", o.logLevel,
+                 "the least level of the lines written to the terminal: info (default), warning or error; the log "
+                 "file keeps every line")
+      ->option_text("info|warning|error")
+      ->transform(CLI::CheckedTransformer(levels, CLI::ignore_case));
   app.add_flag("--open-urls", o.openUrls, "hand URLs that the game opens to the desktop's opener");
   app.add_flag("--trace-ui", o.traceUi, "print a line 'ui <path> <property>=<value>' whenever the shown UI changes");
   app.add_flag("--auto-confirm", o.autoConfirm,
@@ -115,8 +122,14 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
             return parseScreenSize(text, w, h) ? std::string() : "expected WIDTHxHEIGHT, for example 1136x640";
           },
           "WIDTHxHEIGHT"));
-  app.add_option("--lang", o.lang, "preset the language code (the settings string \"font\"), for example 3 for English")
-      ->option_text("CODE");
+  // The codes the boot screen knows, by number or by the name of their UI package branch.
+  std::map<std::string, std::string> languages{{"main", "1"}, {"\u4e3b\u5e72", "1"}, {"tc", "2"}, {"en", "3"},
+                                               {"rus", "4"},  {"vn", "5"},               {"kor", "6"}};
+  app.add_option("--lang", o.lang,
+                 "preset the language (the settings string \"font\"): 1 or main, 2 or tc, 3 or en, 4 or rus, 5 or vn, "
+                 "6 or kor")
+      ->option_text("CODE|BRANCH")
+      ->transform(CLI::CheckedTransformer(languages, CLI::ignore_case));
   app.add_option("--sdk-answers", o.sdkAnswers,
                  "how the desktop channel SDK answers logins, payments and the rest (docs/sdk-desktop.md); "
                  "without it every operation succeeds with a desktop user")

@@ -7,6 +7,7 @@
 
 #include "engine/core/Application.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/core/Log.h"
 #include "player/DisplayOptions.h"
 
 namespace player {
@@ -29,6 +30,7 @@ struct PlayerOptions {
   std::optional<std::string> exitOnLog;
   std::optional<double> exitAfter;
   std::string logFile;
+  engine::LogType logLevel = engine::LogType::Info;  // the least level written to the terminal
   bool openUrls = false;
   bool traceUi = false;      // a line "ui <path> <property>=<value>" whenever the shown UI changes
   bool autoConfirm = false;  // click the boot screen's confirm button on every page that shows it

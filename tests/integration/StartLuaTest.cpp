@@ -49,7 +49,7 @@ TEST(PlayerStartLua, TheEntryScriptRunsAfterTheInstallAndReceivesTheEvents) {
   boottest::writePackage(package / "assets", "1.2.0", scripts);
 
   auto run = runPlayer({"--package", package.string(), "--data", data.string(), "--clock", "virtual", "--exit-after",
-                        "30", "--start-lua", "--event", "1.01:back-down", "--event", "1.06:back-up", "--event",
+                        "30", "--start-lua", "--trace-ui", "--event", "1.01:back-down", "--event", "1.06:back-up", "--event",
                         "1.5:pause", "--event", "1.6:resume", "--event", "1.2:confirm", "--event", "2:quit"});
   EXPECT_EQ(run.status, 0) << run.output;
   for (const char* line : {"info [t] awake 1.2.0 10000 3 false\n", "info [t] start\n", "info [t] onInto\n",
@@ -63,4 +63,7 @@ TEST(PlayerStartLua, TheEntryScriptRunsAfterTheInstallAndReceivesTheEvents) {
   EXPECT_TRUE(printed(run, "[PatchScene] --start-lua: the network stages are skipped")) << run.output;
   EXPECT_FALSE(printed(run, "\nerror ")) << run.output;
   EXPECT_FALSE(printed(run, "\nexception ")) << run.output;
+  // Nothing is checked on this road, and the boot screen does not say so.
+  EXPECT_FALSE(printed(run, "Checking for updates")) << run.output;
+  EXPECT_TRUE(printed(run, "ui Main/tips_window visible=false")) << run.output;
 }

@@ -35,10 +35,25 @@ Engine* Engine::tryCurrent() { return g_current; }
 
 void Engine::reportCallbackError(const char* what, Component* component, const char* message) {
   std::string where = std::string("in ") + (component ? component->typeName() : "?") + "." + what;
-  if (auto* e = tryCurrent())
-    e->log().exception(message, where);
+  engine::logFailure(message, where);
+}
+
+void Engine::logFailure(std::string_view message, std::string_view trace) {
+  std::string key(message);
+  key += '\0';
+  key += trace;
+  const auto verdict = repeatedFailures_.note(key, message, time_.realtimeSinceStartup);
+  if (verdict.writeInFull)
+    log_.exception(message, trace);
+  else if (verdict.repeat)
+    log_.exception(*verdict.repeat);
+}
+
+void logFailure(std::string_view message, std::string_view trace) {
+  if (auto* e = Engine::tryCurrent())
+    e->logFailure(message, trace);
   else
-    engine::log().exception(message, where);
+    engine::log().exception(message, trace);
 }
 
 // ---- scene ------------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/JobService.h"
 #include "engine/core/Log.h"
+#include "engine/core/RepeatedMessages.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/Time.h"
@@ -94,6 +95,11 @@ class Engine {
   bool applicationPaused() const { return paused_; }
   // Destroys every object now, running their callbacks (the application ends).
   void shutdown();
+
+  // Logs a failure at exception level. A failure that comes again with the same message and
+  // trace (a callback failing every frame) is written once, then counted: one line
+  // "repeated N times: <message>" at most once a second of real time.
+  void logFailure(std::string_view message, std::string_view trace);
 
   // Runs a callback of a component, logging what escapes it.
   template <class F>
@@ -186,6 +192,8 @@ class Engine {
   double fixedAccumulator_ = 0;
   bool paused_ = false;
 
+  RepeatedMessages repeatedFailures_;
+
   std::mutex postedMutex_;  // guards posted_
   std::vector<std::function<void()>> posted_;
 };
@@ -195,5 +203,7 @@ inline Time& time() { return Engine::current().time(); }
 inline Application& app() { return Engine::current().app(); }
 inline Input& input() { return Engine::current().input(); }
 inline void destroy(Object* object) { Engine::current().destroy(object); }
+// Engine::logFailure on the current engine; a plain exception line when none runs.
+void logFailure(std::string_view message, std::string_view trace);
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <unordered_set>
 
+#include "engine/core/Engine.h"
 #include "engine/lua/ClassBuilder.h"
 
 namespace engine::lua {
@@ -543,7 +544,7 @@ std::vector<LuaRef> resultsAbove(lua_State* L, int handler) {
 void logCallbackFailure(const std::exception* e) noexcept {
   try {
     if (auto* luaError = dynamic_cast<const LuaError*>(e))
-      engine::logException(luaError->message(), luaError->traceback());
+      engine::logFailure(luaError->message(), luaError->traceback());
     else if (e)
       engine::logError(std::string("Lua callback failed: ") + e->what());
     else

@@ -425,7 +425,7 @@ void PatchScene::OnAssetCopyOver() {
   engine::logInfo("local files check over ~");
   engine::runEnd("install");
   engine::logInfo("start check hotfix files");
-  SetTipPage(CHECK_VERSION);
+  if (!StartLuaAfterInstall()) SetTipPage(CHECK_VERSION);  // --start-lua checks nothing
   if (auto* store = engine::SettingsStore::current())
     store->setInt(platformId + "_" + originalVersionStr, 1);
   else

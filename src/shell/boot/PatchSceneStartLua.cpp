@@ -53,6 +53,8 @@ bool PatchScene::StartLuaAfterInstall() {
 }
 
 void PatchScene::StartLuaOffline() {
+  // Nothing is checked on this road: the boot screen's tip says nothing while the scripts start.
+  SetTipPage(0);
   engine::runBegin("game start");
   engine::logInfo("[PatchScene] --start-lua: the network stages are skipped; the scripts start with the persistent "
                   "version file");

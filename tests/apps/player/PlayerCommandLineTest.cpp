@@ -79,7 +79,11 @@ TEST(PlayerCommandLine, BadArgumentsGiveOneLineNamingTheArgumentAndStatusTwo) {
                                          {{"--event", "soon:quit"}, "--event"},
                                          {{"--event", "1:jump"}, "--event"},
                                          {{"--event", "-1:quit"}, "--event"},
-                                         {{"--event", "quit"}, "--event"}}) {
+                                         {{"--event", "quit"}, "--event"},
+                                         {{"--lang", "kr"}, "--lang"},
+                                         {{"--lang", "0"}, "--lang"},
+                                         {{"--lang", "7"}, "--lang"},
+                                         {{"--log-level", "debug"}, "--log-level"}}) {
     ProcessResult run = runPlayer(c.args);
     EXPECT_EQ(run.status, 2) << c.args[0];
     EXPECT_TRUE(printed(run, c.named)) << c.args[0] << ": " << run.output;
@@ -102,6 +106,23 @@ TEST(PlayerCommandLine, ExitConditionsAndTheLogFile) {
 
   ProcessResult timed = runPlayer(p.common() + Args{"--exit-after", "0.5"});
   EXPECT_EQ(timed.status, 0) << timed.output;
+
+  // The terminal shows warnings and worse; the log file keeps every line, and --exit-on-log sees them all.
+  const auto quiet = p.dir / "quiet.log";
+  ProcessResult warnings = runPlayer(p.common() + Args{"--log-level", "warning", "--log-file", quiet.string(),
+                                                       "--exit-on-log", "player started", "--exit-after", "5"});
+  EXPECT_EQ(warnings.status, 0) << warnings.output;
+  EXPECT_FALSE(printed(warnings, "info ")) << warnings.output;
+  EXPECT_NE(readFile(quiet).find("info player started"), std::string::npos);
+}
+
+TEST(PlayerCommandLine, TheLanguageIsANumberOrItsBranchName) {
+  Package p;
+  for (const auto& [lang, branch] : std::vector<std::pair<std::string, std::string>>{
+           {"kor", "branch kor"}, {"RUS", "branch rus"}, {"3", "branch en"}, {"main", "language 1:"}}) {
+    ProcessResult run = runPlayer(p.common() + Args{"--lang", lang, "--exit-on-log", branch, "--exit-after", "5"});
+    EXPECT_EQ(run.status, 0) << lang << ": " << run.output;
+  }
 }
 
 TEST(PlayerLogFormat, LevelWordThenMessageWithIndentedContinuationLines) {

@@ -113,7 +113,23 @@ TEST(EngineLifecycle, AnErrorInACallbackIsLoggedAndTheLoopGoesOn) {
   bad->throwOnUpdate = true;
   t.frames(3);
   EXPECT_EQ(good->updates, 3);
-  EXPECT_EQ(t.countLogged("update failed on purpose", LogType::Exception), 3);
+  EXPECT_EQ(t.countLogged("update failed on purpose", LogType::Exception), 1);
+}
+
+TEST(EngineLifecycle, AnErrorRepeatedEveryFrameIsWrittenOnceThenCountedOnceASecond) {
+  TestEngine t;
+  auto* bad = SceneObject::create("bad")->addComponent<Probe>();
+  bad->throwOnUpdate = true;
+  auto* other = SceneObject::create("other")->addComponent<Probe>();
+  int n = 0;
+  other->onUpdateHook = [&n] { throw std::runtime_error("failure " + std::to_string(n++ % 2)); };
+  t.frames(150);  // 2.5 s
+  EXPECT_EQ(t.countLogged("update failed on purpose", LogType::Exception), 3);  // in full, then two counts
+  EXPECT_EQ(t.countLogged(" times: update failed on purpose", LogType::Exception), 2);
+  EXPECT_EQ(t.countLogged("repeated 60 times: update failed on purpose", LogType::Exception), 1);  // the first second
+  // Messages that differ are each written in full once.
+  EXPECT_EQ(t.countLogged("failure 0", LogType::Exception), 3);
+  EXPECT_EQ(t.countLogged("failure 1", LogType::Exception), 3);
 }
 
 TEST(EngineLifecycle, FixedStepsFollowGameTimeAndPauseReachesComponents) {
