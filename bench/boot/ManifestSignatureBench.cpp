@@ -5,9 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "shell/boot/ManifestConfig.h"
 #include "shell/crypto/RSAHelper.h"
@@ -55,6 +57,12 @@ long check(const std::string& remote, const std::string& local, const std::strin
 
 double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void BM_ManifestSignature100k(benchmark::State& state) {
   const auto keys = shell::RSAHelper::GenerateKeyPair(2048);
   const std::string remote = manifestText(100000, true), local = manifestText(100000, false);
@@ -63,13 +71,15 @@ void BM_ManifestSignature100k(benchmark::State& state) {
     state.SkipWithError("the check does not find the 10,000 changed entries");
     return;
   }
-  double plain = 0, verified = 0, alone = 0;
+  // Per run, in seconds; medians are reported, since the machine's other work adds noise of a
+  // few milliseconds to single runs.
+  std::vector<double> plain, verified, added, alone;
   int runs = 0;
   for (auto _ : state) {
-    const auto timed = [](double& total, auto&& work) {
+    const auto timed = [](std::vector<double>& times, auto&& work) {
       const auto start = Clock::now();
       benchmark::DoNotOptimize(work());
-      total += seconds(start);
+      times.push_back(seconds(start));
     };
     const auto withSignature = [&] { return check(remote, local, &signature, keys.publicKeyXml); };
     const auto withoutSignature = [&] { return check(remote, local, nullptr, {}); };
@@ -79,15 +89,16 @@ void BM_ManifestSignature100k(benchmark::State& state) {
     timed(plain, withoutSignature);
     if (!signedFirst) timed(verified, withSignature);
     timed(alone, [&] { return shell::manifestsig::Problem(signature, remote, "1.0.1", keys.publicKeyXml); });
+    added.push_back(verified.back() - plain.back());
     ++runs;
   }
   state.counters["text_MiB"] = double(remote.size()) / (1024.0 * 1024.0);
-  state.counters["unsigned_check_ms"] = plain / runs * 1000;
-  state.counters["signed_check_ms"] = verified / runs * 1000;
-  state.counters["added_ms"] = (verified - plain) / runs * 1000;
-  state.counters["signature_alone_ms"] = alone / runs * 1000;
+  state.counters["unsigned_check_ms"] = median(plain) * 1000;
+  state.counters["signed_check_ms"] = median(verified) * 1000;
+  state.counters["added_ms"] = median(added) * 1000;  // of the paired differences
+  state.counters["signature_alone_ms"] = median(alone) * 1000;
 }
-BENCHMARK(BM_ManifestSignature100k)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ManifestSignature100k)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
