@@ -174,6 +174,7 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
                                               "--exit-on-log", "[PatchScene] LoadObjects done", "--summary"});
   ASSERT_EQ(player.status, 0) << player.output;
   EXPECT_TRUE(testsupport::printed(player, "remote manifestUrl is " + filesUrl + "/manifest")) << player.output;
+  EXPECT_TRUE(testsupport::printed(player, "remote manifest signature is " + filesUrl + "/manifest.sig")) << player.output;
   EXPECT_TRUE(testsupport::printed(player, "version and manifest been updated")) << player.output;
   EXPECT_FALSE(testsupport::printed(player, "down load assets failed ~")) << player.output;
   EXPECT_TRUE(testsupport::printed(player, "[demo] awake: version 1.0.1")) << player.output;
