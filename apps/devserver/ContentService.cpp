@@ -257,6 +257,7 @@ void ContentService::install() {
   server_->Put("/analytics", route("analytics"));
   if (!settings_.answersOnly) {
     server_->Get("/manifest", route("manifest"));
+    server_->Get("/manifest.sig", route("signature"));
     server_->Get("/files/.*", route("files"));
   }
   server_->Get(".*", route(""));
@@ -292,12 +293,14 @@ ContentService::Answer ContentService::hotfixAnswer(const httplib::Request& req)
   if (auto v = body->find("VersionId"); v != body->end() && v->is_string()) note += ", version " + printable(v->get<std::string>(), 32);
 
   auto text = safeId(platform) ? readSmallFile(root_ / "hotfix" / (platform + ".json")) : std::nullopt;
-  std::string csharp, lua;
+  std::string csharp, lua, signature;
   if (text) {
     auto stored = engine::parseJsonObject(*text, &error, "the stored hotfix answer");
     if (!stored) return Answer::text(500, "the stored hotfix answer is damaged", error);
     if (auto c = stored->find("CSharpHotfix"); c != stored->end() && c->is_string()) csharp = c->get<std::string>();
     if (auto l = stored->find("LuaHotfix"); l != stored->end() && l->is_string()) lua = l->get<std::string>();
+    // shell-pack update --key stores the chunk's signature; --hotfix-key signs it afresh instead.
+    if (auto g = stored->find("Signature"); g != stored->end() && g->is_string()) signature = g->get<std::string>();
   } else {
     note += ", no hotfix: empty answer";
   }
@@ -307,6 +310,9 @@ ContentService::Answer ContentService::hotfixAnswer(const httplib::Request& req)
   if (signer_) {
     answer["Signature"] = signSha256(signer_->key.get(), csharp);
     note += ", signed";
+  } else if (!signature.empty()) {
+    answer["Signature"] = signature;
+    note += ", signed by the content";
   }
   Answer a;
   a.body = answer.dump();
@@ -390,6 +396,7 @@ void ContentService::handle(const std::string& route, const httplib::Request& re
   else if (route == "hotfix") a = hotfixAnswer(req);
   else if (route == "analytics") a = analytics(req);
   else if (route == "manifest") a = file(req, root_ / "manifest", "application/json");
+  else if (route == "signature") a = file(req, root_ / "manifest.sig", "application/json");
   else if (route == "files") {
     const std::string rel = req.path.substr(std::string_view("/files/").size());
     auto normal = engine::ArchiveReader::normalizeEntryName(rel);

@@ -6,7 +6,7 @@ namespace devserver {
 
 namespace {
 
-const char* const kRoutes[] = {"version", "hotfix", "manifest", "files", "analytics"};
+const char* const kRoutes[] = {"version", "hotfix", "manifest", "signature", "files", "analytics"};
 
 bool number(std::string_view text, std::int64_t low, std::int64_t high, std::int64_t& out) {
   if (text.empty()) return false;
@@ -44,7 +44,7 @@ std::optional<Fault> parseFault(const std::string& text, std::string* error) {
   f.route = parts[0];
   bool known = f.route.starts_with("/");
   for (const char* r : kRoutes) known = known || f.route == r;
-  if (!known) return fail("unknown route \"" + f.route + "\"; routes: version, hotfix, manifest, files, analytics, or a path starting with /");
+  if (!known) return fail("unknown route \"" + f.route + "\"; routes: version, hotfix, manifest, signature, files, analytics, or a path starting with /");
   const std::string& kind = parts[1];
   std::int64_t value = 0;
   if (kind.starts_with("delay=")) {

@@ -3,7 +3,8 @@
 // new manifest, the deferred entries, the files that changed under files/ (the layout the
 // client fetches: resource URL + "/" + manifest path), and the answers of the version and
 // hotfix checks for every platform. Only what changed is written; the same inputs always
-// give the same bytes.
+// give the same bytes. With --key the manifest gets its detached signature ("manifest.sig")
+// and the hotfix answers their "Signature", under one private key (docs/content-signing.md).
 
 #include <iostream>
 #include <map>
@@ -18,7 +19,11 @@
 #include "shell/boot/PatchScene.h"
 #include "shell/boot/VersionConfig.h"
 #include "shell/core/BuildSettings.h"
+#include "shell/crypto/Base64.h"
+#include "shell/crypto/CryptoError.h"
 #include "shell/crypto/EncryptionCreator.h"
+#include "shell/crypto/RSAHelper.h"
+#include "shell/download/ManifestSignature.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -80,7 +85,24 @@ void setAnswerKeys(shell::VersionConfigForServer& a, const Json& keys) {
   }
 }
 
-std::string hotfixAnswer(const ContentDescription& c) {
+// The private key of --key, checked before anything is built: a private key in the XML form
+// whose public half is the one that the old package's clients verify with, if they do.
+std::string readSigningKey(const std::string& file, const OldPackage& old) {
+  const std::string key = readWholeFile(file);
+  const std::string probe = "shell-pack update --key";
+  try {
+    const auto signature = shell::RSAHelper::SignWithKey(probe, key);
+    if (old.settings && !old.settings->contentPublicKey.empty() &&
+        !shell::RSAHelper::VerifyWithKey(probe, signature, old.settings->contentPublicKey))
+      throw PackError("--key " + file + " is not the pair of the old package's \"contentPublicKey\": its clients "
+                      "would refuse what it signs");
+  } catch (const shell::CryptoError& e) {
+    throw PackError("--key " + file + ": " + e.what());
+  }
+  return key;
+}
+
+std::string hotfixAnswer(const ContentDescription& c, const std::string& signingKey) {
   shell::GameHotfixConfig hotfix;
   if (c.csharpHotfix) {
     const std::string source = readWholeFile(*c.csharpHotfix);
@@ -91,6 +113,8 @@ std::string hotfixAnswer(const ContentDescription& c) {
   nlohmann::ordered_json j;
   j["CSharpHotfix"] = hotfix.CSharpHotfix;
   j["LuaHotfix"] = hotfix.LuaHotfix;
+  if (!signingKey.empty())
+    j["Signature"] = Pellory::RcxCrypto::Base64::ToBase64String(shell::RSAHelper::SignWithKey(hotfix.CSharpHotfix, signingKey));
   try {
     return j.dump();
   } catch (const nlohmann::json::exception&) {
@@ -102,7 +126,7 @@ std::string hotfixAnswer(const ContentDescription& c) {
 
 void addUpdateCommand(CLI::App& app) {
   struct Options {
-    std::string oldPackage, content, out;
+    std::string oldPackage, content, out, key;
     bool full = false;
   };
   auto o = std::make_shared<Options>();
@@ -115,9 +139,18 @@ void addUpdateCommand(CLI::App& app) {
       ->check(CLI::ExistingPath);
   cmd->add_option("OUT", o->out, "The folder to write the server's files to")->required();
   cmd->add_flag("--full", o->full, "Write every file of the new manifest under files/, not only the changed ones");
+  cmd->add_option("--key", o->key,
+                  "Sign the manifest (manifest.sig) and the hotfix chunk with this private key (<RSAKeyValue> XML, "
+                  "as keygen writes it)")
+      ->check(CLI::ExistingFile)
+      ->type_name("PRIVATE.xml");
   cmd->callback([o] {
     const ContentDescription content = readContentDescription(o->content);
     const OldPackage old = readOldPackage(o->oldPackage);
+    const std::string signingKey = o->key.empty() ? std::string() : readSigningKey(o->key, old);
+    if (signingKey.empty() && old.settings && !old.settings->contentPublicKey.empty())
+      throw PackError("the old package's build settings carry \"contentPublicKey\": its clients refuse an unsigned "
+                      "manifest (sign with --key PRIVATE.xml)");
     const std::string& newVersion = content.version.version;
     const int order = shell::PatchScene::CompareVersion(old.version, newVersion);
     if (order == shell::PatchScene::VERSION_BIGGER)
@@ -162,9 +195,15 @@ void addUpdateCommand(CLI::App& app) {
       ++removed;
       std::cout << "  " << path << " (removed)\n";
     }
-    writeOutputFile(output.staging() / "manifest", built.manifestText());
+    const std::string manifestText = built.manifestText();
+    writeOutputFile(output.staging() / "manifest", manifestText);
     std::cout << "  manifest: " << built.manifest.size() << " entries: " << changed << " changed, " << added
               << " added, " << removed << " removed, " << built.manifest.size() - changed - added << " unchanged\n";
+    if (!signingKey.empty()) {
+      const std::string sigName(shell::manifestsig::kFileName);
+      writeOutputFile(output.staging() / sigName, shell::manifestsig::Sign(manifestText, newVersion, signingKey));
+      std::cout << "  " << sigName << ": the manifest signed as version " << newVersion << "\n";
+    }
     if (!later.empty()) {
       shell::ManifestList list;
       list.assetsList = later;
@@ -173,7 +212,7 @@ void addUpdateCommand(CLI::App& app) {
     }
     if (o->full) std::cout << "  files/: every file of the manifest (--full)\n";
 
-    const std::string hotfix = hotfixAnswer(content);
+    const std::string hotfix = hotfixAnswer(content, signingKey);
     for (const auto& [platform, keys] : content.platforms) {
       shell::VersionConfigForServer answer;
       answer.ManifestUrl = "{base}";
@@ -188,7 +227,7 @@ void addUpdateCommand(CLI::App& app) {
       writeOutputFile(output.staging() / "hotfix" / (platform + ".json"), hotfix);
       std::cout << "  version/" << platform << ".json: VersionId " << answer.VersionId << ", MinHotFixVersion "
                 << answer.MinHotFixVersion << "\n"
-                << "  hotfix/" << platform << ".json\n";
+                << "  hotfix/" << platform << ".json" << (signingKey.empty() ? "" : " (signed)") << "\n";
     }
     output.commit();
     std::cout << "wrote " << output.target().string() << " (" << written << " files under files/, " << bytes

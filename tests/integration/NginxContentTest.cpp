@@ -2,7 +2,7 @@
 // loopback port serving the demo's update to 1.0.1, the devserver answering the checks beside
 // it; the engine's web requests fetch what the client would (the answer, the manifest at its
 // URL and a resource file, in a byte range), then the player takes the whole hot update from
-// there into the game.
+// there into the game, verifying the signed manifest that nginx serves beside it.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 
 #include "engine/web/WebRequest.h"
 #include "shell/crypto/Md5Util.h"
+#include "shell/download/ManifestSignature.h"
 #include "support/Paths.h"
 #include "support/PlayerProcess.h"
 #include "support/Process.h"
@@ -72,8 +73,10 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
                                      "deploy/nginx.conf is not tried";
   testsupport::TempDir dir("nginx-content");
   ASSERT_EQ(pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string()}).status, 0);
+  ASSERT_EQ(pack({"keygen", (dir / "content").string()}).status, 0);
+  const std::string publicKey = testsupport::readFile(dir / "content.public.xml");
   auto update = pack({"update", (dir / "package").string(), (testsupport::sourceDir() / "demo/1.0.1").string(),
-                      (dir / "server").string()});
+                      (dir / "server").string(), "--key", (dir / "content.private.xml").string()});
   ASSERT_EQ(update.status, 0) << update.output;
 
   // The prefix as docs/deploy.md lays it out; only the port of the listen line differs.
@@ -133,6 +136,9 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
   ASSERT_EQ(manifest->result(), engine::WebResult::Success) << manifest->error() << "\n" << server.output();
   EXPECT_EQ(manifest->responseCode(), 200);
   EXPECT_EQ(manifest->text(), testsupport::readFile(dir / "server/manifest"));
+  auto signature = run(engine::WebRequest::get(answer["ManifestUrl"].get<std::string>() + "/manifest.sig"));
+  EXPECT_EQ(signature->responseCode(), 200);
+  EXPECT_EQ(shell::manifestsig::Problem(signature->text(), manifest->text(), "1.0.1", publicKey), "");
 
   const std::string path = "LuaPath/game/Boot.lua.txt";
   const std::string whole = testsupport::readFile(dir / "server/files" / path);
@@ -159,12 +165,16 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
   auto pointed = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
                        "--server", m[1].str()});
   ASSERT_EQ(pointed.status, 0) << pointed.output;
+  auto settings = Json::parse(testsupport::readFile(dir / "package/build-settings.json"));
+  settings["contentPublicKey"] = publicKey;
+  testsupport::writeFile(dir / "package/build-settings.json", settings.dump());
   const fs::path data = dir / "data";
   const auto player = testsupport::runPlayer({"--package", (dir / "package").string(), "--data", data.string(),
                                               "--clock", "virtual", "--auto-confirm", "--exit-after", "60",
                                               "--exit-on-log", "[PatchScene] LoadObjects done", "--summary"});
   ASSERT_EQ(player.status, 0) << player.output;
   EXPECT_TRUE(testsupport::printed(player, "remote manifestUrl is " + filesUrl + "/manifest")) << player.output;
+  EXPECT_TRUE(testsupport::printed(player, "remote manifest signature is " + filesUrl + "/manifest.sig")) << player.output;
   EXPECT_TRUE(testsupport::printed(player, "version and manifest been updated")) << player.output;
   EXPECT_FALSE(testsupport::printed(player, "down load assets failed ~")) << player.output;
   EXPECT_TRUE(testsupport::printed(player, "[demo] awake: version 1.0.1")) << player.output;
@@ -172,6 +182,7 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
   EXPECT_EQ(testsupport::readFile(data / path), whole);
   const std::string access = testsupport::readFile(prefix / "logs/access.log");
   EXPECT_NE(access.find("GET /files/" + path), std::string::npos) << access;
+  EXPECT_NE(access.find("GET /manifest.sig"), std::string::npos) << access;
   EXPECT_TRUE(answers.waitForOutput("http: PUT /version -> 200", 2, 10)) << answers.output();
   EXPECT_EQ(answers.output().find("GET /files/"), std::string::npos) << answers.output();
 }

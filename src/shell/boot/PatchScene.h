@@ -258,6 +258,13 @@ class PatchScene : public engine::Component {
   void OnManifestFailed(const std::string& manifestUrl, const std::string& preUrl);
   void StartHotfixDownload();
   void CommitAndStartGame();
+  // Signed content (PatchSceneSignature.cpp), when the build sets "contentPublicKey".
+  static std::string ContentPublicKey();  // "" when the build verifies nothing
+  bool NeedsManifestSignature() const;
+  void FetchManifestSignature(const std::string& manifestUrl, const std::string& preUrl);
+  void RefuseManifest(const std::string& manifestUrl, const std::string& preUrl, const std::string& reason);
+  // True (logged, tip page 6 with the retry) when a verifying build is offered an older version.
+  bool RefuseOlderVersion(const std::string& installed, const std::string& offered);
   void StartDepDownload();
   void LuaWatchdog();
 
@@ -270,6 +277,7 @@ class PatchScene : public engine::Component {
   std::vector<engine::JobHandle> installJobs_;  // cancelled when the scene goes
   engine::JobHandle manifestJob_;  // the comparison; cancelled when the scene goes
   bool manifestChecking_ = false;  // a manifest request or its comparison is on its way
+  std::optional<std::string> manifestSignature_;  // the signature file fetched for this manifest check
   engine::Handle<LuaInstance> luaInstance_;
 };
 

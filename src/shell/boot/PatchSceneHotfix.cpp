@@ -2,8 +2,9 @@
 // the hotfix URL; the answer's enciphered chunk is deciphered and run in the scene's Lua
 // environment before anything else asks the servers, and the answer is kept for the scripts.
 //
-// A build may pin the chunk's publisher: with "hotfixPublicKey" in the build settings, the
-// answer must sign the chunk ("Signature"), or it is not run (docs/boot-checks.md).
+// A build may pin the chunk's publisher: with "hotfixPublicKey" (or else "contentPublicKey")
+// in the build settings, the answer must sign the chunk ("Signature"), or it is not run
+// (docs/boot-checks.md).
 
 #include <exception>
 
@@ -33,21 +34,29 @@ constexpr int kCheckTimeoutSeconds = 10;
 // The first bytes of a precompiled Lua chunk.
 constexpr std::string_view kLuaBytecodeSignature = "\x1bLua";
 
-// Empty when the build does not pin the chunk's publisher.
-std::string hotfixPublicKey() {
+struct ChunkKey {
+  std::string xml;   // empty when the build does not pin the chunk's publisher
+  std::string name;  // the setting it comes from
+};
+
+// The hotfix key, or the content key when the build has no key of the hotfix's own.
+ChunkKey hotfixPublicKey() {
   if (!BuildSettings::IsLoaded()) return {};
-  return BuildSettings::Current()->hotfixPublicKey;
+  const auto settings = BuildSettings::Current();
+  if (settings->hotfixPublicKey.empty() && !settings->contentPublicKey.empty())
+    return {settings->contentPublicKey, "contentPublicKey"};
+  return {settings->hotfixPublicKey, "hotfixPublicKey"};
 }
 
-// Why a chunk must not run, or "" when its signature holds under `publicKeyXml`.
-std::string signatureProblem(const std::string& chunk, const engine::Json& answer, const std::string& publicKeyXml) {
+// Why a chunk must not run, or "" when its signature holds under the key.
+std::string signatureProblem(const std::string& chunk, const engine::Json& answer, const ChunkKey& key) {
   const auto it = answer.find("Signature");
   if (it == answer.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
     return "the answer carries no \"Signature\"";
   try {
     const auto signature = Pellory::RcxCrypto::Base64::FromBase64String(it->get_ref<const std::string&>());
-    if (!RSAHelper::VerifyWithKey(chunk, signature, publicKeyXml))
-      return "its \"Signature\" does not verify under \"hotfixPublicKey\"";
+    if (!RSAHelper::VerifyWithKey(chunk, signature, key.xml))
+      return "its \"Signature\" does not verify under \"" + key.name + "\"";
   } catch (const std::exception& e) {
     return std::string("its \"Signature\" cannot be checked: ") + e.what();
   }
@@ -118,8 +127,8 @@ void PatchScene::OnHotfixAnswer(const engine::WebRequest& request) {
   engine::readFields(engine::JsonRecordReader(*answer, source, "[GameHotfixConfig] "), config);
 
   if (!config.CSharpHotfix.empty()) {
-    const std::string publicKey = hotfixPublicKey();
-    if (publicKey.empty()) {
+    const ChunkKey publicKey = hotfixPublicKey();
+    if (publicKey.xml.empty()) {
       engine::logWarning("[PatchScene] the hotfix chunk is unsigned: the build settings have no "
                          "\"hotfixPublicKey\", so it runs unchecked");
     } else if (const std::string problem = signatureProblem(config.CSharpHotfix, *answer, publicKey);

@@ -17,6 +17,7 @@
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/AssetsDownloader.h"
 #include "shell/download/HotUpdate.h"
+#include "shell/download/ManifestSignature.h"
 #include "shell/download/TextFile.h"
 
 namespace shell {
@@ -26,11 +27,13 @@ constexpr int kManifestTimeoutSeconds = 10;
 constexpr double kDownloaderDelaySeconds = 0.3;
 }  // namespace
 
-// What the worker hands back: the comparison, or why the remote text is no manifest.
+// What the worker hands back: the comparison, or why the remote text is no manifest, or why
+// its signature does not vouch for it (refused: no automatic retry).
 struct PatchScene::ManifestCheck {
   std::string remoteText;
   std::optional<hotupdate::ManifestComparison> comparison;
   std::string error;
+  std::string refused;
 };
 
 void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl) {
@@ -51,6 +54,10 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
   }
   engine::logInfo("local manifest load success");
   engine::runBegin("hot update");
+  if (NeedsManifestSignature()) {
+    FetchManifestSignature(manifestUrl, preUrl);
+    return;
+  }
 
   const std::string url = manifestUrl + "/" + VersionConfig::manifestName;
   engine::logInfo("remote manifestUrl is " + url);
@@ -80,12 +87,19 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
     }
     // Reading both manifests and comparing them takes a while on a big manifest: a worker
     // does it, with copies of everything it needs.
-    ManifestCheck start{request->text(), std::nullopt, {}};
+    ManifestCheck start{request->text(), std::nullopt, {}, {}};
     request->dispose();
-    auto work = [start = std::move(start), localPath, dataDir = persisUrl, depend = me->dependFiles]() mutable {
-      ManifestCheck check{std::move(start.remoteText), std::nullopt, {}};
+    auto work = [start = std::move(start), localPath, dataDir = persisUrl, depend = me->dependFiles,
+                 signature = me->manifestSignature_, version = me->remoteVersionValue,
+                 key = ContentPublicKey()]() mutable {
+      ManifestCheck check{std::move(start.remoteText), std::nullopt, {}, {}};
+      // A verifying build checks the signature while the text is read; nothing of an
+      // unverified manifest is used.
+      std::future<std::string> verdict;
+      if (signature) verdict = manifestsig::ProblemInBackground(*signature, check.remoteText, version, key);
       auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, &check.error);
-      if (!remoteList) return check;
+      if (verdict.valid()) check.refused = verdict.get();
+      if (!remoteList || !check.refused.empty()) return check;
       std::string readError;
       const auto localText = ReadTextFile(localPath, &readError);
       if (!localText) engine::logError("[PatchScene] " + readError + "; the local manifest counts as empty");
@@ -105,6 +119,7 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
 }
 
 void PatchScene::OnManifestFailed(const std::string& manifestUrl, const std::string& preUrl) {
+  manifestSignature_.reset();  // the retry fetches it again
   SetTipPage(CHECK_MANIFEST_ERROR);
   // Page 2 comes first, so a retry that cannot start leaves its error page showing.
   confirmAction = [this, manifestUrl, preUrl] {
@@ -114,6 +129,10 @@ void PatchScene::OnManifestFailed(const std::string& manifestUrl, const std::str
 }
 
 void PatchScene::OnManifestAnswer(const std::string& manifestUrl, const std::string& preUrl, ManifestCheck check) {
+  if (!check.refused.empty()) {
+    RefuseManifest(manifestUrl, preUrl, check.refused);
+    return;
+  }
   if (!check.comparison) {
     // A failed request, or a text that is no manifest: the same retries.
     if (!check.error.empty())
@@ -131,6 +150,7 @@ void PatchScene::OnManifestAnswer(const std::string& manifestUrl, const std::str
   }
   engine::logInfo("remote manifest load success");
   currentDownloadFailedNum = 0;
+  manifestSignature_.reset();
   remoteManifestStr = std::move(check.remoteText);
   auto& plan = *check.comparison;
   finalUpdateList = std::move(plan.finalUpdateList);

@@ -93,6 +93,7 @@ void PatchScene::OnRemoteVersionAnswer(const engine::WebRequest& request, const 
     return;
   }
   SetPatchUIHexie(false);
+  if (compareToRemoteVersion == VERSION_BIGGER && RefuseOlderVersion(installed, remote.VersionId)) return;
   if (compareToMinHotfix == VERSION_SMAILL) {
     engine::logInfo("[PatchScene] branch=below_min_hotfix");
     engine::runEnd("version check", remote.HasFullPackageUpdate ? "a full package is needed" : "the platform's own package is needed");

@@ -25,6 +25,7 @@ constexpr std::string_view kUmengAndroidKey = "umengAndroidKey";
 constexpr std::string_view kTalkingDataAppId = "talkingDataAppId";
 constexpr std::string_view kCustomAnalyticsUrl = "customAnalyticsUrl";
 constexpr std::string_view kHotfixPublicKey = "hotfixPublicKey";
+constexpr std::string_view kContentPublicKey = "contentPublicKey";
 
 constexpr std::size_t kScriptPasswordLength = 63;
 constexpr std::size_t kModulusBytes = 128;  // 1024 bits
@@ -161,7 +162,7 @@ const std::vector<std::string_view>& BuildSettings::KeyNames() {
 }
 
 const std::vector<std::string_view>& BuildSettings::OptionalKeyNames() {
-  static const std::vector<std::string_view> names = {kHotfixPublicKey};
+  static const std::vector<std::string_view> names = {kHotfixPublicKey, kContentPublicKey};
   return names;
 }
 
@@ -187,6 +188,7 @@ std::vector<std::string> BuildSettings::Validate(const BuildSettings& s) {
   if (!url.empty() && !(web && clean))
     errors.push_back(problem(kCustomAnalyticsUrl, "must be empty or an http:// or https:// URL without spaces"));
   if (!s.hotfixPublicKey.empty()) checkRsaKey(kHotfixPublicKey, s.hotfixPublicKey, false, errors, nullptr, true);
+  if (!s.contentPublicKey.empty()) checkRsaKey(kContentPublicKey, s.contentPublicKey, false, errors, nullptr, true);
   return errors;
 }
 
@@ -226,11 +228,14 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
       *fields[i] = it->get<std::string>();
     }
   }
-  if (const auto it = doc.find(std::string(kHotfixPublicKey)); it != doc.end()) {
+  for (auto [key, field] : {std::pair{kHotfixPublicKey, &settings->hotfixPublicKey},
+                             std::pair{kContentPublicKey, &settings->contentPublicKey}}) {
+    const auto it = doc.find(std::string(key));
+    if (it == doc.end()) continue;
     if (it->is_string())
-      settings->hotfixPublicKey = it->get<std::string>();
+      *field = it->get<std::string>();
     else
-      result.errors.push_back(problem(kHotfixPublicKey, "must be a string"));
+      result.errors.push_back(problem(key, "must be a string"));
   }
   for (const auto& [key, value] : doc.items()) {
     if (key.starts_with("_")) continue;  // free text such as "_comment"
@@ -249,9 +254,11 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
     std::vector<std::string> ignored;
     checkRsaKey(kRsaSendKey, settings->rsaSendKey, false, ignored, &result.warnings);
   }
-  if (!settings->hotfixPublicKey.empty()) {
+  for (auto [key, field] : {std::pair{kHotfixPublicKey, &settings->hotfixPublicKey},
+                             std::pair{kContentPublicKey, &settings->contentPublicKey}}) {
+    if (field->empty()) continue;
     std::vector<std::string> ignored;
-    checkRsaKey(kHotfixPublicKey, settings->hotfixPublicKey, false, ignored, &result.warnings, true);
+    checkRsaKey(key, *field, false, ignored, &result.warnings, true);
   }
   // One line per key, in file order (the optional keys last).
   auto rank = [](const std::string& e) {

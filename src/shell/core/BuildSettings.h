@@ -35,6 +35,12 @@ class BuildSettings {
   // whose private half signs hotfix chunks; when set, a chunk runs only with a valid
   // signature. "" (or absent): chunks run unchecked.
   std::string hotfixPublicKey;
+  // Optional. Public key (the same form) of the pair whose private half signs the content of
+  // hot updates: when set, a manifest is used only with a valid detached signature, a version
+  // answer may not move the installed version backwards, and hotfix chunks need a signature
+  // under it too unless hotfixPublicKey names another key. "" (or absent): content is trusted
+  // as it arrives (docs/content-signing.md).
+  std::string contentPublicKey;
 
   struct LoadResult {
     std::shared_ptr<const BuildSettings> settings;  // null unless every value is present and well formed

@@ -105,6 +105,17 @@ std::string RSAHelper::DecryptWithKey(std::span<const std::uint8_t> content, std
 }
 
 Bytes RSAHelper::SignWithKey(std::string_view content, std::string_view privateKeyXml) {
+  const std::string_view parts[] = {content};
+  return SignWithKey(parts, privateKeyXml);
+}
+
+bool RSAHelper::VerifyWithKey(std::string_view content, std::span<const std::uint8_t> signature,
+                              std::string_view publicKeyXml) {
+  const std::string_view parts[] = {content};
+  return VerifyWithKey(parts, signature, publicKeyXml);
+}
+
+Bytes RSAHelper::SignWithKey(std::span<const std::string_view> parts, std::string_view privateKeyXml) {
   ERR_clear_error();
   const auto key = RSAKeyXml::Read(privateKeyXml, true, "SignWithKey: the signing key");
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> md(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
@@ -112,16 +123,17 @@ Bytes RSAHelper::SignWithKey(std::string_view content, std::string_view privateK
   if (!md || EVP_DigestSignInit(md.get(), &pctx, EVP_sha256(), nullptr, key.get()) != 1 ||
       EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
     fail("SignWithKey: cannot set up RSA-SHA256 signing");
-  const auto* data = reinterpret_cast<const unsigned char*>(content.data());
+  for (const std::string_view part : parts)
+    if (EVP_DigestSignUpdate(md.get(), part.data(), part.size()) != 1) fail("SignWithKey: signing failed");
   std::size_t outLen = 0;
-  if (EVP_DigestSign(md.get(), nullptr, &outLen, data, content.size()) != 1) fail("SignWithKey: signing failed");
+  if (EVP_DigestSignFinal(md.get(), nullptr, &outLen) != 1) fail("SignWithKey: signing failed");
   Bytes out(outLen);
-  if (EVP_DigestSign(md.get(), out.data(), &outLen, data, content.size()) != 1) fail("SignWithKey: signing failed");
+  if (EVP_DigestSignFinal(md.get(), out.data(), &outLen) != 1) fail("SignWithKey: signing failed");
   out.resize(outLen);
   return out;
 }
 
-bool RSAHelper::VerifyWithKey(std::string_view content, std::span<const std::uint8_t> signature,
+bool RSAHelper::VerifyWithKey(std::span<const std::string_view> parts, std::span<const std::uint8_t> signature,
                               std::string_view publicKeyXml) {
   ERR_clear_error();
   const auto key = RSAKeyXml::Read(publicKeyXml, false, "VerifyWithKey: the verifying key");
@@ -130,8 +142,9 @@ bool RSAHelper::VerifyWithKey(std::string_view content, std::span<const std::uin
   if (!md || EVP_DigestVerifyInit(md.get(), &pctx, EVP_sha256(), nullptr, key.get()) != 1 ||
       EVP_PKEY_CTX_set_rsa_padding(pctx, RSA_PKCS1_PADDING) != 1)
     fail("VerifyWithKey: cannot set up RSA-SHA256 verification");
-  const int ok = EVP_DigestVerify(md.get(), signature.data(), signature.size(),
-                                  reinterpret_cast<const unsigned char*>(content.data()), content.size());
+  bool hashed = true;
+  for (const std::string_view part : parts) hashed = hashed && EVP_DigestVerifyUpdate(md.get(), part.data(), part.size()) == 1;
+  const int ok = hashed ? EVP_DigestVerifyFinal(md.get(), signature.data(), signature.size()) : 0;
   // Anything but 1 is a signature that does not hold; the reasons queued for it are dropped.
   ERR_clear_error();
   return ok == 1;

@@ -40,6 +40,10 @@ class RSAHelper {
   static Pellory::RcxCrypto::Bytes SignWithKey(std::string_view content, std::string_view privateKeyXml);
   static bool VerifyWithKey(std::string_view content, std::span<const std::uint8_t> signature,
                             std::string_view publicKeyXml);
+  // The same over several texts one after the other, as if joined (no copy of a large text).
+  static Pellory::RcxCrypto::Bytes SignWithKey(std::span<const std::string_view> parts, std::string_view privateKeyXml);
+  static bool VerifyWithKey(std::span<const std::string_view> parts, std::span<const std::uint8_t> signature,
+                            std::string_view publicKeyXml);
 
   // A new key pair with the public exponent 65537.
   static RSAKeyPair GenerateKeyPair(int bits = 1024);

@@ -90,6 +90,9 @@ TEST(BuildSettingsTest, KeyShapesAreChecked) {
       {"hotfixPublicKey", shell::RSAHelper::GenerateKeyPair(2048).publicKeyXml, ""},
       {"hotfixPublicKey", small.publicKeyXml, "at least 1024 bits"},
       {"hotfixPublicKey", "MIGfMA0GCSqGSIb3DQEBAQUAA4GNADCBiQKBgQ", "<RSAKeyValue>"},
+      {"contentPublicKey", "", ""},
+      {"contentPublicKey", keys.client.publicKeyXml, ""},
+      {"contentPublicKey", small.publicKeyXml, "at least 1024 bits"},
   };
   for (const auto& c : cases) {
     nlohmann::json json = cryptotest::validSettingsJson();
