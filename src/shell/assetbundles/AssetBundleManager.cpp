@@ -100,25 +100,30 @@ void AssetBundleManager::Init(std::istream& depStream, std::function<void()> cal
     readError = e.what();
   }
   engine::logInfo("depStream.Length + " + std::to_string(bytes.size()));
-  if (!readError.empty()) {
-    engine::logError("[ABSystem] the dependency file cannot be read: " + readError + "; no bundle is known");
-    _depInfoReader = std::make_shared<AssetBundleDataReader>();
-    cyclesKnown_ = false;
-  } else {
+  if (!readError.empty())
+    RefuseDependencyData("the dependency file cannot be read: " + readError);
+  else
     InitFromBytes(bytes);
-  }
   if (callback) callback();
 }
 
 void AssetBundleManager::InitFromBytes(const std::vector<std::uint8_t>& bytes) {
   std::string error;
   std::shared_ptr<AssetBundleDataReader> reader = AssetBundleDataReader::Parse(bytes, &error);
-  if (!reader || !error.empty()) {
-    // Half a file would load bundles without some of their dependencies: nothing is known.
-    engine::logError("[ABSystem] the dependency file is damaged: " + error + "; no bundle is known");
-    reader = std::make_shared<AssetBundleDataReader>();
-  }
+  // Half a file would load bundles without some of their dependencies: it is not taken.
+  if (!reader || !error.empty()) return RefuseDependencyData("the dependency file is damaged: " + error);
   _depInfoReader = std::move(reader);
+  depDataGood_ = true;
+  cyclesKnown_ = false;
+}
+
+void AssetBundleManager::RefuseDependencyData(const std::string& why) {
+  if (depDataGood_) {
+    engine::logError("[ABSystem] " + why + "; the last good dependency data is kept");
+    return;
+  }
+  engine::logError("[ABSystem] " + why + "; no bundle is known");
+  _depInfoReader = std::make_shared<AssetBundleDataReader>();
   cyclesKnown_ = false;
 }
 
@@ -136,9 +141,7 @@ engine::Routine AssetBundleManager::LoadDependFile() {
                            [read](FileBytes result) { *read = std::move(result); });
     co_await engine::waitUntil([state = read.get()] { return state->has_value(); });
     if (!(*read)->error.empty()) {
-      engine::logError("[ABSystem] the dependency file cannot be read: " + (*read)->error + "; no bundle is known");
-      _depInfoReader = std::make_shared<AssetBundleDataReader>();
-      cyclesKnown_ = false;
+      RefuseDependencyData("the dependency file cannot be read: " + (*read)->error);
     } else {
       engine::logInfo("depStream.Length + " + std::to_string((*read)->bytes.size()));
       InitFromBytes((*read)->bytes);
@@ -426,15 +429,42 @@ void AssetBundleManager::RemoveAll() {
   stopAllRoutines();
   initJob_.cancel();
   _initCallback = nullptr;
+  // The loads that are only waiting (for a load slot, or for dependencies that wait) are
+  // dropped with the queues; each is answered, as a failure, once the manager is reset. A
+  // load that holds a slot is under way and still answers by itself.
+  std::vector<std::shared_ptr<AssetBundleLoader>> dropped;
+  std::unordered_set<AssetBundleLoader*> seen;
+  auto drop = [&](const std::shared_ptr<AssetBundleLoader>& loader) {
+    if (loader && loader->state == LoadState::State_Loading && !loader->holdsSlot_ && seen.insert(loader.get()).second)
+      dropped.push_back(loader);
+  };
+  for (const auto& loader : _requestQueue) drop(loader);
+  for (const auto& loader : _currentLoadQueue) drop(loader);
+  for (const auto& [name, loader] : _loaderCache) drop(loader);
   _currentLoadQueue.clear();
   _requestQueue.clear();
-  // A failing disposal leaves both maps as they are and is raised to the caller.
-  for (auto& [name, info] : _loadedAssetBundle) info->Dispose();
+  auto answer = [&dropped] {
+    // All are failed before any handler runs, so that a dependency's failure does not queue
+    // a dependent that is being dropped too.
+    for (const auto& loader : dropped) loader->state = LoadState::State_Error;
+    for (const auto& loader : dropped) {
+      engine::logWarning("[ABSystem] RemoveAll drops the waiting load of " + loader->bundleName);
+      loader->Error();
+    }
+  };
+  try {
+    // A failing disposal leaves both maps as they are and is raised to the caller.
+    for (auto& [name, info] : _loadedAssetBundle) info->Dispose();
+  } catch (...) {
+    answer();
+    throw;
+  }
   _loadedAssetBundle.clear();
   // Dropped loaders may hold each other (dependency cycles); their links go with them.
   for (auto& [name, loader] : _loaderCache) loader->depLoaders.reset();
   _loaderCache.clear();
   _loaderByFullName.clear();
+  answer();
 }
 
 // --- dependency cycles ---

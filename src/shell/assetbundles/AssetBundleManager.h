@@ -77,7 +77,8 @@ class AssetBundleManager : public shell::Singleton<AssetBundleManager> {
 
   // Reads "dep.all" from the cache directory, or fetches the package's copy and stores it in
   // the cache, then calls `callback` (also when the file is missing or damaged: the error is
-  // logged and no bundle is known). RemoveAll stops a running Init; its callback never runs.
+  // logged, and the last good dependency data is kept, or no bundle is known when there is
+  // none). RemoveAll stops a running Init; its callback never runs.
   void Init(std::function<void()> callback);
   // Reads the dependency data from a stream, then calls `callback` if given.
   void Init(std::istream& depStream, std::function<void()> callback);
@@ -157,6 +158,8 @@ class AssetBundleManager : public shell::Singleton<AssetBundleManager> {
 
   engine::Routine LoadDependFile();
   void InitFromBytes(const std::vector<std::uint8_t>& bytes);
+  // A dependency file that cannot be read or is damaged: logged; the last good data stays.
+  void RefuseDependencyData(const std::string& why);
   void StartNewLoaders();
   void ServeQueue();
   void ComputeCycles();
@@ -171,6 +174,7 @@ class AssetBundleManager : public shell::Singleton<AssetBundleManager> {
   bool _isCurrentLoading = false;
   std::shared_ptr<AssetBundleLoadProgress> _progress = std::make_shared<AssetBundleLoadProgress>();
   std::shared_ptr<AssetBundleDataReader> _depInfoReader;
+  bool depDataGood_ = false;  // _depInfoReader holds a dependency file read whole
   std::function<void()> _initCallback;
 
   // Loaders by full name, so two requested names of one bundle share its loader.

@@ -42,8 +42,12 @@ std::shared_ptr<engine::Object> mainObjectOf(const std::shared_ptr<Quenrix::ABSy
 }  // namespace
 
 GameLoader::GameLoader() {
+  // The call holds the loader only weakly: a send works on a snapshot of the subscribers, so
+  // a loader freed by an earlier subscriber of the same send is still in it.
   AssetsDownloaderEventBundle::AddLoadAssetOverEvent(
-      {this, kHandlerName, [this](const std::string& path) { OnAssetsLoadOver(path); }});
+      {this, kHandlerName, [life = std::weak_ptr<GameLoader*>(life_)](const std::string& path) {
+         if (auto me = life.lock()) (*me)->OnAssetsLoadOver(path);
+       }});
   subscribed_ = true;
 }
 
@@ -75,11 +79,14 @@ void GameLoader::Request(const std::string& path, bool reload) {
   engine::Handle<GameLoader> self(this);
   auto* manager = Quenrix::ABSystem::AssetBundleManager::Instance();
   if (!manager) return;
-  manager->Load(path, 0, [self, path, reload](const std::shared_ptr<Quenrix::ABSystem::AssetBundleInfo>& record) {
+  // The answer belongs to the bundle name asked for, not to the record's own name: a record
+  // found by its short name has a full name of its own.
+  manager->Load(path, 0, [self, path, reload, asked = _lastPath](
+                             const std::shared_ptr<Quenrix::ABSystem::AssetBundleInfo>& record) {
     GameLoader* me = self.get();
     if (!me || me->isDisposed()) return;  // a late result for a loader that is gone
     if (mainObjectOf(record)) {
-      me->ShowRecord(path, record);
+      if (me->_lastPath == asked) me->ShowRecord(path, record);  // else another image was asked for since
       return;
     }
     // A first load that fails does not fall back; a failed reload after a download does.
@@ -89,7 +96,6 @@ void GameLoader::Request(const std::string& path, bool reload) {
 }
 
 void GameLoader::ShowRecord(const std::string& path, const std::shared_ptr<Quenrix::ABSystem::AssetBundleInfo>& record) {
-  if (_lastPath != record->bundleName) return;  // another image was asked for since
   auto& wrapper = texs[path];
   if (!wrapper)
     wrapper = std::make_shared<engine::ui::ImageTexture>(std::dynamic_pointer_cast<engine::Texture>(mainObjectOf(record)));

@@ -49,7 +49,8 @@ class GameLoader : public engine::ui::Loader {
   void OnLoadSuccess(std::shared_ptr<engine::ui::ImageTexture> texture);
   void OnLoadFail(const std::string& error);
 
-  // Bundle name of the latest request; results for any other bundle are ignored.
+  // Bundle name of the latest request; results of requests for any other bundle are ignored
+  // (compared with the name asked for: a record found by its short name has its own).
   const std::string& lastPath() const { return _lastPath; }
 
   // The toolkit's loader factory that makes GameLoaders.
@@ -70,6 +71,9 @@ class GameLoader : public engine::ui::Loader {
 
   std::string _lastPath;
   bool subscribed_ = false;
+  // Lives exactly as long as the loader; the download-over subscription reaches the loader
+  // through it only. (A handle cannot be made in the constructor: nothing owns the loader yet.)
+  std::shared_ptr<GameLoader*> life_ = std::make_shared<GameLoader*>(this);
 };
 
 }  // namespace shell

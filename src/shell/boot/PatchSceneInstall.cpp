@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -43,8 +44,24 @@ struct CopyOutcome {
   std::string error;
 };
 
-// A packaged file streamed to its target; runs on a worker.
-CopyOutcome copyPackagedFile(const engine::WebAddress& source, const std::string& target, bool durable,
+// The entry name of a plain file inside a directory package (the package folder itself, not
+// a zip), or nothing: such a file is read through the package's archive reader, so the copy
+// follows the rule its reads and listings follow (a link leading outside is refused).
+std::optional<std::string> entryInDirectoryPackage(const engine::WebAddress& source) {
+  if (source.kind != engine::WebAddress::Kind::File) return std::nullopt;
+  const std::string& package = engine::app().dataPath();
+  std::error_code ec;
+  if (package.empty() || !fs::is_directory(package, ec)) return std::nullopt;
+  const fs::path relative =
+      fs::path(source.path).lexically_normal().lexically_relative(fs::path(package).lexically_normal());
+  if (relative.empty() || *relative.begin() == ".." || relative == ".") return std::nullopt;
+  return relative.generic_string();
+}
+
+// A packaged file streamed to its target; runs on a worker. `packageEntry` names it inside
+// the directory package `package` when it lies there.
+CopyOutcome copyPackagedFile(const engine::WebAddress& source, const std::string& package,
+                             const std::optional<std::string>& packageEntry, const std::string& target, bool durable,
                              const engine::JobState& job) {
   CopyOutcome outcome;
   try {
@@ -59,13 +76,13 @@ CopyOutcome copyPackagedFile(const engine::WebAddress& source, const std::string
     }
     auto stop = [&job] { return job.cancelled(); };
     engine::ArchiveReader::ExtractResult result;
-    if (source.kind == engine::WebAddress::Kind::ArchiveEntry) {
-      auto opened = engine::ArchiveReader::open(source.path);
+    if (source.kind == engine::WebAddress::Kind::ArchiveEntry || packageEntry) {
+      auto opened = engine::ArchiveReader::open(packageEntry ? fs::path(package) : fs::path(source.path));
       if (!opened.archive) {
         outcome.error = opened.error;
         return outcome;
       }
-      result = opened.archive->extract(source.entry, sink, stop);
+      result = opened.archive->extract(packageEntry ? *packageEntry : source.entry, sink, stop);
     } else {
       result = engine::ArchiveReader::copyFile(source.path, sink, stop);
     }
@@ -262,9 +279,8 @@ void PatchScene::CopyByWebRequest(int taskIndex) {
   const bool durable = std::find(extractList.begin(), extractList.end(), copyFileList[taskIndex]) == extractList.end();
   auto handle = engine::Engine::current().jobs().submit(
       "CopyToPersistent",
-      [address, target = target, durable](const engine::JobState& job) {
-        return copyPackagedFile(address, target, durable, job);
-      },
+      [address, package = engine::app().dataPath(), entry = entryInDirectoryPackage(address), target = target,
+       durable](const engine::JobState& job) { return copyPackagedFile(address, package, entry, target, durable, job); },
       [this, taskIndex, source = source](CopyOutcome outcome) {
         const bool ok = outcome.status == engine::ArchiveReader::ReadStatus::Ok;
         if (outcome.status == engine::ArchiveReader::ReadStatus::WriteError)

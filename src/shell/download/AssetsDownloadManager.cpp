@@ -63,17 +63,42 @@ std::shared_ptr<const AssetsDownloadManager::ManifestDic> AssetsDownloadManager:
 bool AssetsDownloadManager::isFullManifestLoading() const { return full_->loading.load(std::memory_order_acquire); }
 bool AssetsDownloadManager::isFullManifestReady() const { return full_->ready.load(std::memory_order_acquire); }
 
+std::uint64_t AssetsDownloadManager::FullIndex::supersede() {
+  std::lock_guard lock(publishMutex);
+  return ++generation;
+}
+
+bool AssetsDownloadManager::FullIndex::publish(std::uint64_t of, std::shared_ptr<const ManifestDic> index,
+                                               bool isReady) {
+  std::lock_guard lock(publishMutex);
+  if (of != generation) return false;
+  dic.store(std::move(index), std::memory_order_release);
+  ready.store(isReady, std::memory_order_release);
+  loading.store(false, std::memory_order_release);
+  return true;
+}
+
 void AssetsDownloadManager::StartLoadFullManifestIndexAsync(const std::string& localPath) {
   if (full_->loading.load(std::memory_order_acquire) || full_->ready.load(std::memory_order_acquire)) return;
-  full_->loading.store(true, std::memory_order_release);
-  // The worker replaces only the map it was started over: lists set up meanwhile win.
-  auto over = full_->dic.load(std::memory_order_acquire);
-  engine::Engine::current().jobs().submit("manifest index", [full = full_, path = localPath, over] {
+  StartIndexJob(localPath, false);
+}
+
+void AssetsDownloadManager::StartIndexJob(const std::string& localPath, bool emptyMeanwhile) {
+  std::uint64_t generation;
+  {
+    std::lock_guard lock(full_->publishMutex);
+    generation = ++full_->generation;
+    if (emptyMeanwhile) {
+      full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
+      full_->ready.store(false, std::memory_order_release);
+    }
+    full_->loading.store(true, std::memory_order_release);
+  }
+  engine::Engine::current().jobs().submit("manifest index", [full = full_, path = localPath, generation] {
     const auto start = Clock::now();
-    auto publish = [&](std::shared_ptr<const ManifestDic> dic, bool ready) {
-      auto expected = over;
-      if (full->dic.compare_exchange_strong(expected, std::move(dic), std::memory_order_acq_rel))
-        full->ready.store(ready, std::memory_order_release);
+    // A job that a newer request superseded says so instead of reporting its outcome.
+    auto dropped = [&] {
+      engine::logInfo("[AssetsDownloadManager] async manifest dropped, a newer request replaced it: " + path);
     };
     try {
       std::string error;
@@ -83,27 +108,30 @@ void AssetsDownloadManager::StartLoadFullManifestIndexAsync(const std::string& l
       auto list = ManifestList::Parse(*text, &error, path);
       if (!list) throw std::runtime_error(error);
       if (!list->assetsList) {
+        if (!full->publish(generation, std::make_shared<const ManifestDic>(), false)) return dropped();
         engine::logError("[AssetsDownloadManager] async local manifest parse failed or assetsList is null: " + path);
-        publish(std::make_shared<const ManifestDic>(), false);
       } else {
         auto dic = std::make_shared<ManifestDic>();
         dic->reserve(list->assetsList->size());
         for (auto& entry : *list->assetsList)
           if (!entry.path.empty()) (*dic)[entry.path] = std::move(entry);
         const std::size_t count = dic->size();
-        publish(std::move(dic), true);
+        if (!full->publish(generation, std::move(dic), true)) return dropped();
         engine::logInfo("[AssetsDownloadManager] async manifest ready, fullCount=" + std::to_string(count) +
                         ", cost=" + seconds(start) + "s");
       }
     } catch (const std::exception& e) {
-      publish(std::make_shared<const ManifestDic>(), false);
+      if (!full->publish(generation, std::make_shared<const ManifestDic>(), false)) return dropped();
       engine::logError("[AssetsDownloadManager] async local manifest load failed: " + path + "\n" + e.what());
     }
-    full->loading.store(false, std::memory_order_release);
   });
 }
 
 void AssetsDownloadManager::LoadFullManifestNow(const std::string& localPath) {
+  // Built here and now: a job still running for an earlier request must not replace it (the
+  // ready flag keeps what it was).
+  full_->supersede();
+  full_->loading.store(false, std::memory_order_release);
   auto fail = [&](const std::string& why) {
     engine::logError("[AssetsDownloadManager] local manifest load failed: " + localPath + "\n" + why);
     full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
@@ -156,10 +184,9 @@ void AssetsDownloadManager::SetManifestLists(std::vector<ManifestConfig> laterLi
                                              ManifestDic laterDic_) {
   SetPaths();
   laterList = std::move(laterList_);
-  full_->dic.store(std::make_shared<const ManifestDic>(std::move(fullDic_)), std::memory_order_release);
+  // The check's index is the newest request: a job still building an older one drops its map.
+  full_->publish(full_->supersede(), std::make_shared<const ManifestDic>(std::move(fullDic_)), true);
   laterDic = std::move(laterDic_);
-  full_->ready.store(true, std::memory_order_release);
-  full_->loading.store(false, std::memory_order_release);
   hasNewTask = true;
   toSaveDic.emplace();
   recordDic.emplace();
@@ -234,9 +261,8 @@ std::vector<ManifestConfig> AssetsDownloadManager::CheckLoadingList() {
       engine::logWarning("[AssetsDownloadManager] local manifest not found: " + localPath);
     } else if (!engine::app().isEditor()) {
       engine::logInfo("[AssetsDownloadManager] start async manifest preload: " + localPath);
-      full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
-      full_->ready.store(false, std::memory_order_release);
-      StartLoadFullManifestIndexAsync(localPath);
+      // A job still running for the last start is superseded, never waited for.
+      StartIndexJob(localPath, true);
     } else {
       LoadFullManifestNow(localPath);
     }

@@ -12,11 +12,16 @@
 //
 // Main thread, except the index worker: it builds its map privately and publishes it with
 // one atomic store of the map followed by a release store of the ready flag; readers load
-// the map with acquire ordering and never see a half-built one.
+// the map with acquire ordering and never see a half-built one. Every request for an index
+// (a start, the lists of a manifest check) supersedes the ones before it: the job of an
+// older request publishes nothing and reports nothing as ready, so the newest request's
+// index is the one that stays.
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -92,10 +97,20 @@ class AssetsDownloadManager : public Singleton<AssetsDownloadManager> {
     std::atomic<std::shared_ptr<const ManifestDic>> dic{std::make_shared<const ManifestDic>()};
     std::atomic<bool> loading{false};
     std::atomic<bool> ready{false};
+    std::mutex publishMutex;       // guards generation, and each publication of dic, ready and loading
+    std::uint64_t generation = 0;  // the newest request for an index
+
+    // A new request: every job started before it is superseded. Returns its generation.
+    std::uint64_t supersede();
+    // Publishes `index` (and ready) for the request of `generation`, unless a newer one came.
+    bool publish(std::uint64_t generation, std::shared_ptr<const ManifestDic> index, bool isReady);
   };
 
   void SetPaths();
   void LoadFullManifestNow(const std::string& localPath);
+  // Starts an index job that supersedes every earlier one; `emptyMeanwhile` also shows an
+  // empty, not ready, index until it publishes.
+  void StartIndexJob(const std::string& localPath, bool emptyMeanwhile);
 
   std::shared_ptr<FullIndex> full_ = std::make_shared<FullIndex>();
   CommaListFile beenLoaded_;

@@ -187,6 +187,9 @@ void AssetsDownloader::ClearFrontAssetsList() {
 // --- picking and fetching ---
 
 void AssetsDownloader::DownLoadAssets() {
+  // Every start of a fetch comes through here (the start, ContinueDownload, a front request,
+  // a refill after a stored or failed file), so here is where the limit holds.
+  if (currentLoadingNum >= MAX_LOADING_NUM) return;
   auto handed = [this](const std::string& path) {
     auto it = taskDic.find(path);
     return it != taskDic.end() && it->second;

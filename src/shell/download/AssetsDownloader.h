@@ -90,7 +90,8 @@ class AssetsDownloader : public engine::Component {
   // onLoadUpdate may be empty; onError must be given.
   void StarDownLoad(std::function<void()> onSaveOver, std::function<void()> onLoadUpdate,
                     std::function<void()> onError);
-  // The answer to onError: walk the whole list again, with fresh attempts for the failed file.
+  // The answer to onError: walk the whole list again, with fresh attempts for the failed file,
+  // starting fetches only in the slots that the fetches still in flight leave free.
   void ContinueDownload();
   void StopAutoDownload() { IsAutoLoading = false; }
   bool IsAutoDownload() const { return IsAutoLoading; }

@@ -5,15 +5,19 @@
 //
 // Subscribers are called in the order they subscribed, on the sender's thread, from a
 // snapshot of the list taken when the send begins: a subscription made or removed during a
-// send counts from the next one. An exception thrown by a subscriber is not caught; it ends
-// the send and reaches the sender. Lists are replaced whole by compare-and-swap, so any
-// thread may subscribe without losing a concurrent subscription, and sending takes no lock.
+// send counts from the next one. An exception thrown by a subscriber is logged at exception
+// level with its text (a Lua error's text carries its traceback) and the send goes on with
+// the next subscriber: one failing listener must not keep the others from hearing of a
+// bundle, nor unwind into the sender's frame step. Lists are replaced whole by
+// compare-and-swap, so any thread may subscribe without losing a concurrent subscription, and
+// sending takes no lock.
 //
 // Class-wide, one set per engine: a list made under another engine reads as empty.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 
 namespace shell {
 
@@ -43,6 +48,8 @@ class AssetsDownloaderEventBundle {
   template <class H>
   class Event {
    public:
+    explicit Event(const char* name) : name_(name) {}
+
     void add(H handler) {
       auto seen = list_.load();
       for (;;) {
@@ -78,11 +85,23 @@ class AssetsDownloaderEventBundle {
       auto snapshot = list_.load();
       auto live = valid(snapshot);
       if (!live) return;
-      for (const auto& h : live->handlers)
-        if (h.call) h.call(args...);
+      for (const auto& h : live->handlers) {
+        if (!h.call) continue;
+        try {
+          h.call(args...);
+        } catch (const std::exception& e) {
+          reportFailure(h, e.what());
+        } catch (...) {
+          reportFailure(h, "unknown error");
+        }
+      }
     }
 
    private:
+    void reportFailure(const H& h, const char* what) const {
+      engine::logException(what, std::string("in ") + h.handler + ", a subscriber of AssetsDownloaderEventBundle." + name_);
+    }
+
     struct List {
       std::uint64_t engineSerial = 0;
       std::vector<H> handlers;
@@ -96,12 +115,13 @@ class AssetsDownloaderEventBundle {
       return list && list->engineSerial == serialNow() ? list.get() : nullptr;
     }
 
+    const char* name_;
     std::atomic<std::shared_ptr<const List>> list_;
   };
 
-  static inline Event<OnDownloadAssetOver> downloadAssetOverEvent;
-  static inline Event<OnAddDownloadAsset> addDownloadAssetEvent;
-  static inline Event<Action> frontAssetLoadOverEvent;
+  static inline Event<OnDownloadAssetOver> downloadAssetOverEvent{"downloadAssetOverEvent"};
+  static inline Event<OnAddDownloadAsset> addDownloadAssetEvent{"addDownloadAssetEvent"};
+  static inline Event<Action> frontAssetLoadOverEvent{"frontAssetLoadOverEvent"};
 
   static void AddLoadAssetOverEvent(OnDownloadAssetOver onDownloadAssetOver) {
     downloadAssetOverEvent.add(std::move(onDownloadAssetOver));

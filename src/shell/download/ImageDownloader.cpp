@@ -107,23 +107,34 @@ void ImageDownloader::ClearTasks() {
 
 void ImageDownloader::AddDownloadTask(const LoadTask& loadTask) { downloadTaskList.push_back(loadTask); }
 
+std::optional<std::string> ImageDownloader::TaskProblem(const LoadTask& task) const {
+  const fs::path folder = CacheFolder();
+  std::string why;
+  if (folder.empty() || !ResolveInDataDirectory(folder.string(), task.fileName, &why))
+    return "the image \"" + task.title + "\": " + (folder.empty() ? "no cache folder" : why);
+  if (engine::WebAddress::parse(task.preUrl + task.fileName).kind != engine::WebAddress::Kind::Http)
+    return "the image \"" + task.title + "\" has an address that is not http or https: \"" + task.preUrl +
+           task.fileName + "\"";
+  return std::nullopt;
+}
+
 void ImageDownloader::StartDownLoad() {
   const std::uint64_t batch = ++batch_;
   _allLoaded = false;
   isDownloadError = false;
+  // The batch starts over: whatever an earlier start still had under way is dropped with the
+  // step above, so it must not count as started, failed or available either.
+  beenLoadedDic.clear();
+  failedDic.clear();
+  beenloadedImgs.clear();
   const fs::path folder = CacheFolder();
 
   // Every task is checked before anything starts: a batch that cannot complete fails at once.
   std::set<std::string> titles;
   for (const auto& task : downloadTaskList) {
     if (!titles.insert(task.title).second)
-      return FailBatch("the title \"" + task.title + "\" appears twice in the batch");
-    std::string why;
-    if (folder.empty() || !ResolveInDataDirectory(folder.string(), task.fileName, &why))
-      return FailBatch("the image \"" + task.title + "\": " + (folder.empty() ? "no cache folder" : why));
-    if (engine::WebAddress::parse(task.preUrl + task.fileName).kind != engine::WebAddress::Kind::Http)
-      return FailBatch("the image \"" + task.title + "\" has an address that is not http or https: \"" +
-                       task.preUrl + task.fileName + "\"");
+      return FailBatch("the batch cannot start: the title \"" + task.title + "\" appears twice in the batch");
+    if (auto problem = TaskProblem(task)) return FailBatch("the batch cannot start: " + *problem);
   }
 
   auto& jobs = engine::Engine::current().jobs();
@@ -186,10 +197,22 @@ void ImageDownloader::StartDownLoad() {
 
 void ImageDownloader::FetchStep() {
   if (isDownloadError || _allLoaded) return;
-  const auto it = std::find_if(downloadTaskList.begin(), downloadTaskList.end(),
-                               [this](const LoadTask& t) { return !beenLoadedDic.count(t.title); });
-  if (it == downloadTaskList.end()) return;
-  const LoadTask task = *it;
+  // Tasks may be added after the start (AddDownloadTask, or the scripts' live list): each is
+  // checked when it is taken, as the start checked the others. A title that repeats an
+  // earlier task's could never be taken, so the batch could never end: it fails.
+  std::set<std::string> titles;
+  const LoadTask* next = nullptr;
+  for (const auto& t : downloadTaskList) {
+    if (!titles.insert(t.title).second)
+      return FailBatch("the batch fails: the title \"" + t.title + "\" appears twice in the batch");
+    if (!beenLoadedDic.count(t.title)) {
+      next = &t;
+      break;
+    }
+  }
+  if (!next) return;
+  if (auto problem = TaskProblem(*next)) return FailBatch("the batch fails: " + *problem);
+  const LoadTask task = *next;
   beenLoadedDic[task.title] = true;
   auto request = engine::WebRequest::get(task.preUrl + task.fileName);
   request->setTimeout(kFetchTimeoutSeconds);
@@ -218,7 +241,12 @@ void ImageDownloader::OnFetched(std::uint64_t batch, const LoadTask& task,
   }
   // The image counts as available once it is stored, so a batch never completes on an image
   // whose file could not be written.
-  const std::string path = CachePath(CacheFolder(), task.fileName)->string();
+  const auto cachePath = CachePath(CacheFolder(), task.fileName);
+  if (!cachePath) {  // the cache folder changed under the fetch
+    request->dispose();
+    return FailBatch("the batch fails: the image \"" + task.title + "\" has no place in the cache folder");
+  }
+  const std::string path = cachePath->string();
   auto& queue = writes_[path];
   queue.push_back({batch, task, request->data()});
   request->dispose();
@@ -306,7 +334,8 @@ void ImageDownloader::CheckStep() {
 }
 
 void ImageDownloader::FailBatch(const std::string& why) {
-  engine::logError("[ImageDownloader] the batch cannot start: " + why);
+  if (isDownloadError || _allLoaded) return;  // the batch has had its one outcome
+  engine::logError("[ImageDownloader] " + why);
   isDownloadError = true;
   // Reported in a later frame, as every other outcome of a batch.
   HandBack(batch_, [this] {

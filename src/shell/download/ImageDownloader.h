@@ -10,8 +10,11 @@
 // scripts see happens on the main thread.
 //
 // Cache names come from scripts and servers: a name that is empty, absolute, or has a ".."
-// part is refused, and the batch fails. A failed cache read or write counts as a
-// failed attempt of its image, so a batch always ends in exactly one of its two callbacks.
+// part is refused, and the batch fails; so is an address that is not http or https. Every
+// task is checked when the batch starts and again when it is taken, so one added later is
+// held to the same rules. A failed cache read or write counts as a failed attempt of its
+// image, and StartDownLoad starts its batch over (dropping what an earlier start still had
+// under way), so a batch always ends in exactly one of its two callbacks.
 
 #include <cstdint>
 #include <deque>
@@ -119,7 +122,10 @@ class ImageDownloader : public Singleton<ImageDownloader> {
   void OnCacheRead(std::uint64_t batch, OverTask image, const std::string& error);
   void FailureStep(const std::string& title);
   void CheckStep();
+  // Fails the batch once: logs "[ImageDownloader] " + why, the failure callback in a later frame.
   void FailBatch(const std::string& why);
+  // Why a task cannot be fetched (its cache name or its address), or nothing.
+  std::optional<std::string> TaskProblem(const LoadTask& task) const;
   // Queues `step` for the frame step, unless a newer batch has started by then.
   void HandBack(std::uint64_t batch, std::function<void()> step);
   std::filesystem::path CacheFolder() const;

@@ -8,8 +8,8 @@
 // the garbage-collection tick, "onEscapeClick" while the back key is held), pause and
 // resume, the download events, destruction ("ondestroy").
 //
-// Errors of the script functions are not caught here: they reach the engine, which logs
-// them with their Lua traceback.
+// Errors of the script functions are not caught here: they reach the engine (or, for the
+// download events, the event's send), which logs them with their Lua traceback.
 
 #include <functional>
 #include <memory>

@@ -122,7 +122,11 @@ void LuaScript::onDestroy() {
     }
   }
   if (auto env = LuaInstance::luaEnv(); env && !env->isDisposed()) {
-    if (const LuaRef scripts = env->getGlobal("LuaScripts"); scripts.isTable()) LuaTable(scripts).set(luaPath, "");
+    // Another component of the same module may have taken the entry since: it stays its own.
+    if (const LuaRef scripts = env->getGlobal("LuaScripts"); scripts.isTable() && !luaTarget.isNil()) {
+      const LuaTable registry(scripts);
+      if (registry.get(luaPath) == luaTarget) registry.set(luaPath, "");
+    }
   }
   iLuaNode.reset();
   luaTarget.reset();

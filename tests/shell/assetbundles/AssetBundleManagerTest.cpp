@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 
 #include "engine/assets/BundleArchiveWriter.h"
 #include "engine/assets/TextAsset.h"
+#include "shell/assetbundles/AndroidAssetBundleLoader.h"
 #include "shell/assetbundles/AssetBundleDataWriter.h"
+#include "shell/assetbundles/IOSAssetBundleLoader.h"
 #include "shell/assetbundles/BundleFixture.h"
 #include "shell/crypto/HashUtil.h"
 
@@ -128,6 +131,57 @@ TEST(AssetBundleLoader, OrdersByPriorityThenIdAndRaisesDependencies) {
   EXPECT_EQ(mid->prority(), 5) << "priorities are never lowered";
   top->depLoaders.reset();
   mid->depLoaders.reset();
+}
+
+// The platform loaders read a package bundle with the direct archive load from the package
+// path ("PACKAGE!assets/AssetBundles/NAME"), not through a web request; a package copy that
+// is no archive fails the loader.
+TEST(AssetBundleLoader, TheAndroidAndIOSLoadersReadPackageBundlesFromThePackagePath) {
+  struct Case {
+    const char* name;
+    std::shared_ptr<MobileAssetBundleLoader> (*make)();
+  };
+  const Case cases[] = {
+      {"AndroidAssetBundleLoader", [] { return std::shared_ptr<MobileAssetBundleLoader>(std::make_shared<AndroidAssetBundleLoader>()); }},
+      {"IOSAssetBundleLoader", [] { return std::shared_ptr<MobileAssetBundleLoader>(std::make_shared<IOSAssetBundleLoader>()); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Manager f;
+    f.setUp({{"P/Packed"}, {"P/Broken"}}, /*inCache=*/false);
+    testsupport::writeFile(f.packageDir() / fileName("P/Broken"), "not an archive");
+    auto load = [&](const std::string& path) {
+      auto loader = c.make();
+      loader->bundleManager = f.m;
+      loader->bundleName = fileName(path);
+      loader->bundleData = f.m->depInfoReader()->GetAssetBundleInfo(loader->bundleName);
+      bool done = false;
+      std::shared_ptr<AssetBundleInfo> got;
+      loader->onComplete.push_back([&](const auto& info) {
+        done = true;
+        got = info;
+      });
+      loader->Start();       // no dependencies: it queues itself for a slot
+      loader->LoadBundle();  // as the manager does when it grants one
+      EXPECT_TRUE(f.t.runUntil([&] { return done; }, 10));
+      return std::pair(loader, got);
+    };
+    const std::string packed = fileName("P/Packed");
+    auto [loader, record] = load("P/Packed");
+    EXPECT_STREQ(loader->className(), c.name);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(loader->state, LoadState::State_Complete);
+    EXPECT_TRUE(record->bundle && record->bundle->isLoaded());
+    EXPECT_TRUE(f.t.logged("[ABSystem] LoadFromPackage bundle=" + packed + ", source=" + f.t.package().string() +
+                           "!assets/AssetBundles/" + packed));
+    EXPECT_FALSE(f.t.logged("[ABSystem] LoadFromPackage bundle=" + packed + ", source=jar:file://"));
+
+    const std::string broken = fileName("P/Broken");
+    auto [failedLoader, none] = load("P/Broken");
+    EXPECT_FALSE(none);
+    EXPECT_EQ(failedLoader->state, LoadState::State_Error);
+    EXPECT_TRUE(f.t.logged("[ABSystem] LoadFromPackage returned null bundle: " + broken));
+  }
 }
 
 TEST(AssetBundleManager, TheSweepUnloadsUnusedBundlesAfterTheirMinimumLifeTwentyAtATime) {
@@ -338,6 +392,57 @@ TEST(AssetBundleManager, RemoveAllAndRemoveBundleDisposeWhatever_holdsThem) {
   EXPECT_EQ(f.m->loaderCacheSize(), 0u);
   EXPECT_FALSE(archive->isLoaded());
   EXPECT_TRUE(f.load("X/B")) << "loads again from a fresh loader";
+}
+
+// A load waiting for a slot, dropped by RemoveAll, is answered as a failure; the loads under
+// way answer by themselves.
+TEST(AssetBundleManager, RemoveAllAnswersEveryWaitingLoadItDropsAsAFailure) {
+  Manager f;
+  std::vector<BundleSpec> specs;
+  for (int i = 0; i <= AssetBundleManager::MAX_REQUEST; ++i) specs.push_back({"Wait/" + std::to_string(i)});
+  f.setUp(specs);
+  int answered = 0, failed = 0;
+  for (const auto& spec : specs)
+    f.m->Load(spec.assetPath, [&](const auto& info) {
+      ++answered;
+      failed += info == nullptr;
+    });
+  f.t.frames(1);
+  ASSERT_EQ(f.m->requestQueueSize(), 1u) << "one load waits for a slot";
+  f.m->RemoveAll();
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(f.m->requestQueueSize(), 0u);
+  EXPECT_EQ(linesEqual(f.t, "[ABSystem] RemoveAll drops the waiting load of " + fileName("Wait/100")), 1);
+  ASSERT_TRUE(f.t.runUntil([&] { return answered == int(specs.size()); }, 20));
+  EXPECT_EQ(failed, 1);
+  EXPECT_TRUE(f.load("Wait/100")) << "a fresh loader loads it";
+}
+
+// Data read whole is not given up for a damaged or unreadable file given later.
+TEST(AssetBundleManager, ADamagedDependencyFileAfterAGoodOneKeepsTheGoodData) {
+  Manager f;
+  f.setUp({{"K/A"}});
+  const auto good = f.m->depInfoReader();
+  std::istringstream damaged("ABDT\r\nd\nx.ab\nx\nh\nnot a number\n");
+  bool called = false;
+  f.m->Init(damaged, [&] { called = true; });
+  EXPECT_TRUE(called);
+  EXPECT_TRUE(f.t.logged("; the last good dependency data is kept"));
+  EXPECT_FALSE(f.t.logged("no bundle is known"));
+  EXPECT_EQ(f.m->depInfoReader(), good);
+  EXPECT_TRUE(f.load("K/A"));
+
+  // The same for the file in the cache directory.
+  f.t.clearLog();
+  fs::create_directories(f.cacheDir());
+  testsupport::writeFile(f.cacheDir() / "dep.all", "ABDT\r\nd\nx.ab\nx\nh\nnot a number\n");
+  called = false;
+  f.m->Init([&] { called = true; });
+  ASSERT_TRUE(f.t.runUntil([&] { return called; }, 10));
+  EXPECT_EQ(f.t.countLogged("[ABSystem] the dependency file is damaged: ", engine::LogType::Error), 1);
+  EXPECT_TRUE(f.t.logged("; the last good dependency data is kept"));
+  EXPECT_EQ(f.m->depInfoReader(), good);
+  EXPECT_TRUE(f.load("K/A"));
 }
 
 TEST(AssetBundleManager, InitFindsNoOrADamagedFileAndStillCallsBack) {

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/BundleArchiveWriter.h"
 #include "engine/assets/Texture.h"
 #include "engine/ui/ElementFactory.h"
+#include "shell/assetbundles/AssetBundleDataWriter.h"
 #include "shell/assetbundles/BundleFixture.h"
 #include "shell/assetbundles/GameLoader.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
@@ -126,6 +128,46 @@ TEST(GameLoader, TheLatestRequestWinsAndAWrapperIsMadeOncePerImage) {
   f.settle();
   EXPECT_EQ(loader->texture(), nullptr);
   EXPECT_FALSE(f.t.logged("failed: this error is from game loader"));
+}
+
+// A record whose full name is not the hash of its path, reached through its short name.
+TEST(GameLoader, ARecordFoundByItsShortNameIsShown) {
+  Manager f;
+  AssetBundleData record{"assets.gameres.ui/alias.png", "alias.ab", "", "Assets.GameRes.ui/alias.png",
+                         AssetBundleExportType::Asset, {}, false, {}};
+  engine::BundleArchiveWriter writer(record.fullName);
+  writer.add("ui/alias.png", engine::BundleAssetKind::Texture, kPng);
+  const auto bytes = writer.build();
+  testsupport::writeFile(f.cacheDir() / record.fullName, std::string(bytes.begin(), bytes.end()));
+  testsupport::writeFile(f.work() / "dep.all", AssetBundleDataWriter::WriteText({record}));
+  f.readDependencies(f.work() / "dep.all");
+
+  auto loader = makeLoader();
+  loader->setUrl("ui/alias.png");
+  f.settle();
+  EXPECT_FALSE(loader->loadFailed());
+  EXPECT_EQ(shownName(*loader), "alias");
+  EXPECT_EQ(loader->texs.size(), 1u);
+}
+
+// A send works on the subscribers as they were when it began: a loader that an earlier
+// subscriber frees (a window closed by a script) must not be called (ASan: use after free).
+TEST(GameLoader, ALoaderFreedDuringASendIsNotCalled) {
+  Manager f;
+  std::shared_ptr<GameLoader> doomed;
+  int owner = 0;
+  shell::AssetsDownloaderEventBundle::AddLoadAssetOverEvent(
+      {&owner, "closesTheWindow", [&](const std::string&) { doomed.reset(); }});
+  doomed = makeLoader();
+  doomed->setUrl("ui/gone.png");
+  auto survivor = makeLoader();
+  survivor->setUrl("ui/gone.png");
+  f.settle();
+  const int before = requests(f.t, "Assets.GameRes.ui/gone.png");
+  shell::AssetsDownloaderEventBundle::SendDownloadOverEvent("Assets.GameRes.ui/gone.png");
+  EXPECT_FALSE(doomed);
+  EXPECT_EQ(requests(f.t, "Assets.GameRes.ui/gone.png"), before + 1) << "only the survivor asks again";
+  EXPECT_EQ(shell::AssetsDownloaderEventBundle::downloadAssetOverEvent.subscriberCount(), 2u);
 }
 
 }  // namespace

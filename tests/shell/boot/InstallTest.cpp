@@ -157,6 +157,34 @@ TEST(FirstRunInstall, AnArchiveThatCannotBeExtractedShowsTheErrorPage) {
   EXPECT_EQ(t.settings().getInt("10000_1.0.0"), 0);
 }
 
+// The install copies a file of a directory package the way the package's reads take it:
+// through a link that stays inside the package, never through one that leads outside.
+TEST(FirstRunInstall, ACopyFollowsALinkOnlyWhileItStaysInsideTheDirectoryPackage) {
+  for (const bool outside : {true, false}) {
+    SCOPED_TRACE(outside ? "a link out of the package" : "a link inside the package");
+    TestEngine t;
+    Boot boot(t);
+    boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
+    const fs::path linked = t.streaming() / "AssetBundles" / "AssetBundles.manifest";
+    const fs::path target = outside ? t.root() / "private.txt" : t.package() / "shared" / "bundles.manifest";
+    writeFile(target, "the link's target");
+    fs::remove(linked);
+    fs::create_symlink(target, linked);
+    boot.start();
+    const fs::path copy = t.persistent() / "AssetBundles" / "AssetBundles.manifest";
+    if (outside) {
+      ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == 12 /* install failed */; }));
+      EXPECT_TRUE(t.logged("[PatchScene] cannot read the packaged file " + linked.string()));
+      EXPECT_TRUE(t.logged("is a link that leads outside the archive"));
+      EXPECT_FALSE(fs::exists(copy));
+      EXPECT_EQ(t.settings().getInt("10000_1.0.0"), 0);
+    } else {
+      ASSERT_TRUE(boot.runUntilLogged("start check hotfix files"));
+      EXPECT_EQ(readFile(copy), "the link's target");
+    }
+  }
+}
+
 namespace {
 
 bool anyTemporaryFileUnder(const fs::path& root) {

@@ -208,6 +208,61 @@ TEST_F(PlannerTest, OnADeviceTheIndexIsPublishedByTheWorkerAndReadWithoutWaiting
   EXPECT_TRUE(engine_.logged("[AssetsDownloadManager] async local manifest load failed: "));
 }
 
+// Holds every worker of the job service until released, so an index job waits in the queue.
+class BusyWorkers {
+ public:
+  explicit BusyWorkers(engine::JobService& jobs) {
+    for (unsigned i = 0; i < jobs.workerCount(); ++i)
+      jobs.submit("block", [go = go_] {
+        for (int n = 0; n < 5000 && !*go; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      });
+  }
+  ~BusyWorkers() { release(); }
+  void release() { *go_ = true; }
+
+ private:
+  std::shared_ptr<std::atomic<bool>> go_ = std::make_shared<std::atomic<bool>>(false);
+};
+
+const std::string kDropped = "[AssetsDownloadManager] async manifest dropped, a newer request replaced it: ";
+const std::string kReady = "[AssetsDownloadManager] async manifest ready, fullCount=";
+
+// A start, then Dispose and a start again while the first job has not finished.
+TEST_F(PlannerTest, TheNewestStartsIndexIsPublishedAndASupersededJobReportsNothingAsReady) {
+  write("manifest", manifestOf({"a", "b"}));
+  BusyWorkers busy(engine_->jobs());
+  planner()->CheckLoadingList();
+  planner()->Dispose();
+  write("manifest", manifestOf({"a", "b", "c"}));
+  planner()->CheckLoadingList();
+  EXPECT_TRUE(planner()->isFullManifestLoading());
+  busy.release();
+  ASSERT_TRUE(engine_.runUntilWall([&] { return engine_.logged(kDropped) && !planner()->isFullManifestLoading(); }));
+  EXPECT_TRUE(planner()->isFullManifestReady());
+  EXPECT_TRUE(planner()->IsFileExist("c"));
+  EXPECT_EQ(planner()->fullDic()->size(), 3u);
+  EXPECT_EQ(engine_.countLogged(kReady, engine::LogType::Info), 1);
+  EXPECT_EQ(engine_.countLogged(kDropped, engine::LogType::Info), 1);
+}
+
+// The lists of a manifest check arrive while a job still builds the index of the file.
+TEST_F(PlannerTest, TheListsOfACheckArrivingWhileAnIndexJobRunsAreTheIndex) {
+  write("manifest", manifestOf({"a", "b"}));
+  BusyWorkers busy(engine_->jobs());
+  planner()->CheckLoadingList();
+  ManifestConfig kept;
+  kept.path = "kept";
+  planner()->SetManifestLists({}, {{"kept", kept}}, {});
+  EXPECT_FALSE(planner()->isFullManifestLoading());
+  busy.release();
+  ASSERT_TRUE(engine_.runUntilWall([&] { return engine_.logged(kDropped); }));
+  EXPECT_TRUE(planner()->isFullManifestReady());
+  EXPECT_TRUE(planner()->IsFileExist("kept"));
+  EXPECT_FALSE(planner()->IsFileExist("a"));
+  EXPECT_FALSE(planner()->isFullManifestLoading());
+  EXPECT_FALSE(engine_.logged(kReady));
+}
+
 TEST_F(PlannerTest, TheListsOfAManifestCheckReplaceTheFiles) {
   write("manifest_later", manifestOf({"old"}));
   write("later_been_loaded_files", ",stale");

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/lua/LuaError.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -72,12 +74,32 @@ TEST_F(EventBundleTest, ASendWorksOnTheListAsItWasWhenTheSendBegan) {
   EXPECT_EQ(calls, (std::vector<std::string>{"self:1", "other:1", "other:2", "late:2"}));
 }
 
-TEST_F(EventBundleTest, AFailingSubscriberEndsTheSendAndTheErrorReachesTheSender) {
+TEST_F(EventBundleTest, AFailingSubscriberIsLoggedWithItsTracebackAndTheSendGoesOn) {
+  testsupport::LogCapture log(engine.log());
   Bundle::AddLoadAssetOverEvent(recorder(this, "before"));
-  Bundle::AddLoadAssetOverEvent({this, "fails", [](const std::string&) { throw std::runtime_error("broken"); }});
+  Bundle::AddLoadAssetOverEvent({this, "fails", [](const std::string&) {
+                                   throw engine::lua::LuaError("Main:3: broken", "stack traceback:\n\tMain:3: in function 'onAssetsLoadOver'");
+                                 }});
+  Bundle::AddLoadAssetOverEvent({this, "odd", [](const std::string&) { throw 42; }});
   Bundle::AddLoadAssetOverEvent(recorder(this, "after"));
-  EXPECT_THROW(Bundle::SendDownloadOverEvent("x"), std::runtime_error);
-  EXPECT_EQ(calls, (std::vector<std::string>{"before:x"}));
+  Bundle::AddFrontAssetsLoadOverEvent({this, "frontFails", [] { throw std::runtime_error("front broken"); }});
+  Bundle::AddFrontAssetsLoadOverEvent({this, "front", [&] { calls.push_back("front"); }});
+  EXPECT_NO_THROW(Bundle::SendDownloadOverEvent("x"));
+  EXPECT_NO_THROW(Bundle::SendFrontAssetsLoadOverEvent());
+  EXPECT_EQ(calls, (std::vector<std::string>{"before:x", "after:x", "front"}));
+  const auto lines = log.lines();
+  auto line = [&](const std::string& fragment) -> const testsupport::LogLine* {
+    for (const auto& l : lines)
+      if (l.message.find(fragment) != std::string::npos) return &l;
+    return nullptr;
+  };
+  const auto* lua = line("Main:3: broken");
+  ASSERT_TRUE(lua);
+  EXPECT_EQ(lua->type, engine::LogType::Exception);
+  EXPECT_NE(lua->message.find("in function 'onAssetsLoadOver'"), std::string::npos) << "with its traceback";
+  EXPECT_EQ(lua->stackTrace, "in fails, a subscriber of AssetsDownloaderEventBundle.downloadAssetOverEvent");
+  EXPECT_EQ(log.count("unknown error", engine::LogType::Exception), 1);
+  EXPECT_EQ(log.count("front broken", engine::LogType::Exception), 1);
 }
 
 TEST_F(EventBundleTest, ConcurrentSubscriptionsAreNeverLost) {

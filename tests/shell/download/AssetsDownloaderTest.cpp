@@ -156,6 +156,34 @@ TEST_F(AssetsDownloaderTest, RetriesThenPausesWithOnErrorUntilContinued) {
   EXPECT_EQ(d->loadedNum, 5);
 }
 
+// ContinueDownload while fetches are still in flight fills the free slots only: never more
+// than four at a time, then the task completes.
+TEST_F(AssetsDownloaderTest, ContinueDownloadWithFetchesInFlightStartsOnlyInTheFreeSlots) {
+  std::atomic<int> brokenHits{0};
+  const std::string brokenBody = bodyOf("broken");
+  server_.route("GET", "/res/broken", [&](const RecordedRequest&) {
+    return ++brokenHits <= 4 ? ScriptedResponse(503, "busy") : ScriptedResponse(200, brokenBody);
+  });
+  auto list = files(8, 3);  // f0, f1 and f2 are answered only after release()
+  list.insert(list.begin(), entryOf("broken", brokenBody));
+  auto* d = task("t", list);
+  int most = 0;
+  Calls calls;
+  d->StarDownLoad([&] { ++calls.saveOver; }, [&] { most = std::max(most, d->currentLoadingNum); },
+                  [&] { ++calls.errors; });
+  ASSERT_TRUE(runUntil([&] { return calls.errors == 1; }));
+  ASSERT_EQ(d->currentLoadingNum, 3) << "f0, f1 and f2 are still in flight";
+
+  d->ContinueDownload();
+  EXPECT_EQ(d->currentLoadingNum, 4);
+  server_.release();
+  ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
+  EXPECT_LE(most, 4);
+  EXPECT_EQ(calls.errors, 1);
+  EXPECT_EQ(d->loadedNum, 9);
+  EXPECT_EQ(stored("broken"), brokenBody);
+}
+
 TEST_F(AssetsDownloaderTest, AFileIsStoredOnlyWhenItMatchesItsEntry) {
   const std::string body = bodyOf("content");
   struct Case {

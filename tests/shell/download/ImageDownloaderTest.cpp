@@ -188,6 +188,73 @@ TEST_F(ImageDownloaderTest, NamesThatLeaveTheCacheFolderAreRefused) {
   EXPECT_TRUE(t.logged("the image \"t-../escape.png\": refused path \"../escape.png\": climbs out of the data directory"));
 }
 
+// A task added after the start, by AddDownloadTask or through the live task list, is held to
+// the rules of the start when it is taken; a good one joins the batch.
+TEST_F(ImageDownloaderTest, TasksAddedAfterTheStartAreCheckedWhenTheyAreTaken) {
+  testsupport::writeFile(t.root() / "secret.png", "local bytes");
+  server.route("GET", "/escape.png", ScriptedResponse(200, "bad"));
+  struct Case {
+    const char* what;
+    ImageDownloader::LoadTask late;
+    bool viaList;  // pushed onto downloadTaskList instead of AddDownloadTask
+    const char* line;  // empty: the batch completes with both images
+  };
+  const std::string local = "file://" + t.root().string() + "/";
+  const Case cases[] = {
+      {"climbs out", {"late", server.url("/img/"), "../escape.png"}, false,
+       "[ImageDownloader] the batch fails: the image \"late\": refused path \"../escape.png\""},
+      {"a local file", {"late", local, "secret.png"}, true,
+       "[ImageDownloader] the batch fails: the image \"late\" has an address that is not http or https"},
+      {"a title twice", {"t-first.png", server.url("/img/"), "other.png"}, false,
+       "[ImageDownloader] the batch fails: the title \"t-first.png\" appears twice in the batch"},
+      {"a good one", {"late", server.url("/img/"), "late.png"}, true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    t.clearLog();
+    fs::remove_all(t.persistent() / "first.png");
+    fs::remove_all(t.persistent() / "late.png");
+    serve({"first.png", "late.png"});
+    startBatch({"first.png"});  // its fetch is in flight; the late task is taken when it ends
+    auto* d = ImageDownloader::Instance();
+    if (c.viaList)
+      d->downloadTaskList.push_back(c.late);
+    else
+      d->AddDownloadTask(c.late);
+    ASSERT_TRUE(finish());
+    t.frames(5);
+    EXPECT_EQ(successCalls + failureCalls, 1) << "one final callback";
+    if (*c.line) {
+      EXPECT_EQ(failureCalls, 1);
+      EXPECT_EQ(t.countLogged(c.line, engine::LogType::Error), 1);
+      EXPECT_FALSE(fs::exists(t.root() / "escape.png"));
+      EXPECT_FALSE(fs::exists(cached("secret.png")));
+    } else {
+      ASSERT_EQ(successCalls, 1);
+      ASSERT_EQ(succeeded.size(), 2u);
+      EXPECT_EQ(succeeded[1].title, "late");
+    }
+  }
+  for (const auto& r : server.requests()) EXPECT_NE(r.path, "/escape.png");
+}
+
+// StartDownLoad again without ClearTasks starts the batch over; it ends once, with every image.
+TEST_F(ImageDownloaderTest, ASecondStartWithoutClearingTheTasksEndsOnce) {
+  const auto batch = names(2);
+  serve(batch, /*held=*/true);
+  startBatch(batch);
+  ASSERT_TRUE(t.runUntilWall([&] { return server.heldCount() == 2; }));
+  ImageDownloader::Instance()->StartDownLoad();
+  ASSERT_TRUE(t.runUntilWall([&] { return server.heldCount() == 4; }));
+  server.release();
+  ASSERT_TRUE(finish());
+  t.frames(10);
+  EXPECT_EQ(successCalls, 1);
+  EXPECT_EQ(failureCalls, 0);
+  ASSERT_EQ(succeeded.size(), 2u);
+  for (const auto& name : batch) EXPECT_EQ(testsupport::readFile(cached(name)), imageBytes(name));
+}
+
 TEST_F(ImageDownloaderTest, AnEmptyBatchAndTwoTitlesForOneFileComplete) {
   startBatch({});
   ASSERT_TRUE(finish());

@@ -235,6 +235,27 @@ TEST_F(LuaHostTest, ScriptErrorsReachTheLogWithTheirTraceback) {
   EXPECT_EQ(t.countLogged("Main:1:", engine::LogType::Exception), 1);
 }
 
+// One script error in a download handler neither silences the listeners after it nor
+// unwinds into the sender.
+TEST_F(LuaHostTest, AnErrorInADownloadHandlerIsLoggedWithItsTracebackAndTheSendGoesOn) {
+  writeScript("Main", "local function show(name) error('cannot show ' .. name) end\n"
+                      "function onAssetsLoadOver(name) show(name) end");
+  startHost();
+  t.frames(1);
+  std::vector<std::string> heard;
+  int owner = 0;
+  Events::AddLoadAssetOverEvent({&owner, "GameLoader", [&](const std::string& n) { heard.push_back(n); }});
+  EXPECT_NO_THROW(Events::SendDownloadOverEvent("ui.main"));
+  EXPECT_EQ(heard, std::vector<std::string>{"ui.main"});
+  std::string failed;
+  for (auto& line : t.logLines())
+    if (line.type == engine::LogType::Exception && line.message.find("cannot show ui.main") != std::string::npos)
+      failed = line.message;
+  EXPECT_NE(failed.find("Main:1: cannot show ui.main"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("stack traceback:"), std::string::npos) << failed;
+  EXPECT_NE(failed.find("'show'"), std::string::npos) << failed;
+}
+
 TEST_F(LuaHostTest, DoLoginOverRunsTheTeardownOnceAndGCLuaCollects) {
   writeScript("Main", "function onInto() self:DoLoginOver(); self:DoLoginOver(); self:GCLua() end");
   int teardowns = 0;

@@ -88,10 +88,14 @@ TEST_F(LuaScriptTest, TwoComponentsOfOneModuleShareItsEntry) {
   auto* second = attach("ui.Cell", "b");
   EXPECT_TRUE(entry("ui.Cell") == second->getLuaTarget());
   EXPECT_FALSE(first->getLuaTarget() == second->getLuaTarget());
+  // The entry is the later component's: destroying the earlier one leaves it alone.
   engine::destroy(first->sceneObject());
   t.frames(1);
-  EXPECT_EQ(entry("ui.Cell").as<std::string>(), "");
+  EXPECT_TRUE(entry("ui.Cell") == second->getLuaTarget());
   EXPECT_TRUE(second->isActiveAndEnabled());
+  engine::destroy(second->sceneObject());
+  t.frames(1);
+  EXPECT_EQ(entry("ui.Cell").as<std::string>(), "");
 }
 
 TEST_F(LuaScriptTest, AComponentThatCannotRunLogsWhyAndStaysDisabled) {
