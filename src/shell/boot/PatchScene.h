@@ -252,6 +252,9 @@ class PatchScene : public engine::Component {
   void ShowHotfixCheckFailed();
   void OnRemoteVersionAnswer(const engine::WebRequest& request, const VersionConfig& versionConfig);
   void ShowVersionCheckFailed();
+  // The persistent version file is missing or unusable at the version check: tip page 12,
+  // whose confirm installs the package again.
+  void ShowInstalledVersionUnusable(const std::string& why);
   // Manifest check (PatchSceneManifest.cpp).
   struct ManifestCheck;
   void OnManifestAnswer(const std::string& manifestUrl, const std::string& preUrl, ManifestCheck check);
