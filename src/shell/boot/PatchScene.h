@@ -216,6 +216,7 @@ class PatchScene : public engine::Component {
   static void SetStartLuaAfterInstall(engine::Engine& engine, bool on);
   static bool StartLuaAfterInstall();
   void StartLuaOffline();
+  void StartLuaHostOffline();  // once the bundle manager has its dependency data
   // Hands the boot data to the Lua host: this scene's values and its version record, or the
   // game start's defaults when there is no record ("1.0.0", "10000", CUSTOM, "3", ...).
   void FillLuaInstance(LuaInstance& lua);
