@@ -192,3 +192,33 @@ TEST(WholeRoad, WithNoServerAndNothingToPressTheRunSaysWhatItWaitsFor) {
   EXPECT_EQ(rows["hotfix"].note, "failed, until the end");
   EXPECT_EQ(rows["version check"].time, "-");
 }
+
+TEST(WholeRoad, EachCheckThatFailsOnceIsCountedAsTwoAttemptsInTheSummary) {
+  testsupport::TempDir dir("road-faults");
+  const fs::path package = dir / "package", server = dir / "server", data = dir / "data";
+  const fs::path demo = testsupport::sourceDir() / "demo";
+  ASSERT_EQ(pack({"package", demo.string(), package.string()}).status, 0);
+  ASSERT_EQ(pack({"update", package.string(), (demo / "1.0.1").string(), server.string()}).status, 0);
+  testsupport::ChildProcess devserver(testsupport::builtProgram("apps/devserver/shell-devserver").string(),
+                                      {"--content", server.string(), "--port", "0", "--fault",
+                                       "hotfix:status=503:times=1", "--fault", "version:status=503:times=1",
+                                       "--fault", "manifest:status=503:times=1"});
+  StopWith stop{devserver};
+  ASSERT_TRUE(devserver.waitForOutput("http: listening on", 1, 30)) << devserver.output();
+  std::smatch http;
+  const std::string printed = devserver.output();
+  ASSERT_TRUE(std::regex_search(printed, http, std::regex("http: listening on (http://127\\.0\\.0\\.1:[0-9]+)")));
+  ASSERT_EQ(pack({"package", demo.string(), package.string(), "--server", http[1].str()}).status, 0);
+
+  const auto run = testsupport::runPlayer({"--package", package.string(), "--data", data.string(), "--clock",
+                                           "virtual", "--exit-after", "600", "--auto-confirm", "--summary",
+                                           "--exit-on-log", "[PatchScene] OnStartGame begin"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto rows = summaryRows(run.output);
+  // The two checks fail to page 6 and are confirmed; the manifest is retried by itself.
+  EXPECT_EQ(rows["hotfix"].note, "chunk run (2 attempts)") << run.output;
+  EXPECT_EQ(rows["version check"].note, "update 1.0.0 -> 1.0.1 (2 attempts)");
+  EXPECT_TRUE(rows["hot update"].note.starts_with("to 1.0.1: ")) << rows["hot update"].note;
+  EXPECT_TRUE(rows["hot update"].note.ends_with(" deferred (2 attempts)")) << rows["hot update"].note;
+  EXPECT_EQ(rows["install"].note, "");
+}
