@@ -193,6 +193,33 @@ TEST(WholeRoad, WithNoServerAndNothingToPressTheRunSaysWhatItWaitsFor) {
   EXPECT_EQ(rows["version check"].time, "-");
 }
 
+TEST(WholeRoad, AutoConfirmGoesOnTryingARefusedCheckWithAGrowingPause) {
+  testsupport::TempDir dir("road-refused");
+  // Port 1: nothing listens there, so every hotfix check fails within its frame.
+  auto packaged = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
+                        "--server", "http://127.0.0.1:1"});
+  ASSERT_EQ(packaged.status, 0) << packaged.output;
+  const auto run = testsupport::runPlayer({"--package", (dir / "package").string(), "--data", (dir / "data").string(),
+                                           "--clock", "virtual", "--exit-after", "70", "--auto-confirm", "--summary"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  // Presses at once, then after 1, 2, 4, 8, 16 and 30 s: seven within the run, each logged.
+  std::size_t previous = run.output.find("info [player] auto-confirm on tip page 6\n");
+  ASSERT_NE(previous, std::string::npos) << run.output;
+  const char* pauses[] = {"1", "2", "4", "8", "16", "30"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string line = "[player] auto-confirm on tip page 6 (attempt " + std::to_string(i + 2) + ", after " +
+                             pauses[i] + " s)\n";
+    const auto at = run.output.find(line);
+    ASSERT_NE(at, std::string::npos) << line << run.output;
+    EXPECT_LT(previous, at) << line;
+    previous = at;
+  }
+  EXPECT_FALSE(testsupport::printed(run, "(attempt 8,")) << run.output;
+  EXPECT_FALSE(testsupport::printed(run, "waits for its confirm button")) << run.output;
+  auto rows = summaryRows(run.output);
+  EXPECT_EQ(rows["hotfix"].note, "failed, until the end (8 attempts)");
+}
+
 TEST(WholeRoad, EachCheckThatFailsOnceIsCountedAsTwoAttemptsInTheSummary) {
   testsupport::TempDir dir("road-faults");
   const fs::path package = dir / "package", server = dir / "server", data = dir / "data";
