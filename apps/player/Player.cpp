@@ -356,27 +356,46 @@ void Player::beforeFrame() {
   deliverEvents();
   if (screen_) screen_->beforeFrame();
   if (keyboardEnabled_) readKeyboard();
-  if (confirmPending_) {
-    confirmPending_ = false;
-    if (bootScreen_->read().canConfirm) {
-      engine_->log().info("[player] auto-confirm on tip page " + std::to_string(lastPage_));
+  if (autoConfirmAt_ && engine_->time().unscaledTime >= *autoConfirmAt_) {
+    autoConfirmAt_.reset();
+    const BootScreen::State state = bootScreen_->read();
+    // A page that went meanwhile is not pressed; the next confirm page gets its own press.
+    if (state.canConfirm && state.page == autoConfirmPage_) {
+      ++autoConfirmPresses_;
+      std::string line = "[player] auto-confirm on tip page " + std::to_string(state.page);
+      if (autoConfirmPresses_ > 1)
+        line += " (attempt " + std::to_string(autoConfirmPresses_) + ", after " +
+                std::to_string(static_cast<int>(autoConfirmPause_)) + " s)";
+      engine_->log().info(line);
       bootScreen_->confirm();
     }
   }
 }
 
+void Player::scheduleAutoConfirm(int page) {
+  constexpr double kFirstPause = 1, kLongestPause = 30;
+  if (page != autoConfirmPage_) {
+    // Another confirm page: pressed at once, and its own count of presses starts.
+    autoConfirmPage_ = page;
+    autoConfirmPresses_ = 0;
+    autoConfirmPause_ = 0;
+  } else {
+    autoConfirmPause_ = autoConfirmPause_ == 0 ? kFirstPause : std::min(kLongestPause, autoConfirmPause_ * 2);
+  }
+  autoConfirmAt_ = engine_->time().unscaledTime + autoConfirmPause_;
+}
+
 void Player::afterFrame() {
   if (screen_) screen_->afterFrame();
   const BootScreen::State state = bootScreen_->read();
-  if (state.page != lastPage_) {
-    lastPage_ = state.page;
-    if (options_.autoConfirm) confirmPending_ = true;
-    waitNoticeGiven_ = false;
-  }
+  // A confirm page that is still (or again) showing after a press gets the next one: a retry
+  // that failed within the frame shows no other page in between.
+  if (options_.autoConfirm && state.canConfirm && (!autoConfirmAt_ || autoConfirmPage_ != state.page))
+    scheduleAutoConfirm(state.page);
   // Nothing can press the button: say so once per page rather than wait without a word.
-  if (state.canConfirm && !waitNoticeGiven_ && !options_.autoConfirm && !keyboardEnabled_ &&
-      !(screen_ && screen_->windowed()) && !confirmEventDue()) {
-    waitNoticeGiven_ = true;
+  const bool pressComing = autoConfirmAt_.has_value() || keyboardEnabled_ || (screen_ && screen_->windowed()) ||
+                           confirmEventDue();
+  if (state.canConfirm && !pressComing && waitNoticed_.insert(state.page).second) {
     engine_->log().info("[player] tip page " + std::to_string(state.page) +
                         " waits for its confirm button, which nothing here presses (no terminal, no window, no "
                         "--auto-confirm or --event confirm)");

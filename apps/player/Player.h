@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,7 @@ class Player {
   void beforeFrame();
   void afterFrame();
   void readKeyboard();
+  void scheduleAutoConfirm(int page);
   // The window or the off-screen surface (PlayerScreen); false with the error when the
   // display asked for cannot be had.
   bool openScreen(std::string& error);
@@ -67,9 +69,15 @@ class Player {
   std::string statusText_;  // the status line now drawn, empty when none
   bool statusEnabled_ = false;  // stdout is a terminal
   bool keyboardEnabled_ = false;  // stdin is a terminal
-  int lastPage_ = -1;
-  bool confirmPending_ = false;
-  bool waitNoticeGiven_ = false;  // the page shown was said to wait for a press nothing gives
+  // --auto-confirm: the press due on a confirm page, the page it is for and the presses made
+  // on that page in a row; each press after the first waits twice as long as the one before
+  // (1 s, 2 s, 4 s ... 30 s at most), so a check that keeps failing is tried again without
+  // flooding the log or the server.
+  std::optional<double> autoConfirmAt_;
+  double autoConfirmPause_ = 0;
+  int autoConfirmPage_ = -1;
+  int autoConfirmPresses_ = 0;
+  std::set<int> waitNoticed_;  // pages already said to wait for a press nothing gives
 
   std::unique_ptr<PlayerScreen> screen_;  // null: headless without screenshots
   std::vector<PlayerEvent> events_;  // sorted by time; events_[nextEvent_] is due next

@@ -61,3 +61,35 @@ TEST(BundleInit, FirstRunReadsThePackagesDependencyFileAndTheNextRunTheCachedCop
   // The package no longer holds it: the second start must not need it.
   run(/*packageHasDepFile=*/false);
 }
+
+TEST(BundleInit, StartLuaGivesTheBundleManagerItsDependencyDataBeforeTheScriptsStart) {
+  testsupport::TempDir work("bundle-build");
+  auto built = abtest::buildBundles(work.path(), {{"UI/Common"}, {"UI/Login", {"UI/Common"}}});
+  testsupport::TestEngine t;
+  shell::PatchScene::SetStartLuaAfterInstall(t.engine(), true);
+  boottest::Boot boot(t);
+  boottest::writePackage(t.streaming(), "1.0.0", boottest::sampleScripts());
+  for (const auto& archive : built.archives)
+    fs::copy_file(archive, t.streaming() / "AssetBundles" / archive.filename(), fs::copy_options::overwrite_existing);
+  fs::copy_file(built.dependencyFile, t.streaming() / "AssetBundles" / "dep.all", fs::copy_options::overwrite_existing);
+  testsupport::writeFile(t.persistent() / "version", boottest::versionJson("1.0.0"));
+  t.settings().setInt("10000_1.0.0", 1);
+  auto* scene = boot.start();
+
+  // The host's awakening is the first moment scripts can ask for a bundle.
+  std::size_t recordsWhenTheHostCame = 0;
+  bool hostSeen = false;
+  const auto sink = t->log().addSink([&](engine::LogType, std::string_view message, std::string_view) {
+    if (hostSeen || message.find("[LuaInstance] Awake begin") == std::string_view::npos) return;
+    hostSeen = true;
+    const auto& reader = scene->abManager->depInfoReader();
+    recordsWhenTheHostCame = reader ? reader->infoMap.size() : 0;
+  });
+  ASSERT_TRUE(boot.runUntilLogged("[PatchScene] --start-lua: LuaObject active"));
+  EXPECT_TRUE(hostSeen);
+  EXPECT_EQ(recordsWhenTheHostCame, 2u);
+  EXPECT_TRUE(t.logged("[PatchScene] --start-lua: the bundle manager has its dependency data"));
+  EXPECT_FALSE(t.logged("Load before the dependency data is loaded"));
+  EXPECT_TRUE(fs::exists(t.persistent() / "AssetBundles" / "dep.all"));  // cached, as the game start does
+  t->log().removeSink(sink);
+}

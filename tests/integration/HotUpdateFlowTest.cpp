@@ -192,3 +192,60 @@ TEST(WholeRoad, WithNoServerAndNothingToPressTheRunSaysWhatItWaitsFor) {
   EXPECT_EQ(rows["hotfix"].note, "failed, until the end");
   EXPECT_EQ(rows["version check"].time, "-");
 }
+
+TEST(WholeRoad, AutoConfirmGoesOnTryingARefusedCheckWithAGrowingPause) {
+  testsupport::TempDir dir("road-refused");
+  // Port 1: nothing listens there, so every hotfix check fails within its frame.
+  auto packaged = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
+                        "--server", "http://127.0.0.1:1"});
+  ASSERT_EQ(packaged.status, 0) << packaged.output;
+  const auto run = testsupport::runPlayer({"--package", (dir / "package").string(), "--data", (dir / "data").string(),
+                                           "--clock", "virtual", "--exit-after", "70", "--auto-confirm", "--summary"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  // Presses at once, then after 1, 2, 4, 8, 16 and 30 s: seven within the run, each logged.
+  std::size_t previous = run.output.find("info [player] auto-confirm on tip page 6\n");
+  ASSERT_NE(previous, std::string::npos) << run.output;
+  const char* pauses[] = {"1", "2", "4", "8", "16", "30"};
+  for (int i = 0; i < 6; ++i) {
+    const std::string line = "[player] auto-confirm on tip page 6 (attempt " + std::to_string(i + 2) + ", after " +
+                             pauses[i] + " s)\n";
+    const auto at = run.output.find(line);
+    ASSERT_NE(at, std::string::npos) << line << run.output;
+    EXPECT_LT(previous, at) << line;
+    previous = at;
+  }
+  EXPECT_FALSE(testsupport::printed(run, "(attempt 8,")) << run.output;
+  EXPECT_FALSE(testsupport::printed(run, "waits for its confirm button")) << run.output;
+  auto rows = summaryRows(run.output);
+  EXPECT_EQ(rows["hotfix"].note, "failed, until the end (8 attempts)");
+}
+
+TEST(WholeRoad, EachCheckThatFailsOnceIsCountedAsTwoAttemptsInTheSummary) {
+  testsupport::TempDir dir("road-faults");
+  const fs::path package = dir / "package", server = dir / "server", data = dir / "data";
+  const fs::path demo = testsupport::sourceDir() / "demo";
+  ASSERT_EQ(pack({"package", demo.string(), package.string()}).status, 0);
+  ASSERT_EQ(pack({"update", package.string(), (demo / "1.0.1").string(), server.string()}).status, 0);
+  testsupport::ChildProcess devserver(testsupport::builtProgram("apps/devserver/shell-devserver").string(),
+                                      {"--content", server.string(), "--port", "0", "--fault",
+                                       "hotfix:status=503:times=1", "--fault", "version:status=503:times=1",
+                                       "--fault", "manifest:status=503:times=1"});
+  StopWith stop{devserver};
+  ASSERT_TRUE(devserver.waitForOutput("http: listening on", 1, 30)) << devserver.output();
+  std::smatch http;
+  const std::string printed = devserver.output();
+  ASSERT_TRUE(std::regex_search(printed, http, std::regex("http: listening on (http://127\\.0\\.0\\.1:[0-9]+)")));
+  ASSERT_EQ(pack({"package", demo.string(), package.string(), "--server", http[1].str()}).status, 0);
+
+  const auto run = testsupport::runPlayer({"--package", package.string(), "--data", data.string(), "--clock",
+                                           "virtual", "--exit-after", "600", "--auto-confirm", "--summary",
+                                           "--exit-on-log", "[PatchScene] OnStartGame begin"});
+  ASSERT_EQ(run.status, 0) << run.output;
+  auto rows = summaryRows(run.output);
+  // The two checks fail to page 6 and are confirmed; the manifest is retried by itself.
+  EXPECT_EQ(rows["hotfix"].note, "chunk run (2 attempts)") << run.output;
+  EXPECT_EQ(rows["version check"].note, "update 1.0.0 -> 1.0.1 (2 attempts)");
+  EXPECT_TRUE(rows["hot update"].note.starts_with("to 1.0.1: ")) << rows["hot update"].note;
+  EXPECT_TRUE(rows["hot update"].note.ends_with(" deferred (2 attempts)")) << rows["hot update"].note;
+  EXPECT_EQ(rows["install"].note, "");
+}

@@ -308,7 +308,7 @@ std::shared_ptr<Object> BundleArchive::decode(const BundleIndexEntry& entry) {
     return nullptr;
   }
   std::string why;
-  auto object = decoder->decode(read.data, objectName(entry.name), &why);
+  auto object = decoder->decode(std::move(read.data), objectName(entry.name), &why);
   if (!object) logError("bundle archive " + inQuotes(source_) + ": asset " + inQuotes(entry.name) + " is damaged: " + why);
   return object;
 }

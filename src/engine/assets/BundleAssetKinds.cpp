@@ -33,8 +33,8 @@ std::shared_ptr<Object> decodeTexture(const std::vector<std::uint8_t>& bytes, co
   return Texture::decode(bytes, name, error);
 }
 
-std::shared_ptr<Object> decodeText(const std::vector<std::uint8_t>& bytes, const std::string& name, std::string*) {
-  return std::make_shared<TextAsset>(name, bytes);
+std::shared_ptr<Object> decodeText(std::vector<std::uint8_t>&& bytes, const std::string& name, std::string*) {
+  return std::make_shared<TextAsset>(name, std::move(bytes));
 }
 
 std::shared_ptr<Object> decodeTemplate(const std::vector<std::uint8_t>& bytes, const std::string& name,

@@ -17,7 +17,9 @@ void RunRecord::begin(std::string_view name, double at) {
     s->name = std::string(name);
     s->began = at;
   } else if (!s->ended) {
-    return;
+    // A failed attempt leaves its stage running with a note; this begin is its retry, and the
+    // retry's outcome is the one to note.
+    s->note.clear();
   }
   s->ended.reset();
   ++s->runs;

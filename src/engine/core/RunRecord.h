@@ -25,11 +25,12 @@ class RunRecord {
     double began = 0;                // the first begin
     std::optional<double> ended;     // the last end; unset while the stage runs
     std::string note;                // the last note given
-    int runs = 0;                    // begins (a retried check counts each attempt)
+    int runs = 0;                    // begins: the attempts, a retried check counting each
   };
 
-  // A stage begins: the first time, its begin is taken; again after an end, it runs once more
-  // and its end is cleared. A begin while it runs changes nothing.
+  // A stage begins (an attempt): the first time, its begin is taken. Every begin counts an
+  // attempt and clears the end. A failed attempt notes its stage and leaves it running: a
+  // begin while it runs is the retry, and the failure's note goes with it.
   void begin(std::string_view stage, double at);
   // A stage ends; an empty note keeps the last one. A stage never begun stays unknown: a step
   // that ends a stage it skipped (an install found complete) reports nothing.

@@ -216,6 +216,7 @@ class PatchScene : public engine::Component {
   static void SetStartLuaAfterInstall(engine::Engine& engine, bool on);
   static bool StartLuaAfterInstall();
   void StartLuaOffline();
+  void StartLuaHostOffline();  // once the bundle manager has its dependency data
   // Hands the boot data to the Lua host: this scene's values and its version record, or the
   // game start's defaults when there is no record ("1.0.0", "10000", CUSTOM, "3", ...).
   void FillLuaInstance(LuaInstance& lua);
@@ -252,6 +253,9 @@ class PatchScene : public engine::Component {
   void ShowHotfixCheckFailed();
   void OnRemoteVersionAnswer(const engine::WebRequest& request, const VersionConfig& versionConfig);
   void ShowVersionCheckFailed();
+  // The persistent version file is missing or unusable at the version check: tip page 12,
+  // whose confirm installs the package again.
+  void ShowInstalledVersionUnusable(const std::string& why);
   // Manifest check (PatchSceneManifest.cpp).
   struct ManifestCheck;
   void OnManifestAnswer(const std::string& manifestUrl, const std::string& preUrl, ManifestCheck check);

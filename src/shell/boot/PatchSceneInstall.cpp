@@ -450,6 +450,12 @@ void PatchScene::OnAssetCopyOver() {
     StartLuaOffline();  // the player's --start-lua
     return;
   }
+  // A reinstall after the hotfix check passed (the installed version file went bad at the
+  // version check) goes back to the version check; the hotfix check runs once per scene.
+  if (hotfixConfig) {
+    OnCheckVersion();
+    return;
+  }
   OnCheckHotfix();
 }
 

@@ -42,17 +42,21 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
     return;
   }
   const std::string localPath = patchscene::combine(persisUrl, "manifest");
+  // Without a local manifest nothing is known to be in place: it counts as empty and every
+  // file of the remote one is downloaded, as with one that cannot be read.
   std::error_code ec;
+  bool localEmpty = false;
   if (!std::filesystem::is_regular_file(localPath, ec)) {
     engine::logError("Does not found local manifest file.");
-    return;
-  }
-  const auto localSize = std::filesystem::file_size(localPath, ec);
-  if (ec || localSize == 0) {
+    localEmpty = true;
+  } else if (const auto localSize = std::filesystem::file_size(localPath, ec); ec || localSize == 0) {
     engine::logError("Local manifest file is empty file.");
-    return;
+    localEmpty = true;
   }
-  engine::logInfo("local manifest load success");
+  if (localEmpty)
+    engine::logWarning("[PatchScene] the local manifest counts as empty; every file of the remote manifest is downloaded");
+  else
+    engine::logInfo("local manifest load success");
   engine::runBegin("hot update");
   if (NeedsManifestSignature()) {
     FetchManifestSignature(manifestUrl, preUrl);
@@ -72,7 +76,7 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
   }
   manifestChecking_ = true;
   engine::Handle<PatchScene> self(this);
-  CoroutineReplacer::Instance()->AddLoading(request, [self, request, manifestUrl, preUrl, localPath] {
+  CoroutineReplacer::Instance()->AddLoading(request, [self, request, manifestUrl, preUrl, localPath, localEmpty] {
     auto* me = self.get();
     if (!me) {
       request->dispose();
@@ -89,7 +93,7 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
     // does it, with copies of everything it needs.
     ManifestCheck start{request->text(), std::nullopt, {}, {}};
     request->dispose();
-    auto work = [start = std::move(start), localPath, dataDir = persisUrl, depend = me->dependFiles,
+    auto work = [start = std::move(start), localPath, localEmpty, dataDir = persisUrl, depend = me->dependFiles,
                  signature = me->manifestSignature_, version = me->remoteVersionValue,
                  key = ContentPublicKey()]() mutable {
       ManifestCheck check{std::move(start.remoteText), std::nullopt, {}, {}};
@@ -100,10 +104,13 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
       auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, &check.error);
       if (verdict.valid()) check.refused = verdict.get();
       if (!remoteList || !check.refused.empty()) return check;
-      std::string readError;
-      const auto localText = ReadTextFile(localPath, &readError);
-      if (!localText) engine::logError("[PatchScene] " + readError + "; the local manifest counts as empty");
-      const auto local = hotupdate::ReadLocalManifest(localText ? *localText : std::string(), localPath);
+      std::vector<ManifestConfig> local;
+      if (!localEmpty) {
+        std::string readError;
+        const auto localText = ReadTextFile(localPath, &readError);
+        if (!localText) engine::logError("[PatchScene] " + readError + "; the local manifest counts as empty");
+        local = hotupdate::ReadLocalManifest(localText ? *localText : std::string(), localPath);
+      }
       const auto owed = AssetsDownloadManager::ReadOwedLaterList(dataDir);
       check.comparison = hotupdate::CompareManifests(local, std::move(*remoteList), owed, depend);
       return check;

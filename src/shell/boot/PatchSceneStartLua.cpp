@@ -11,6 +11,7 @@
 #include "engine/core/RunRecord.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Packages.h"
+#include "shell/assetbundles/AssetBundleManager.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/boot/PatchSceneSupport.h"
 #include "shell/lua/LuaInstance.h"
@@ -60,7 +61,22 @@ void PatchScene::StartLuaOffline() {
                   "version file");
   cacheVersionConfig = persistentVersion(persisUrl);
   laterUpdateList.clear();
+  // Scripts load bundles from their first line: the dependency data comes first, from the
+  // installed or the packaged "dep.all", as for the game start.
+  auto* manager = abManager.get();
+  if (!manager) {
+    engine::logError("[PatchScene] --start-lua: there is no bundle manager; the scripts start without bundles");
+    StartLuaHostOffline();
+    return;
+  }
+  engine::Handle<PatchScene> self(this);
+  manager->Init([self] {
+    engine::logInfo("[PatchScene] --start-lua: the bundle manager has its dependency data");
+    if (auto* me = self.get()) me->StartLuaHostOffline();
+  });
+}
 
+void PatchScene::StartLuaHostOffline() {
   auto* object = engine::SceneObject::create("LuaObject");
   object->setActive(false);  // the host's creation waits for its fields
   auto* lua = object->addComponent<LuaInstance>();

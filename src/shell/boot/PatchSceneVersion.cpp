@@ -215,12 +215,13 @@ void PatchScene::OnCheckVersion() {
   std::error_code ec;
   if (!fs::exists(path, ec)) {
     engine::logInfo("version file dose not exits");
+    ShowInstalledVersionUnusable("missing");
     return;
   }
   engine::logInfo("version file exits!");
   auto config = readVersionFile(path);
   if (!config) {
-    engine::logError("[PatchScene] the persistent version file is unusable; the boot flow stops here");
+    ShowInstalledVersionUnusable("unusable");
     return;
   }
   cacheVersionConfig = *config;
@@ -228,6 +229,17 @@ void PatchScene::OnCheckVersion() {
   engine::logInfo("game platform is " + config->platformId);
   engine::logInfo(std::string("is release package ") + boolText(config->isRelease));
   OnCheckRemoteVersion(*cacheVersionConfig);
+}
+
+void PatchScene::ShowInstalledVersionUnusable(const std::string& why) {
+  // The install wrote it, so the install is what mends it, as a start without it would.
+  engine::logError("[PatchScene] the persistent version file is " + why + "; the version cannot be checked. Tip page " +
+                   std::to_string(INSTALL_FAILED) + ", confirm installs again from the package");
+  SetTipPage(INSTALL_FAILED);
+  confirmAction = [this] {
+    isFirstTimeRun = true;
+    ClearAndCopyAssets();
+  };
 }
 
 }  // namespace shell

@@ -278,7 +278,11 @@ void SocketClient::writeNext(const std::shared_ptr<Connection>& conn) {
                         conn->writes.clear();
                         conn->writing = false;
                         // A write cut short by our own close is no failure worth a line.
-                        if (isCurrent(conn)) engine::logError("OnWrite--->>>" + error.message());
+                        if (!isCurrent(conn) || willRemove_) return;
+                        engine::logError("OnWrite--->>>" + error.message());
+                        // The frame is lost and every later one would follow it out of order:
+                        // the connection ends, and the game hears of it and may connect again.
+                        OnDisconnected(conn, DisType::Exception, error.message());
                         return;
                       }
                       conn->writes.pop_front();

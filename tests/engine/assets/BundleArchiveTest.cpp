@@ -7,6 +7,7 @@
 
 #include "engine/assets/BundleArchive.h"
 #include "engine/assets/BundleArchiveWriter.h"
+#include "engine/assets/BundleAssetKinds.h"
 #include "engine/assets/BundleDownloadHandler.h"
 #include "engine/assets/Shader.h"
 #include "engine/assets/Sprite.h"
@@ -292,3 +293,31 @@ TEST(BundleIndex, RoundTripsAndRefusesWhatItCannotCarry) {
 }
 
 }  // namespace
+
+TEST(BundleArchive, ATextAssetKeepsTheBytesAsReadWithoutACopy) {
+  testsupport::TestEngine t;
+  // 8 MiB of one letter: deflated to a few KiB, so only the copies held in memory are large.
+  const std::string big(8u << 20, 'a');
+  engine::BundleArchiveWriter w("big.ab");
+  w.add("text/big.txt", BundleAssetKind::Text, big);
+  const auto file = t.root() / "big.ab";
+  writeBytes(file, w.build());
+  EXPECT_LT(fs::file_size(file), 1u << 20);
+
+  // The decoder sees the buffer the archive read; the asset must hold that one, not a copy.
+  const engine::BundleAssetDecoder original = *engine::BundleAssetKinds::find(BundleAssetKind::Text);
+  const std::uint8_t* read = nullptr;
+  engine::BundleAssetKinds::install(
+      BundleAssetKind::Text,
+      {original.typeName, [&](std::vector<std::uint8_t>&& bytes, const std::string& name, std::string* error) {
+         read = bytes.data();
+         return original.decode(std::move(bytes), name, error);
+       }});
+  auto loaded = BundleArchive::loadFromFile(file.string());
+  ASSERT_EQ(loaded.status, BundleArchive::LoadStatus::Loaded) << loaded.error;
+  auto text = loaded.archive->loadAsset<engine::TextAsset>("text/big.txt");
+  engine::BundleAssetKinds::install(BundleAssetKind::Text, original);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->bytes().size(), big.size());
+  EXPECT_EQ(text->bytes().data(), read);
+}

@@ -12,8 +12,10 @@ TEST(RunRecord, KeepsTheFirstBeginAndTheLastEndOverRetries) {
   EXPECT_EQ(r.stage("install"), nullptr);
 
   r.begin("check", 2);
-  r.note("check", "failed");
-  r.begin("check", 3);  // still running: no second attempt
+  r.note("check", "failed");  // a failed check notes its stage and leaves it running
+  r.begin("check", 3);        // the retry is a second attempt, and the failure is behind it
+  EXPECT_EQ(r.stage("check")->runs, 2);
+  EXPECT_EQ(r.stage("check")->note, "");
   EXPECT_FALSE(r.stage("check")->ended);
   r.end("check", 4, "latest");
   r.begin("check", 5);  // a check made again after it ended
@@ -24,7 +26,7 @@ TEST(RunRecord, KeepsTheFirstBeginAndTheLastEndOverRetries) {
   EXPECT_EQ(check->began, 2);
   EXPECT_EQ(check->ended, 6);
   EXPECT_EQ(check->note, "latest");  // an end without a note keeps the last
-  EXPECT_EQ(check->runs, 2);
+  EXPECT_EQ(check->runs, 3);
 
   r.begin("game", 7);
   ASSERT_EQ(r.stages().size(), 2u);

@@ -161,3 +161,61 @@ TEST(HotUpdateStages, OnlyDeferredChangesCommitAtOnceWithoutAPrompt) {
   EXPECT_NE(testsupport::readFile(u.t.persistent() / "version").find("\"version\":\"1.0.7\""), std::string::npos);
   EXPECT_TRUE(fs::exists(u.t.persistent() / "manifest_later"));
 }
+
+TEST(HotUpdateStages, AMissingOrEmptyLocalManifestCountsAsEmptyAndEverythingDownloads) {
+  for (const bool missing : {true, false}) {
+    SCOPED_TRACE(missing ? "missing" : "empty");
+    Update u;
+    if (missing)
+      fs::remove(u.t.persistent() / "manifest");
+    else
+      writeFile(u.t.persistent() / "manifest", "");
+    const nlohmann::json remote{{"assetsList", {entry("same.txt", "same"), entry("Docs/later.txt", "later", false)}}};
+    u.server.route("GET", "/m/manifest", ScriptedResponse(200, remote.dump()));
+    u.server.route("GET", "/files/same.txt", ScriptedResponse(200, "same"));
+    u.start();
+    ASSERT_TRUE(u.runUntilPage(PatchScene::GET_VERSION));
+    EXPECT_TRUE(u.t.logged(missing ? "Does not found local manifest file." : "Local manifest file is empty file."));
+    EXPECT_TRUE(u.t.logged("[PatchScene] the local manifest counts as empty"));
+    EXPECT_EQ(u.scene->totalSize, 4);  // "same.txt" is owed too: nothing is known to be in place
+    u.boot.confirm();
+    ASSERT_TRUE(u.t.runUntilWall([&] { return u.t.logged("[PatchScene] OnStartGame begin"); }));
+    EXPECT_EQ(u.requestsTo("/files/same.txt"), 1u);
+    EXPECT_EQ(testsupport::readFile(u.t.persistent() / "manifest"), remote.dump());
+  }
+}
+
+TEST(HotUpdateStages, AFailedCommitShowsPage7AndItsConfirmCommitsAgain) {
+  Update u;
+  const nlohmann::json remote{{"assetsList",
+                               {entry("Lua/Main.lua", "main v2"), entry("AssetBundles/dep.all", "dep v1"),
+                                entry("same.txt", "same"), entry("Docs/later.txt", "later", false)}}};
+  u.server.route("GET", "/m/manifest", ScriptedResponse(200, remote.dump()));
+  u.server.route("GET", "/files/Lua/Main.lua", ScriptedResponse(200, "main v2"));
+  // A folder where the deferred list goes: its write cannot replace it.
+  const fs::path blocker = u.t.persistent() / "manifest_later";
+  fs::create_directories(blocker / "in-the-way");
+  u.start();
+  ASSERT_TRUE(u.runUntilPage(PatchScene::GET_VERSION));
+  u.boot.confirm();
+  ASSERT_TRUE(u.runUntilPage(PatchScene::DOWN_LOAD_FAILED));
+  EXPECT_EQ(u.t.countLogged("all file loaded.", engine::LogType::Info), 1);
+  EXPECT_EQ(u.t.countLogged("[PatchScene] the new version could not be written: ", engine::LogType::Error), 1);
+  EXPECT_FALSE(u.t.logged("[PatchScene] OnStartGame begin"));
+  EXPECT_NE(testsupport::readFile(u.t.persistent() / "version").find("\"version\":\"1.0.5\""), std::string::npos);
+  EXPECT_TRUE(fs::exists(u.t.persistent() / "old.txt"));  // nothing is deleted before the commit
+
+  // Mended; the confirm shows page 4 and commits what is stored, without fetching it again.
+  fs::remove_all(blocker);
+  u.boot.trace.clear();
+  u.boot.confirm();
+  EXPECT_TRUE(u.boot.traced("Main/tips_controller page=4"));
+  ASSERT_TRUE(u.t.runUntilWall([&] { return u.t.logged("[PatchScene] OnStartGame begin"); }));
+  EXPECT_EQ(u.t.countLogged("version and manifest been updated", engine::LogType::Info), 1);
+  EXPECT_NE(testsupport::readFile(u.t.persistent() / "version").find("\"version\":\"1.0.7\""), std::string::npos);
+  EXPECT_EQ(testsupport::readFile(u.t.persistent() / "manifest"), remote.dump());
+  EXPECT_TRUE(fs::is_regular_file(u.t.persistent() / "manifest_later"));
+  EXPECT_FALSE(fs::exists(u.t.persistent() / "old.txt"));
+  EXPECT_EQ(u.requestsTo("/files/Lua/Main.lua"), 1u);
+  EXPECT_EQ(u.t.countLogged("all file loaded.", engine::LogType::Info), 1);
+}

@@ -9,6 +9,7 @@
 #include "engine/ui/Packages.h"
 #include "shell/assetbundles/GameLoader.h"
 #include "shell/boot/BootFixture.h"
+#include "shell/lua/LuaInstance.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace fs = std::filesystem;
@@ -174,4 +175,32 @@ TEST(PatchScene, TakesAFreshLuaEnvironmentAndCollectsItsGarbageOnTheFirstFrame) 
   auto* again = t->createObject("PatchScene")->addComponent<PatchScene>();
   EXPECT_NE(again->luaEnv, scene->luaEnv);
   EXPECT_EQ(again->luaEnv, engine::lua::LuaVm::current().environment());
+}
+
+TEST(PatchScene, TheGameStartHandsTheDefaultsToTheLuaHostWhenThereIsNoVersionRecord) {
+  TestEngine t;
+  Boot boot(t);  // the package holds no version file: the scene keeps no record
+  auto* scene = boot.start();
+  t.frames(2);
+  ASSERT_FALSE(scene->cacheVersionConfig);
+  scene->designWidth = 1136;
+  scene->OnStartGame();
+  ASSERT_TRUE(boot.runUntilLogged("[PatchScene] LoadObjects done, luaObj active"));
+  auto* object = t->find("LuaObject");
+  ASSERT_NE(object, nullptr);
+  auto* lua = object->getComponent<shell::LuaInstance>();
+  ASSERT_NE(lua, nullptr);
+  EXPECT_TRUE(t.logged("[PatchScene] cacheVersionConfig: null"));
+  EXPECT_EQ(lua->luaScript, "Main");
+  EXPECT_EQ(lua->version, "1.0.0");
+  EXPECT_EQ(lua->platformId, "10000");
+  EXPECT_EQ(lua->sdkSystem, shell::SDKSystem::CUSTOM);
+  EXPECT_EQ(lua->language, "3");
+  // Not the version record's own defaults ("host", "80", "noticeUrl", release).
+  EXPECT_EQ(lua->host, "");
+  EXPECT_EQ(lua->port, "");
+  EXPECT_EQ(lua->noticeUrl, "");
+  EXPECT_FALSE(lua->isRelease);
+  EXPECT_EQ(lua->designWidth, 1136);
+  EXPECT_EQ(lua->designHeight, 640);
 }

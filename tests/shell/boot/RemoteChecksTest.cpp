@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 #include "engine/lua/LuaEnv.h"
@@ -246,6 +247,42 @@ TEST(RemoteVersionCheck, AFailedCheckShowsPage6AndItsConfirmReadsTheVersionFileA
     EXPECT_TRUE(c.t.logged("[PatchScene] branch=latest_version_direct_enter"));
     EXPECT_EQ(c.t.countLogged("on check version ~~~~~~~~~~~~~~", engine::LogType::Info), 2);
     EXPECT_EQ(c.requestsTo("/hotfix"), 1u);  // the hotfix check is not repeated
+  }
+}
+
+TEST(RemoteVersionCheck, AMissingOrUnusableInstalledVersionShowsPage12AndItsConfirmInstallsAgain) {
+  struct Case {
+    std::string name;
+    std::function<void(const fs::path&)> damage;
+    std::string logged;
+  };
+  const Case cases[] = {
+      {"missing", [](const fs::path& file) { fs::remove(file); }, "the persistent version file is missing"},
+      {"unusable", [](const fs::path& file) { writeFile(file, "not a record"); }, "the persistent version file is unusable"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Checks c;
+    // The file goes bad between the start-up's look at it and the version check.
+    std::atomic<bool> damaged{false};
+    const fs::path file = c.t.persistent() / "version";
+    c.server.route("PUT", "/hotfix", [&](const RecordedRequest&) {
+      if (!damaged.exchange(true)) k.damage(file);
+      return ScriptedResponse(200, "{}", "application/json");
+    });
+    c.start();
+    ASSERT_TRUE(c.t.runUntilWall([&] { return c.boot.page() == PatchScene::INSTALL_FAILED; }));
+    EXPECT_EQ(c.t.countLogged(k.logged + "; the version cannot be checked. Tip page 12, confirm installs again",
+                              engine::LogType::Error),
+              1);
+    EXPECT_EQ(c.requestsTo("/version"), 0u);
+
+    // The confirm installs the package (its version file among the rest), then the checks run.
+    c.boot.confirm();
+    ASSERT_TRUE(c.settle());
+    EXPECT_TRUE(c.t.logged("first time in game, copy assets"));
+    EXPECT_NE(testsupport::readFile(file).find("\"version\":\"1.0.0\""), std::string::npos);
+    EXPECT_EQ(c.requestsTo("/version"), 1u);
   }
 }
 

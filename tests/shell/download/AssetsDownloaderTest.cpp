@@ -110,7 +110,7 @@ TEST_F(AssetsDownloaderTest, RetriesThenPausesWithOnErrorUntilContinued) {
   auto* flaky = task("flaky", {entryOf("flaky", flakyBody)});
   Calls flakyCalls;
   start(flaky, flakyCalls);
-  ASSERT_TRUE(runUntil([&] { return flakyCalls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(flakyCalls, 1, flakyCalls.errors));
   EXPECT_EQ(flakyHits.load(), 4);
   EXPECT_EQ(flakyCalls.errors, 0);
   EXPECT_EQ(stored("flaky"), flakyBody);
@@ -129,7 +129,7 @@ TEST_F(AssetsDownloaderTest, RetriesThenPausesWithOnErrorUntilContinued) {
   auto* d = task("t", list);
   Calls calls;
   start(d, calls);
-  ASSERT_TRUE(runUntil([&] { return calls.errors == 1; }));
+  ASSERT_TRUE(endsWith(calls, calls.saveOver, 1));
   EXPECT_EQ(brokenHits.load(), 4);
   EXPECT_TRUE(engine_.logged("Loading assets failed " + base() + "/broken"));
   EXPECT_TRUE(engine_.logged("HTTP/1.1 404 Not Found"));
@@ -144,14 +144,14 @@ TEST_F(AssetsDownloaderTest, RetriesThenPausesWithOnErrorUntilContinued) {
 
   // Four fresh attempts, then the pause again; the rest of the list goes on meanwhile.
   d->ContinueDownload();
-  ASSERT_TRUE(runUntil([&] { return calls.errors == 2; }));
+  ASSERT_TRUE(endsWith(calls, calls.saveOver, 2));
   EXPECT_EQ(brokenHits.load(), 8);
   ASSERT_TRUE(runUntil([&] { return d->loadedNum == 4; }));
   EXPECT_EQ(stored("late"), bodyOf("late"));
 
   fixed = true;
   d->ContinueDownload();
-  ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(calls, 1, calls.errors));
   EXPECT_EQ(stored("broken"), brokenBody);
   EXPECT_EQ(d->loadedNum, 5);
 }
@@ -230,8 +230,7 @@ TEST_F(AssetsDownloaderTest, PathsThatLeaveTheDataDirectoryAreRefusedAndCountAsF
     auto* d = task("bad" + std::to_string(tasks.size()), {entry});
     Calls& calls = tasks.emplace_back();
     start(d, calls);
-    ASSERT_TRUE(runUntil([&] { return calls.errors == 1; })) << path;
-    EXPECT_EQ(calls.saveOver, 0);
+    ASSERT_TRUE(endsWith(calls, 0, 1)) << path;
   }
   EXPECT_EQ(server_.requestCount(), 0u);
   EXPECT_TRUE(engine_.logged("refused path \"../outside.txt\": climbs out of the data directory"));
@@ -243,7 +242,7 @@ TEST_F(AssetsDownloaderTest, PathsThatLeaveTheDataDirectoryAreRefusedAndCountAsF
   auto* d = task("../escape", {serve("ok", "ok")});
   Calls calls;
   start(d, calls);
-  ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(calls, 1, calls.errors));
   EXPECT_EQ(d->cacheSavePath, "");
   EXPECT_FALSE(fs::exists(engine_.root() / "escapedonwload_cache.txt"));
 
@@ -251,7 +250,7 @@ TEST_F(AssetsDownloaderTest, PathsThatLeaveTheDataDirectoryAreRefusedAndCountAsF
   auto* nested = task("scripts/task", {serve("ok2", "ok")});
   Calls nestedCalls;
   start(nested, nestedCalls);
-  ASSERT_TRUE(runUntil([&] { return nestedCalls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(nestedCalls, 1, nestedCalls.errors));
   EXPECT_EQ(stored("scripts/taskdonwload_cache.txt"), ",ok2");
 }
 
@@ -262,12 +261,12 @@ TEST_F(AssetsDownloaderTest, AFailedWriteIsAFailedFetchAndTheTaskCompletesAfterC
   auto* d = task("w", {blocked});
   Calls calls;
   start(d, calls);
-  ASSERT_TRUE(runUntil([&] { return calls.errors == 1; }));
+  ASSERT_TRUE(endsWith(calls, calls.saveOver, 1));
   EXPECT_TRUE(engine_.logged("cannot write " + (engine_.persistent() / "dir" / "blocked.bin").string() +
                              ": Is a directory"));
   fs::remove(engine_.persistent() / "dir" / "blocked.bin");
   d->ContinueDownload();
-  ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(calls, 1, calls.errors));
   EXPECT_EQ(stored("dir/blocked.bin"), body);
 
   // The record file cannot be written: the file is fetched again until it can.
@@ -275,13 +274,13 @@ TEST_F(AssetsDownloaderTest, AFailedWriteIsAFailedFetchAndTheTaskCompletesAfterC
   auto* r = task("r", {serve("recorded", "recorded")});
   Calls recordCalls;
   start(r, recordCalls);
-  ASSERT_TRUE(runUntil([&] { return recordCalls.errors == 1; }));
+  ASSERT_TRUE(endsWith(recordCalls, recordCalls.saveOver, 1));
   EXPECT_TRUE(engine_.logged("cannot record the stored file recorded: cannot write " +
                              (engine_.persistent() / "rdonwload_cache.txt").string()));
   EXPECT_EQ(r->loadedNum, 0);
   fs::remove(engine_.persistent() / "rdonwload_cache.txt");
   r->ContinueDownload();
-  ASSERT_TRUE(runUntil([&] { return recordCalls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(recordCalls, 1, recordCalls.errors));
   EXPECT_EQ(stored("rdonwload_cache.txt"), ",recorded");
 }
 
@@ -289,7 +288,7 @@ TEST_F(AssetsDownloaderTest, EmptyBodiesAndEmptyLists) {
   auto* d = task("empty-body", {serve("empty.txt", "")});
   Calls calls;
   start(d, calls);
-  ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(calls, 1, calls.errors));
   EXPECT_TRUE(exists("empty.txt"));
   EXPECT_EQ(stored("empty.txt"), "");
 
@@ -305,7 +304,7 @@ TEST_F(AssetsDownloaderTest, TheRecordIsStartedAfreshOrResumedWithInit) {
   auto* first = task("t", abc);
   Calls calls;
   start(first, calls);
-  ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(calls, 1, calls.errors));
   auto pieces = CommaListFile::Split(stored("tdonwload_cache.txt"));
   EXPECT_EQ(std::set<std::string>(pieces.begin(), pieces.end()), (std::set<std::string>{"", "a", "b", "c"}));
   EXPECT_EQ(pieces.size(), 4u);
@@ -318,7 +317,7 @@ TEST_F(AssetsDownloaderTest, TheRecordIsStartedAfreshOrResumedWithInit) {
   resumed->Init();
   Calls resumedCalls;
   start(resumed, resumedCalls);
-  ASSERT_TRUE(runUntil([&] { return resumedCalls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(resumedCalls, 1, resumedCalls.errors));
   EXPECT_EQ(server_.requestCount(), before + 1);
   EXPECT_EQ(server_.requests().back().path, "/res/d");
   EXPECT_EQ(resumed->loadedNum, 4);
@@ -329,7 +328,7 @@ TEST_F(AssetsDownloaderTest, TheRecordIsStartedAfreshOrResumedWithInit) {
   auto* fresh = task("t", {serve("e", "e")});
   Calls freshCalls;
   start(fresh, freshCalls);
-  ASSERT_TRUE(runUntil([&] { return freshCalls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(freshCalls, 1, freshCalls.errors));
   EXPECT_EQ(stored("tdonwload_cache.txt"), ",e");
 
   fresh->ClearDownLoadRecord();
@@ -366,7 +365,7 @@ TEST_F(AssetsDownloaderTest, FrontFilesGoFirstNewestFirstAndEachCountsOnce) {
   EXPECT_EQ(server_.requestCount(), 4u);  // no slot was free
 
   server_.release();
-  ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(calls, 1, calls.errors));
   auto paths = requestedPaths(server_);
   ASSERT_EQ(paths.size(), 7u);  // f5 once
   // The two front files start first (their requests may reach the server in either order).
@@ -404,7 +403,7 @@ TEST_F(AssetsDownloaderTest, WithoutAutoLoadingOnlyFrontFilesAreFetched) {
   EXPECT_EQ(frontEvents, 0);
 
   d->ContinueDownload();  // walks the whole list again
-  ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(calls, 1, calls.errors));
   EXPECT_EQ(server_.requestCount(), 3u);
 }
 
@@ -420,7 +419,7 @@ TEST_F(AssetsDownloaderTest, ABrokenTransferResumesWithARangeOnlyForTheSameMd5) 
   auto* d = task("resume", {entry});
   Calls calls;
   start(d, calls);
-  ASSERT_TRUE(runUntil([&] { return calls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(calls, 1, calls.errors));
   ASSERT_EQ(server_.requestCount(), 2u);
   EXPECT_EQ(server_.requests()[0].header("Range"), "");
   EXPECT_EQ(server_.requests()[1].header("Range"), "bytes=70000-");
@@ -439,7 +438,8 @@ TEST_F(AssetsDownloaderTest, ABrokenTransferResumesWithARangeOnlyForTheSameMd5) 
   auto* next = task("next-run", {again});
   Calls nextCalls;
   start(next, nextCalls);
-  ASSERT_TRUE(runUntil([&] { return nextCalls.saveOver == 1 && !fs::exists(stale); }));
+  ASSERT_TRUE(endsWith(nextCalls, 1, 0));
+  ASSERT_TRUE(runUntil([&] { return !fs::exists(stale); }));
   EXPECT_EQ(server_.requests().back().header("Range"), "bytes=1234-");
   EXPECT_EQ(stored("again.bin"), body);
   EXPECT_TRUE(leftovers(engine_.persistent()).empty());
@@ -452,7 +452,7 @@ TEST_F(AssetsDownloaderTest, ABrokenTransferResumesWithARangeOnlyForTheSameMd5) 
   auto* plain = task("plain", {unproven});
   Calls plainCalls;
   start(plain, plainCalls);
-  ASSERT_TRUE(runUntil([&] { return plainCalls.saveOver == 1; }));
+  ASSERT_TRUE(endsWith(plainCalls, 1, plainCalls.errors));
   EXPECT_EQ(server_.requests().back().header("Range"), "");
   EXPECT_EQ(stored("plain.bin"), body);
 }

@@ -66,6 +66,18 @@ class DownloadTest : public ::testing::Test {
     return engine_.runUntilWall(condition, seconds);
   }
 
+  // Runs until the queue has given as many final callbacks as `saveOver` and `errors` add up
+  // to, then compares them: a queue that ends the other way fails at once, not at the time-out.
+  ::testing::AssertionResult endsWith(const Calls& calls, int saveOver, int errors) {
+    if (!runUntil([&] { return calls.saveOver + calls.errors >= saveOver + errors; }))
+      return ::testing::AssertionFailure() << "no final callback within the time-out (saveOver " << calls.saveOver
+                                           << ", errors " << calls.errors << ")";
+    if (calls.saveOver != saveOver || calls.errors != errors)
+      return ::testing::AssertionFailure() << "saveOver " << calls.saveOver << " and errors " << calls.errors
+                                           << ", expected " << saveOver << " and " << errors;
+    return ::testing::AssertionSuccess();
+  }
+
   std::string stored(const std::string& path) const { return testsupport::readFile(engine_.persistent() / path); }
   bool exists(const std::string& path) const { return fs::exists(engine_.persistent() / path); }
 

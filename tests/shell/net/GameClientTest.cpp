@@ -3,6 +3,7 @@
 #include "shell/net/GameClient.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 
 #include <string>
 #include <vector>
@@ -220,6 +221,45 @@ TEST(GameClient, BadFramesEndTheConnectionWithOneLineAndOneReport) {
     EXPECT_EQ(f.t.countLogged("OnDisconnected in socket client", LogType::Info), 1);
     EXPECT_TRUE(peer.sawEnd());
   }
+}
+
+TEST(GameClient, AReadErrorEndsTheConnectionWithOneLineAndOneReport) {
+  LoopbackPeer peer;
+  ClientFixture f(peer.port());
+  f.connect(peer);
+  peer.resetConnection();  // the client's outstanding read fails, not with the end of the stream
+  ASSERT_TRUE(f.until([&] { return f.disconnected == 1; }));
+  f.fixedSteps(3);
+  EXPECT_EQ(f.disconnected, 1);
+  EXPECT_EQ(f.t.countLogged("OnDisconnected in socket client : Connection reset by peer", LogType::Info), 1);
+  EXPECT_EQ(f.t.countLogged("OnDisconnected in socket client", LogType::Info), 1);
+  EXPECT_FALSE(f.client->IsConnected());
+  EXPECT_FALSE(f.client->IsConnectionValide());
+  f.connect(peer);  // and the worker connects again
+  EXPECT_TRUE(f.client->IsConnectionValide());
+}
+
+TEST(GameClient, AWriteErrorEndsTheConnectionWhileThePeerIsStillOpen) {
+  LoopbackPeer peer;
+  ClientFixture f(peer.port());
+  f.connect(peer);
+  // The client's own socket can no longer send; the peer keeps its end open and sends nothing,
+  // so no read of the client ever sees an end.
+  const int fd = peer.clientSocket();
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::shutdown(fd, SHUT_WR), 0);
+  EXPECT_TRUE(f.client->IsConnectionValide());
+
+  f.client->Send(1, 0, 0, Bytes{0x01});
+  ASSERT_TRUE(f.until([&] { return f.disconnected == 1; }));
+  f.fixedSteps(3);
+  EXPECT_EQ(f.disconnected, 1);
+  EXPECT_EQ(f.t.countLogged("OnWrite--->>>Broken pipe", LogType::Error), 1);
+  EXPECT_EQ(f.t.countLogged("OnDisconnected in socket client : Broken pipe", LogType::Info), 1);
+  EXPECT_FALSE(f.client->IsConnected());
+  EXPECT_FALSE(f.client->IsConnectionValide());
+  f.client->Send(2, 0, 0, Bytes{0x02});  // dropped as without a connection, not written after a lost frame
+  EXPECT_EQ(f.t.countLogged("client.connected----->>false", LogType::Error), 1);
 }
 
 TEST(GameClient, AConfiguredBoundAppliesToTheNextConnection) {

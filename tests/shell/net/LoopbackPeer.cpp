@@ -95,6 +95,33 @@ void LoopbackPeer::closeConnection() {
   connection_ = -1;
 }
 
+void LoopbackPeer::resetConnection() {
+  if (connection_ < 0) return;
+  const linger abort{1, 0};
+  ::setsockopt(connection_, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  closeConnection();
+}
+
+int LoopbackPeer::clientSocket() const {
+  if (connection_ < 0) return -1;
+  sockaddr_in client{}, server{};
+  socklen_t len = sizeof client;
+  if (::getpeername(connection_, reinterpret_cast<sockaddr*>(&client), &len) != 0) return -1;
+  len = sizeof server;
+  if (::getsockname(connection_, reinterpret_cast<sockaddr*>(&server), &len) != 0) return -1;
+  for (int fd = 0; fd < 4096; ++fd) {
+    sockaddr_in local{}, remote{};
+    socklen_t l = sizeof local, r = sizeof remote;
+    if (fd == connection_ || ::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &l) != 0 ||
+        ::getpeername(fd, reinterpret_cast<sockaddr*>(&remote), &r) != 0 || local.sin_family != AF_INET)
+      continue;
+    if (local.sin_port == client.sin_port && local.sin_addr.s_addr == client.sin_addr.s_addr &&
+        remote.sin_port == server.sin_port)
+      return fd;
+  }
+  return -1;
+}
+
 bool LoopbackPeer::fill() {
   for (int i = 0; i < 16; ++i) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

@@ -30,6 +30,11 @@ class LoopbackPeer {
   // True when the client closed its end within `wait` (a read sees the end of the stream).
   bool sawEnd(std::chrono::milliseconds wait = std::chrono::seconds(5));
   void closeConnection();
+  // Ends the connection with a reset instead of an orderly close: the client's read fails.
+  void resetConnection();
+  // The client's own socket of the accepted connection, when the client runs in this process
+  // (found by its address); -1 when there is none.
+  int clientSocket() const;
   // Opens connections that are never accepted until one no longer completes: from then on a
   // new connection to this port waits without an answer. False if the port never filled up.
   bool fill();
