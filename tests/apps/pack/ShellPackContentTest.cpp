@@ -57,7 +57,8 @@ std::string entryText(const engine::ArchiveReader& archive, const std::string& n
 
 std::string versionRecord(const std::string& version) {
   return R"({"channel":"test","platformId":"20000","version":")" + version +
-         R"(","versionUrl":"http://127.0.0.1:1/version","hotfixUrl":"http://127.0.0.1:1/hotfix","port":"1"})";
+         R"(","versionUrl":"http://127.0.0.1:1/version","hotfixUrl":"http://127.0.0.1:1/hotfix","sdkSystem":0,)"
+         R"("host":"127.0.0.1","port":"1","noticeUrl":"","isRelease":false,"language":"3","Language":3})";
 }
 
 // A small content version: two scripts (and a file that is no script), two bundles of which
@@ -336,6 +337,31 @@ TEST(ShellPackContent, RefusesWithAClearErrorAndWritesNothing) {
          d["settings"] = "settings.json";
        },
        "update", "script password differs"},
+      // The scripts are compiled (never run) before anything is written: file, line and Lua's
+      // message, every broken script of the run at once.
+      {"script that does not compile",
+       [](const fs::path& c, Json&) { writeFile(c / "scripts/ui/View.lua", "-- view\nfunction awake( print('x') end\n"); },
+       "package", "ui/View.lua:2: ')' expected near '('"},
+      {"every broken script at once",
+       [](const fs::path& c, Json&) {
+         writeFile(c / "scripts/Main.lua", "x = = 1\n");
+         writeFile(c / "scripts/ui/View.lua", "return {\n");
+       },
+       "package", "2 scripts of 2 did not compile"},
+      {"hotfix chunk that does not compile",
+       [](const fs::path& c, Json& d) {
+         writeFile(c / "hotfix.lua", "print('hotfix'\n");
+         d["hotfix"] = {{"CSharpHotfix", "hotfix.lua"}};
+       },
+       "update", "hotfix.lua:2: ')' expected"},
+      {"no entry script", [](const fs::path& c, Json&) { fs::remove(c / "scripts/Main.lua"); }, "package",
+       "no entry script Main.lua (looked for '"},
+      {"version record with keys left out",
+       [](const fs::path& c, Json&) {
+         writeFile(c / "version.json", R"({"channel":"t","platformId":"20000","version":"1.0.1",)"
+                                       R"("versionUrl":"http://127.0.0.1:1/version","hotfixUrl":"http://127.0.0.1:1/hotfix","port":"1"})");
+       },
+       "package", "lacks \"sdkSystem\", \"host\", \"noticeUrl\", \"isRelease\", \"language\", \"Language\"; every key is required"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
