@@ -85,34 +85,68 @@ std::string gameTag(const fs::path& dir) {
   return name;
 }
 
-std::string entryScript(const std::string& tag) {
-  return "-- The entry script: the Lua host runs the module \"Main\" first, with the boot data in its\n"
-         "-- environment (version, platformId, language, host, port, laterUpdateList, self: the host\n"
-         "-- itself ...; docs/lua-host.md), then calls those of the functions below that it defines.\n"
-         "-- Every class the scripts may call is in docs/lua-api; other modules of scripts/ are found\n"
-         "-- by require (\"game.Hud\" is scripts/game/Hud.lua).\n"
-         "\n"
-         "function awake()\n"
-         "  print(\"[" + tag + "] awake: version \" .. version .. \", platform \" .. platformId .. \", language \" .. language)\n"
-         "end\n"
-         "\n"
-         "function start()\n"
-         "  print(\"[" + tag + "] start\")\n"
-         "end\n"
-         "\n"
-         "-- The game's first screen is ready: the boot screen goes.\n"
-         "function onInto()\n"
-         "  self:DoLoginOver()\n"
-         "  print(\"[" + tag + "] onInto: the boot screen is gone, the game runs\")\n"
-         "end\n"
-         "\n"
-         "-- Once a frame.\n"
-         "function update()\n"
-         "end\n"
-         "\n"
-         "-- The back key (Escape), once a frame while it is held.\n"
-         "function onEscapeClick()\n"
-         "end\n";
+// The entry script, "TAG" standing for the game's tag.
+std::string entryScript() {
+  return R"(-- The entry script: the Lua host runs the module "Main" first, with the boot data in its
+-- environment (version, platformId, language, host, port, laterUpdateList, designWidth,
+-- designHeight, self: the host itself ...; docs/lua-host.md), then calls those of the functions
+-- below that it defines. Every class the scripts may call is in docs/lua-api; other modules of
+-- scripts/ are found by require ("game.Hud" is scripts/game/Hud.lua).
+
+function awake()
+  print("[TAG] awake: version " .. version .. ", platform " .. platformId .. ", language " .. language)
+end
+
+function start()
+  print("[TAG] start")
+end
+
+-- The first screen: a window with the game's name and version, drawn by the UI toolkit.
+local function showTitle()
+  local width, height = 640, 180
+  local node = {}
+  local window = GameWindow.New(node)
+  local function text(pane, name, y, size, value)
+    local field = UITextField.New(name)
+    field:SetPosition(0, y)
+    field:SetSize(width, size + 12)
+    field.fontSize = size
+    field.color = Color.New(0.92, 0.94, 1, 1)
+    field.align = UITextAlign.Center
+    field.text = value
+    pane:AddChild(field)
+  end
+  function node.onInitOfWindow()
+    window:SetSize(width, height)
+    local pane = UIContainer.New("pane")
+    pane:SetSize(width, height)
+    pane.background = Color.New(0.07, 0.09, 0.16, 0.9)
+    window.contentPane = pane
+    text(pane, "title", 40, 36, "TAG " .. version)
+    text(pane, "hint", 110, 20, "scripts/Main.lua draws this window")
+  end
+  -- Where the window shows (a tween here would slide it in).
+  function node.doShowAnimationOfWindow()
+    window:SetPosition((designWidth - width) / 2, (designHeight - height) / 2)
+  end
+  window:Show()
+end
+
+-- The game's first screen is ready: the boot screen goes.
+function onInto()
+  self:DoLoginOver()
+  showTitle()
+  print("[TAG] onInto: the boot screen is gone, the game runs")
+end
+
+-- Once a frame.
+function update()
+end
+
+-- The back key (Escape), once a frame while it is held.
+function onEscapeClick()
+end
+)";
 }
 
 std::string versionRecord() {
@@ -253,7 +287,11 @@ void addNewCommand(CLI::App& app) {
     writeFileWithMode(s / "keys/server-send.private.xml", keys.serverSend.privateKeyXml + "\n", 0600);
     writeFileWithMode(s / "keys/client-receive.public.xml", keys.clientReceive.publicKeyXml + "\n", 0644);
     writeFileWithMode(s / "keys/client-receive.private.xml", keys.clientReceive.privateKeyXml + "\n", 0600);
-    writeFileWithMode(s / "scripts/Main.lua", entryScript(gameTag(where)), 0644);
+    const std::string tag = gameTag(where);
+    std::string script = entryScript();
+    for (std::size_t at = script.find("TAG"); at != std::string::npos; at = script.find("TAG", at + tag.size()))
+      script.replace(at, 3, tag);
+    writeFileWithMode(s / "scripts/Main.lua", script, 0644);
     for (const auto& file : starterResources()) writeFileWithMode(s / "resources" / file.path, file.bytes, 0644);
     writeFileWithMode(s / ".gitignore", "# What shell-pack and the player write (the next commands put it here).\n/build/\n", 0644);
 
@@ -282,7 +320,10 @@ void addNewCommand(CLI::App& app) {
               << "  " << pack << " update " << pkg << " " << content << " " << served << "\n"
               << "  " << server << " --content " << served << " --port 8701 --game-port 8702\n"
               << "  " << player << " --package " << pkg << " --data " << data << "\n"
-              << "      with the servers running (another terminal): the version check, then the game\n";
+              << "      with the servers running (another terminal): the version check, then the game\n"
+              << "edits: the install copies a package version's scripts once, so package again and run with a fresh\n"
+              << "  --data folder, or try them without the install: package with --plain-scripts, then\n"
+              << "  " << player << " --package " << pkg << " --data " << data << " --platform editor --start-lua\n";
   });
 }
 
