@@ -148,6 +148,27 @@ TEST(ShellPackContent, PackageHoldsWhatItsManifestSays) {
   EXPECT_EQ(Json::parse(files.at("assets/AssetBundles/AssetBundles"))["bundles"].size(), 2u);
 }
 
+// --plain-scripts adds the editor's script folder and changes nothing else, in a folder or a zip.
+TEST(ShellPackContent, PlainScriptsAddTheEditorsScriptFolder) {
+  testsupport::TempDir dir("pack-plain");
+  writeContent(dir / "c", "1.0.0");
+  ASSERT_EQ(pack({"package", (dir / "c").string(), (dir / "pkg").string()}).status, 0);
+  auto r = pack({"package", (dir / "c").string(), (dir / "plain").string(), "--plain-scripts"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(has(r, "LuaPath: 2 plain scripts (--platform editor)")) << r.output;
+  auto files = tree(dir / "plain");
+  EXPECT_EQ(files["LuaPath/Main.lua.txt"], "print('main')\n");
+  EXPECT_EQ(files["LuaPath/ui/View.lua.txt"], "return {}\n");
+  files.erase("LuaPath/Main.lua.txt");
+  files.erase("LuaPath/ui/View.lua.txt");
+  EXPECT_EQ(files, tree(dir / "pkg"));
+
+  ASSERT_EQ(pack({"package", (dir / "c").string(), (dir / "plain.zip").string(), "--zip", "--plain-scripts"}).status, 0);
+  auto zipped = engine::ArchiveReader::open(dir / "plain.zip");
+  ASSERT_TRUE(zipped.archive) << zipped.error;
+  EXPECT_EQ(entryText(*zipped.archive, "LuaPath/ui/View.lua.txt"), "return {}\n");
+}
+
 TEST(ShellPackContent, SameInputGivesTheSameBytes) {
   testsupport::TempDir dir("pack-same");
   writeContent(dir / "c", "1.0.0");
