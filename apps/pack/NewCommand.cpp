@@ -295,10 +295,17 @@ void addNewCommand(CLI::App& app) {
     for (const auto& file : starterResources()) writeFileWithMode(s / "resources" / file.path, file.bytes, 0644);
     writeFileWithMode(s / ".gitignore", "# What shell-pack and the player write (the next commands put it here).\n/build/\n", 0644);
 
-    if (fs::exists(where, ec)) fs::remove(where, ec);  // the empty folder it replaces
-    fs::rename(s, where, ec);
-    if (ec) throw PackError("cannot put the new folder in place as '" + where.string() + "': " + ec.message());
-    staging.kept = true;
+    if (fs::is_directory(where, ec)) {
+      // An empty folder (perhaps the current one) stays itself: what was made moves into it.
+      for (const auto& entry : fs::directory_iterator(s)) {
+        fs::rename(entry.path(), where / entry.path().filename(), ec);
+        if (ec) throw PackError("cannot move '" + entry.path().filename().string() + "' into '" + where.string() + "': " + ec.message());
+      }
+    } else {
+      fs::rename(s, where, ec);
+      if (ec) throw PackError("cannot put the new folder in place as '" + where.string() + "': " + ec.message());
+      staging.kept = true;
+    }
 
     const std::string d = dir.string();
     const std::string pack = program("shell-pack", "pack"), player = program("shell-player", "player"),

@@ -97,6 +97,11 @@ void addPackageCommand(CLI::App& app) {
               << "  resources: " << built.resources << " files\n"
               << "  build-settings.json\n";
     if (o->plainScripts) std::cout << "  LuaPath: " << plain.size() << " plain scripts (--platform editor)\n";
+    // The boot scene builds its screen from this UI package; without it the player draws nothing.
+    const char* bootScreen = "resources/PreloadAssets/UI/Patch.ui.json";
+    if (std::none_of(built.files.begin(), built.files.end(), [&](const BuiltFile& f) { return f.packagePath == bootScreen; }))
+      std::cout << "  warning: no " << bootScreen << ", the boot screen's UI package: the player would show no boot "
+                << "screen (\"UI package not found\"); shell-pack new writes one\n";
     std::cout << "wrote " << output.target().string() << (o->zip ? " (zip, " : " (") << count << " files, " << bytes
               << " bytes)\n";
   });

@@ -98,6 +98,8 @@ TEST(ShellPackContent, PackageHoldsWhatItsManifestSays) {
   auto r = pack({"package", (dir / "c").string(), (dir / "pkg").string()});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(has(r, "assets/manifest: 12 entries, 4 deferred")) << r.output;
+  // Its resources lack the boot screen: packaged, with a warning.
+  EXPECT_TRUE(has(r, "warning: no resources/PreloadAssets/UI/Patch.ui.json, the boot screen's UI package")) << r.output;
 
   const auto files = tree(dir / "pkg");
   for (const char* p : {"assets/version", "assets/manifest", "assets/LuaPath.zip", "assets/AssetBundles/dep.all",
