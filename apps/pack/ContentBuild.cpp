@@ -8,6 +8,7 @@
 
 #include "PackCommands.h"
 #include "PackFiles.h"
+#include "ScriptCheck.h"
 #include "ZipWriter.h"
 #include "engine/core/Json.h"
 #include "engine/storage/ArchiveReader.h"
@@ -74,6 +75,15 @@ bool compressedAlready(const std::string& path) {
   return false;
 }
 bool luaFile(const fs::path& p) { return p.extension() == ".lua"; }
+
+// The Lua host starts the game with the module "Main": without it the player shows the boot
+// screen and stops.
+std::string noEntryScript(const ContentDescription& c) {
+  std::string folders;
+  for (const auto& f : c.scripts) folders += (folders.empty() ? "'" : ", '") + (f / kEntryScript).string() + "'";
+  return c.file.string() + ": no entry script " + kEntryScript + " (looked for " + folders +
+         "); the Lua host starts the game with the module \"Main\"";
+}
 
 // --- Bundles ---
 
@@ -284,6 +294,10 @@ BuiltContent buildContent(const ContentDescription& c, const fs::path& scratch) 
   // Scripts: enciphered, listed one by one, and zipped for the first-run install.
   const auto scripts = gatherTree(c.scripts, "scripts", luaFile);
   if (scripts.empty()) throw PackError(c.file.string() + ": no scripts (*.lua below \"scripts\"); the game needs at least its entry script");
+  if (!scripts.count(kEntryScript)) throw PackError(noEntryScript(c));
+  std::map<std::string, fs::path> compiled = scripts;
+  if (c.csharpHotfix) compiled.emplace("hotfix.CSharpHotfix", *c.csharpHotfix);
+  checkScripts(compiled);
   ZipWriter scriptArchive;
   for (const auto& [rel, source] : scripts) {
     const std::string text = readWholeFile(source);
@@ -298,6 +312,7 @@ BuiltContent buildContent(const ContentDescription& c, const fs::path& scratch) 
     add(made("", "LuaPath/" + rel + ".txt", std::move(enciphered), false));
   }
   out.scripts = scripts.size();
+  out.scriptSources = scripts;
   add(made("assets/LuaPath.zip", "", scriptArchive.build(), true));
 
   // Bundles, the dependency file, and the companions that describe them.

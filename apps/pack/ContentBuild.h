@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct BuiltContent {
   std::vector<BuiltFile> files;                  // sorted by package path, then manifest path
   std::vector<shell::ManifestConfig> manifest;   // sorted by path
   std::size_t scripts = 0, bundles = 0, downloadable = 0, resources = 0, deferred = 0;
+  std::map<std::string, std::filesystem::path> scriptSources;  // the plain scripts by relative path ("game/Boot.lua")
   bool binaryDependencyFile = false;
 
   const BuiltFile* byManifestPath(const std::string& path) const;

@@ -52,6 +52,10 @@ fs::path existingFile(const ContentDescription& c, const Json& value, const std:
   return folders(c, value, key, false).front();
 }
 
+// Every key of the version record, in the record's order.
+constexpr const char* kVersionRecordKeys[] = {"channel", "platformId", "version",  "versionUrl", "hotfixUrl", "sdkSystem",
+                                              "host",    "port",       "noticeUrl", "isRelease", "language",  "Language"};
+
 // The version record, each key of the kind the client reads; an unknown key is a typo.
 void checkVersionRecord(const Json& record, const std::string& where) {
   static const std::set<std::string> texts = {"channel", "platformId", "version", "versionUrl", "hotfixUrl",
@@ -70,6 +74,15 @@ void checkVersionRecord(const Json& record, const std::string& where) {
       throw PackError(where + ": unknown key " + quoted(key));
     }
   }
+  // A key left out would reach the client as a placeholder ("host":"host", "isRelease":true), a
+  // silently different package: every key is required, and all the missing ones are named at once.
+  std::string missing;
+  for (const char* key : kVersionRecordKeys)
+    if (!record.contains(key)) missing += (missing.empty() ? "" : ", ") + quoted(key);
+  if (!missing.empty())
+    throw PackError(where + ": the version record lacks " + missing +
+                    "; every key is required, since the client would read a placeholder in its place "
+                    "(\"host\":\"host\", \"isRelease\":true); shell-pack new writes a complete record");
   auto version = record.find("version");
   if (version == record.end() || !isPlainVersion(version->get<std::string>()))
     throw PackError(where + ": \"version\" must be a dotted version of decimal parts, such as \"1.0.0\"");

@@ -14,6 +14,7 @@ class PackError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+void addNewCommand(CLI::App& app);
 void addEncipherCommand(CLI::App& app);
 void addDecipherCommand(CLI::App& app);
 void addEncipherTreeCommand(CLI::App& app);

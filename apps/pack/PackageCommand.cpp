@@ -1,12 +1,14 @@
-// shell-pack package CONTENT_DIR OUT [--zip]: builds the package of one content version
+// shell-pack package CONTENT_DIR OUT [--zip] [--plain-scripts]: builds the package of one content version
 // (docs/content.md): a folder with assets/, resources/ and the build settings, or the same
 // as one zip. The same content always gives the same bytes.
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 
 #include "ContentBuild.h"
 #include "PackCommands.h"
+#include "PlainScripts.h"
 #include "ServerAddress.h"
 #include "StagedOutput.h"
 #include "ZipWriter.h"
@@ -19,6 +21,7 @@ void addPackageCommand(CLI::App& app) {
   struct Options {
     std::string content, out;
     bool zip = false;
+    bool plainScripts = false;
     std::optional<std::string> server, game;
   };
   auto o = std::make_shared<Options>();
@@ -28,6 +31,8 @@ void addPackageCommand(CLI::App& app) {
       ->check(CLI::ExistingPath);
   cmd->add_option("OUT", o->out, "The package folder to write (or the zip file with --zip)")->required();
   cmd->add_flag("--zip", o->zip, "Write the package as one zip file");
+  cmd->add_flag("--plain-scripts", o->plainScripts,
+                "Also write the scripts in plain text under LuaPath/, where shell-player --platform editor reads them");
   cmd->add_option("--server", o->server,
                   "Point the version record's versionUrl and hotfixUrl (and an http(s) noticeUrl) at this server; "
                   "their paths stay")
@@ -48,11 +53,20 @@ void addPackageCommand(CLI::App& app) {
     ScratchDir scratch;
     const BuiltContent built = buildContent(content, scratch.path());
 
+    std::vector<BuiltFile> plain;
+    if (o->plainScripts) plain = plainScriptFiles(built);
+    std::vector<const BuiltFile*> written;
+    for (const auto& f : built.files) written.push_back(&f);
+    for (const auto& f : plain) written.push_back(&f);
+    std::stable_sort(written.begin(), written.end(),
+                     [](const BuiltFile* a, const BuiltFile* b) { return a->packagePath < b->packagePath; });
+
     std::uint64_t bytes = 0;
     std::size_t count = 0;
     if (o->zip) {
       ZipWriter zip;
-      for (const auto& f : built.files) {
+      for (const auto* file : written) {
+        const BuiltFile& f = *file;
         if (f.packagePath.empty()) continue;
         if (f.source.empty())
           zip.addBytes(f.packagePath, f.bytes, f.store);
@@ -63,7 +77,8 @@ void addPackageCommand(CLI::App& app) {
       }
       zip.write(output.staging());
     } else {
-      for (const auto& f : built.files) {
+      for (const auto* file : written) {
+        const BuiltFile& f = *file;
         if (f.packagePath.empty()) continue;
         writeBuiltFile(f, output.staging() / f.packagePath);
         bytes += static_cast<std::uint64_t>(f.size);
@@ -80,8 +95,14 @@ void addPackageCommand(CLI::App& app) {
               << (built.binaryDependencyFile ? "binary" : "text") << " form), AssetBundles, AssetBundles.manifest\n"
               << "  assets: " << built.downloadable << " downloadable files\n"
               << "  resources: " << built.resources << " files\n"
-              << "  build-settings.json\n"
-              << "wrote " << output.target().string() << (o->zip ? " (zip, " : " (") << count << " files, " << bytes
+              << "  build-settings.json\n";
+    if (o->plainScripts) std::cout << "  LuaPath: " << plain.size() << " plain scripts (--platform editor)\n";
+    // The boot scene builds its screen from this UI package; without it the player draws nothing.
+    const char* bootScreen = "resources/PreloadAssets/UI/Patch.ui.json";
+    if (std::none_of(built.files.begin(), built.files.end(), [&](const BuiltFile& f) { return f.packagePath == bootScreen; }))
+      std::cout << "  warning: no " << bootScreen << ", the boot screen's UI package: the player would show no boot "
+                << "screen (\"UI package not found\"); shell-pack new writes one\n";
+    std::cout << "wrote " << output.target().string() << (o->zip ? " (zip, " : " (") << count << " files, " << bytes
               << " bytes)\n";
   });
 }

@@ -9,6 +9,7 @@ namespace {
 
 // Every command, in the order --help lists them; a new command adds one line here.
 constexpr void (*kCommands[])(CLI::App&) = {
+    pack::addNewCommand,
     pack::addEncipherCommand, pack::addDecipherCommand, pack::addEncipherTreeCommand,
     pack::addKeygenCommand,   pack::addDigestCommand,       pack::addBundleCommand,
     pack::addDepCommand,

@@ -92,7 +92,8 @@ void LuaInstance::onCreate() {
 
   const auto chunk = ReadLuaHelper::GetStrFromFile(luaScript);
   if (!chunk || chunk->empty()) {
-    engine::logError("[LuaInstance] lua script is empty or missing: " + luaScript);
+    engine::logError("[LuaInstance] lua script is empty or missing: " + luaScript + " (looked in " +
+                     ReadLuaHelper::ScriptLocation(luaScript) + ")");
     setEnabled(false);
     return;
   }

@@ -98,6 +98,12 @@ std::optional<std::string> ReadLuaHelper::GetStrFromFile(const std::string& file
   }
 }
 
+std::string ReadLuaHelper::ScriptLocation(const std::string& fileName) {
+  const auto relative = ScriptFileOf(fileName);
+  if (!relative) return fileName;
+  return joined(engine::app().isEditor() ? engine::app().dataPath() : engine::app().persistentDataPath(), *relative);
+}
+
 std::string ReadLuaHelper::getStreamingPath() { return engine::app().dataPath() + "!/assets/"; }
 
 std::optional<std::string> ReadLuaHelper::CustomLoader(const std::string& moduleName) {

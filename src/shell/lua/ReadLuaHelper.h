@@ -26,6 +26,10 @@ class ReadLuaHelper {
   // error that propagates (logged with its path first).
   static std::optional<std::string> GetStrFromFile(const std::string& fileName);
 
+  // Where GetStrFromFile looks for module `fileName`: the file in the persistent data directory
+  // (device) or in the package (editor); the module name itself when it is none.
+  static std::string ScriptLocation(const std::string& fileName);
+
   // "<application data path>!/assets/": the address prefix of files inside the package.
   static std::string getStreamingPath();
 

@@ -57,7 +57,8 @@ std::string entryText(const engine::ArchiveReader& archive, const std::string& n
 
 std::string versionRecord(const std::string& version) {
   return R"({"channel":"test","platformId":"20000","version":")" + version +
-         R"(","versionUrl":"http://127.0.0.1:1/version","hotfixUrl":"http://127.0.0.1:1/hotfix","port":"1"})";
+         R"(","versionUrl":"http://127.0.0.1:1/version","hotfixUrl":"http://127.0.0.1:1/hotfix","sdkSystem":0,)"
+         R"("host":"127.0.0.1","port":"1","noticeUrl":"","isRelease":false,"language":"3","Language":3})";
 }
 
 // A small content version: two scripts (and a file that is no script), two bundles of which
@@ -97,6 +98,8 @@ TEST(ShellPackContent, PackageHoldsWhatItsManifestSays) {
   auto r = pack({"package", (dir / "c").string(), (dir / "pkg").string()});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(has(r, "assets/manifest: 12 entries, 4 deferred")) << r.output;
+  // Its resources lack the boot screen: packaged, with a warning.
+  EXPECT_TRUE(has(r, "warning: no resources/PreloadAssets/UI/Patch.ui.json, the boot screen's UI package")) << r.output;
 
   const auto files = tree(dir / "pkg");
   for (const char* p : {"assets/version", "assets/manifest", "assets/LuaPath.zip", "assets/AssetBundles/dep.all",
@@ -145,6 +148,27 @@ TEST(ShellPackContent, PackageHoldsWhatItsManifestSays) {
   EXPECT_EQ(partner["dependencies"], Json::array({bundleFile("UI/A")}));
   EXPECT_EQ(partner["sha1"], shell::HashUtil::Get(files.at("assets/" + b)));
   EXPECT_EQ(Json::parse(files.at("assets/AssetBundles/AssetBundles"))["bundles"].size(), 2u);
+}
+
+// --plain-scripts adds the editor's script folder and changes nothing else, in a folder or a zip.
+TEST(ShellPackContent, PlainScriptsAddTheEditorsScriptFolder) {
+  testsupport::TempDir dir("pack-plain");
+  writeContent(dir / "c", "1.0.0");
+  ASSERT_EQ(pack({"package", (dir / "c").string(), (dir / "pkg").string()}).status, 0);
+  auto r = pack({"package", (dir / "c").string(), (dir / "plain").string(), "--plain-scripts"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_TRUE(has(r, "LuaPath: 2 plain scripts (--platform editor)")) << r.output;
+  auto files = tree(dir / "plain");
+  EXPECT_EQ(files["LuaPath/Main.lua.txt"], "print('main')\n");
+  EXPECT_EQ(files["LuaPath/ui/View.lua.txt"], "return {}\n");
+  files.erase("LuaPath/Main.lua.txt");
+  files.erase("LuaPath/ui/View.lua.txt");
+  EXPECT_EQ(files, tree(dir / "pkg"));
+
+  ASSERT_EQ(pack({"package", (dir / "c").string(), (dir / "plain.zip").string(), "--zip", "--plain-scripts"}).status, 0);
+  auto zipped = engine::ArchiveReader::open(dir / "plain.zip");
+  ASSERT_TRUE(zipped.archive) << zipped.error;
+  EXPECT_EQ(entryText(*zipped.archive, "LuaPath/ui/View.lua.txt"), "return {}\n");
 }
 
 TEST(ShellPackContent, SameInputGivesTheSameBytes) {
@@ -336,6 +360,31 @@ TEST(ShellPackContent, RefusesWithAClearErrorAndWritesNothing) {
          d["settings"] = "settings.json";
        },
        "update", "script password differs"},
+      // The scripts are compiled (never run) before anything is written: file, line and Lua's
+      // message, every broken script of the run at once.
+      {"script that does not compile",
+       [](const fs::path& c, Json&) { writeFile(c / "scripts/ui/View.lua", "-- view\nfunction awake( print('x') end\n"); },
+       "package", "ui/View.lua:2: ')' expected near '('"},
+      {"every broken script at once",
+       [](const fs::path& c, Json&) {
+         writeFile(c / "scripts/Main.lua", "x = = 1\n");
+         writeFile(c / "scripts/ui/View.lua", "return {\n");
+       },
+       "package", "2 scripts of 2 did not compile"},
+      {"hotfix chunk that does not compile",
+       [](const fs::path& c, Json& d) {
+         writeFile(c / "hotfix.lua", "print('hotfix'\n");
+         d["hotfix"] = {{"CSharpHotfix", "hotfix.lua"}};
+       },
+       "update", "hotfix.lua:2: ')' expected"},
+      {"no entry script", [](const fs::path& c, Json&) { fs::remove(c / "scripts/Main.lua"); }, "package",
+       "no entry script Main.lua (looked for '"},
+      {"version record with keys left out",
+       [](const fs::path& c, Json&) {
+         writeFile(c / "version.json", R"({"channel":"t","platformId":"20000","version":"1.0.1",)"
+                                       R"("versionUrl":"http://127.0.0.1:1/version","hotfixUrl":"http://127.0.0.1:1/hotfix","port":"1"})");
+       },
+       "package", "lacks \"sdkSystem\", \"host\", \"noticeUrl\", \"isRelease\", \"language\", \"Language\"; every key is required"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -167,13 +167,18 @@ TEST_F(LuaHostTest, FailuresAreLoggedAndAHostThatCannotRunStaysDisabled) {
     const char* name;
     const char* script;  // nullptr: no file
     bool withEnv;
-    const char* errorLine;
+    std::string errorLine;
     bool disabled;
+  };
+  // The line names where the script was looked for: the data directory on a device, the package
+  // in the editor.
+  const auto missing = [](const fs::path& base) {
+    return "[LuaInstance] lua script is empty or missing: Main (looked in " + (base / "LuaPath/Main.lua.txt").string() + ")";
   };
   const Case cases[] = {
       {"no environment", "function start() end", false, "[LuaInstance] luaEnv is null before NewTable", true},
-      {"no script", nullptr, true, "[LuaInstance] lua script is empty or missing: Main", true},
-      {"empty script (editor)", "", true, "[LuaInstance] lua script is empty or missing: Main", true},
+      {"no script", nullptr, true, missing(t.persistent()), true},
+      {"empty script (editor)", "", true, missing(t.package()), true},
       {"no onInto", "function start() end", true, "[LuaInstance] onInto is null - login scene will not be created",
        false},
   };
