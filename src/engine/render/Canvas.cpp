@@ -42,6 +42,10 @@ std::string textKey(const DrawCommand& c, int wrapWidth) {
   key += std::to_string(static_cast<int>(s.align));
   key += '\x1f';
   key += std::to_string(wrapWidth);
+  if (s.shrinkToFit) {
+    key += '\x1f';
+    key += std::to_string(std::lround(c.box.width)) + "x" + std::to_string(std::lround(c.box.height));
+  }
   return key;
 }
 
@@ -181,7 +185,9 @@ Canvas::TextEntry* Canvas::textFor(const DrawCommand& command) {
   TextEntry& entry = it->second;
   entry.lastUsed = frame_;
   if (!added) return &entry;
-  const TextBitmap bitmap = text_->render(command.text, command.style, wrapWidth);
+  const TextBitmap bitmap =
+      text_->renderFitted(command.text, command.style, wrapWidth, static_cast<int>(std::lround(command.box.width)),
+                          static_cast<int>(std::lround(command.box.height)));
   entry.width = bitmap.width;
   entry.height = bitmap.height;
   if (bitmap.width <= 0 || bitmap.height <= 0) return &entry;

@@ -40,6 +40,7 @@ struct TextStyle {
   bool middle = false;  // centred vertically in its box (else from the top)
   bool wrap = true;     // lines broken to the box's width
   bool clip = false;    // nothing drawn outside the box (a text field's box)
+  bool shrinkToFit = false;  // drawn smaller, down to half its size, until it fits its box
   friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 

@@ -280,6 +280,7 @@ void addElement(DrawList& frame, ui::Element& element, const ui::Placement& p, f
     style.align = ui::TextAlign::Center;
     style.middle = true;
     style.wrap = false;
+    style.shrinkToFit = true;  // a title wider than its button (a longer language) is made smaller
     frame.text(button->title(), box, std::move(style));
     return;
   }
@@ -309,6 +310,7 @@ void addElement(DrawList& frame, ui::Element& element, const ui::Placement& p, f
     style.align = text->align();
     style.wrap = box.width > 0;
     style.clip = box.width > 0 && box.height > 0;
+    style.shrinkToFit = style.clip;
     frame.text(text->text(), box, std::move(style));
   }
 }

@@ -114,6 +114,32 @@ bool TextRenderer::breaksAround(char32_t c) {
          (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
+TextBitmap TextRenderer::renderFitted(std::string_view utf8, const TextStyle& style, int wrapWidth, int boxWidth,
+                                      int boxHeight) {
+  TextBitmap out = render(utf8, style, wrapWidth);
+  if (!style.shrinkToFit) return out;
+  const bool wrap = style.wrap && wrapWidth > 0;
+  // A single line (a button's title) keeps a little room at its ends rather than touch them.
+  if (!wrap) boxWidth = boxWidth * 9 / 10;
+  const float least = style.size * 0.5f;
+  TextStyle smaller = style;
+  for (int attempt = 0; attempt < 8 && smaller.size > least; ++attempt) {
+    const bool wide = boxWidth > 0 && out.width > boxWidth;
+    const bool tall = boxHeight > 0 && out.height > boxHeight;
+    if (!wide && !tall) break;
+    float ratio = 1;
+    if (wide) ratio = std::min(ratio, static_cast<float>(boxWidth) / static_cast<float>(out.width));
+    // A wrapped block grows in lines as well as in line height when its size grows.
+    if (tall) {
+      const float h = static_cast<float>(boxHeight) / static_cast<float>(out.height);
+      ratio = std::min(ratio, wrap ? std::sqrt(h) : h);
+    }
+    smaller.size = std::max(least, std::min(smaller.size * ratio, smaller.size - 1));
+    out = render(utf8, smaller, wrapWidth);
+  }
+  return out;
+}
+
 TextBitmap TextRenderer::render(std::string_view utf8, const TextStyle& style, int wrapWidth) {
   TextBitmap out;
   const int pixelSize = std::clamp(static_cast<int>(std::lround(style.size)), 1, 512);

@@ -34,6 +34,10 @@ class TextRenderer {
   // `wrapWidth` <= 0: no wrapping. The block is `wrapWidth` wide when wrapping, else as wide
   // as its longest line.
   TextBitmap render(std::string_view utf8, const TextStyle& style, int wrapWidth);
+  // As render; a style that shrinks to fit is drawn smaller, down to half its size, until the
+  // block fits boxWidth x boxHeight (a side of 0 or less is not checked; a single line keeps a
+  // tenth of the width free). What still does not fit is left to the box's clip.
+  TextBitmap renderFitted(std::string_view utf8, const TextStyle& style, int wrapWidth, int boxWidth, int boxHeight);
 
   static std::u32string decodeUtf8(std::string_view utf8);
   // Characters around which a line may break without a space (CJK ideographs and

@@ -550,6 +550,33 @@ TEST(RenderTextTest, LinesBreakAtSpacesBetweenChineseCharactersAndInsideOverlong
   EXPECT_EQ(text.render("Hi", style, 300).width, 300);
 }
 
+TEST(RenderTextTest, ATextThatShrinksToFitIsMadeSmallerDownToHalfItsSize) {
+  Stage s(false);
+  render::TextRenderer text(s.canvas->fonts());
+  render::TextStyle style;
+  style.size = 40;
+  style.wrap = false;
+  const auto full = text.render("Подтвердить", style, 0);
+  style.shrinkToFit = true;
+  // A button's title: one line, narrower than its box once fitted.
+  const auto fitted = text.renderFitted("Подтвердить", style, 0, full.width * 3 / 4, 100);
+  EXPECT_LE(fitted.width, full.width * 3 / 4 * 9 / 10);
+  EXPECT_GT(fitted.width, full.width / 2);
+  // Never below half its size: what still does not fit is left to the clip.
+  const auto least = text.renderFitted("Подтвердить", style, 0, full.width / 10, 100);
+  EXPECT_GE(least.width, full.width / 2 - 4);
+  EXPECT_LT(least.width, full.width * 2 / 3);
+  // Fitting already: unchanged.
+  EXPECT_EQ(text.renderFitted("Подтвердить", style, 0, full.width * 10 / 9 + 1, 100).width, full.width);
+  // A wrapped field one line high: smaller until the text is one line again.
+  style.wrap = true;
+  const int width = full.width * 4 / 5;
+  EXPECT_EQ(text.render("Подтвердить", style, width).lines, 2);
+  const auto oneLine = text.renderFitted("Подтвердить", style, width, width, full.height);
+  EXPECT_EQ(oneLine.lines, 1);
+  EXPECT_LE(oneLine.height, full.height);
+}
+
 TEST(RenderImageTest, PngRoundTripAndAFolderThatIsMissing) {
   render::Image image;
   image.width = 3;
