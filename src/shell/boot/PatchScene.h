@@ -265,6 +265,9 @@ class PatchScene : public engine::Component {
   // Signed content (PatchSceneSignature.cpp), when the build sets "contentPublicKey".
   static std::string ContentPublicKey();  // "" when the build verifies nothing
   bool NeedsManifestSignature() const;
+  // The manifest check after the signature (when one is needed): reads the local manifest,
+  // fetches the remote one and compares them on a worker.
+  void FetchRemoteManifest(const std::string& manifestUrl, const std::string& preUrl);
   void FetchManifestSignature(const std::string& manifestUrl, const std::string& preUrl);
   void RefuseManifest(const std::string& manifestUrl, const std::string& preUrl, const std::string& reason);
   // True (logged, tip page 6 with the retry) when a verifying build is offered an older version.

@@ -41,6 +41,15 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
     engine::logWarning("[PatchScene] OnCheckManifest ignored because the manifest check is already running");
     return;
   }
+  engine::runBegin("hot update");
+  if (NeedsManifestSignature()) {
+    FetchManifestSignature(manifestUrl, preUrl);  // then FetchRemoteManifest
+    return;
+  }
+  FetchRemoteManifest(manifestUrl, preUrl);
+}
+
+void PatchScene::FetchRemoteManifest(const std::string& manifestUrl, const std::string& preUrl) {
   const std::string localPath = patchscene::combine(persisUrl, "manifest");
   // Without a local manifest nothing is known to be in place: it counts as empty and every
   // file of the remote one is downloaded, as with one that cannot be read.
@@ -57,11 +66,6 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
     engine::logWarning("[PatchScene] the local manifest counts as empty; every file of the remote manifest is downloaded");
   else
     engine::logInfo("local manifest load success");
-  engine::runBegin("hot update");
-  if (NeedsManifestSignature()) {
-    FetchManifestSignature(manifestUrl, preUrl);
-    return;
-  }
 
   const std::string url = manifestUrl + "/" + VersionConfig::manifestName;
   engine::logInfo("remote manifestUrl is " + url);

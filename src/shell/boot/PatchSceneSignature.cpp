@@ -53,7 +53,7 @@ void PatchScene::FetchManifestSignature(const std::string& manifestUrl, const st
     }
     me->manifestSignature_ = request->text();
     request->dispose();
-    me->OnCheckManifest(manifestUrl, preUrl);
+    me->FetchRemoteManifest(manifestUrl, preUrl);
   });
 }
 
