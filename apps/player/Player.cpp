@@ -19,6 +19,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/core/Input.h"
+#include "engine/core/LogText.h"
 #include "engine/core/RunRecord.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
@@ -140,7 +141,9 @@ std::optional<std::string> readPackageTemplate(const engine::ArchiveReader& pack
 std::string formatLogLine(std::string_view level, std::string_view message) {
   std::string line(level);
   line += ' ';
-  for (char c : message) {
+  // Messages carry text from servers and manifests: no control byte reaches the terminal or
+  // the log file raw, only the line breaks of the message's own further lines.
+  for (char c : engine::printableText(message, std::string_view::npos, engine::LineBreaks::Kept)) {
     line += c;
     if (c == '\n') line += "  ";
   }
