@@ -17,6 +17,7 @@
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/AssetsDownloader.h"
 #include "shell/download/HotUpdate.h"
+#include "shell/download/ManifestEntries.h"
 #include "shell/download/TextFile.h"
 
 namespace shell {
@@ -82,14 +83,15 @@ void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::stri
     // does it, with copies of everything it needs.
     ManifestCheck start{request->text(), std::nullopt, {}};
     request->dispose();
-    auto work = [start = std::move(start), localPath, dataDir = persisUrl, depend = me->dependFiles]() mutable {
+    auto work = [start = std::move(start), localPath, dataDir = persisUrl, depend = me->dependFiles,
+                 shellFiles = manifestentries::ShellFiles::Of(persisUrl)]() mutable {
       ManifestCheck check{std::move(start.remoteText), std::nullopt, {}};
-      auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, &check.error);
+      auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, &check.error, shellFiles);
       if (!remoteList) return check;
       std::string readError;
       const auto localText = ReadTextFile(localPath, &readError);
       if (!localText) engine::logError("[PatchScene] " + readError + "; the local manifest counts as empty");
-      const auto local = hotupdate::ReadLocalManifest(localText ? *localText : std::string(), localPath);
+      const auto local = hotupdate::ReadLocalManifest(localText ? *localText : std::string(), localPath, shellFiles);
       const auto owed = AssetsDownloadManager::ReadOwedLaterList(dataDir);
       check.comparison = hotupdate::CompareManifests(local, std::move(*remoteList), owed, depend);
       return check;
@@ -246,7 +248,7 @@ void PatchScene::CommitAndStartGame() {
   engine::runEnd("hot update", "to " + remoteVersionValue + ": " +
                                    std::to_string(finalUpdateList.size() + depUpdateList.size()) + " files, " +
                                    std::to_string(laterUpdateList.size()) + " deferred");
-  hotupdate::DeleteObsoleteFiles(persisUrl, needDeleteList);
+  hotupdate::DeleteObsoleteFiles(persisUrl, needDeleteList, manifestentries::ShellFiles::Of(persisUrl));
   needDeleteList.clear();
   OnStartGame();
 }

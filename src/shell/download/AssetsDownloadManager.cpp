@@ -12,6 +12,7 @@
 #include "engine/core/RunRecord.h"
 #include "shell/crypto/HashUtil.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
+#include "shell/download/ManifestEntries.h"
 #include "shell/download/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -68,7 +69,9 @@ void AssetsDownloadManager::StartLoadFullManifestIndexAsync(const std::string& l
   full_->loading.store(true, std::memory_order_release);
   // The worker replaces only the map it was started over: lists set up meanwhile win.
   auto over = full_->dic.load(std::memory_order_acquire);
-  engine::Engine::current().jobs().submit("manifest index", [full = full_, path = localPath, over] {
+  engine::Engine::current().jobs().submit("manifest index", [full = full_, path = localPath, over,
+                                                             shellFiles = manifestentries::ShellFiles::Of(
+                                                                 engine::app().persistentDataPath())] {
     const auto start = Clock::now();
     auto publish = [&](std::shared_ptr<const ManifestDic> dic, bool ready) {
       auto expected = over;
@@ -86,6 +89,7 @@ void AssetsDownloadManager::StartLoadFullManifestIndexAsync(const std::string& l
         engine::logError("[AssetsDownloadManager] async local manifest parse failed or assetsList is null: " + path);
         publish(std::make_shared<const ManifestDic>(), false);
       } else {
+        manifestentries::NormaliseInstalledEntries(*list->assetsList, shellFiles, path);
         auto dic = std::make_shared<ManifestDic>();
         dic->reserve(list->assetsList->size());
         for (auto& entry : *list->assetsList)
@@ -124,6 +128,9 @@ void AssetsDownloadManager::LoadFullManifestNow(const std::string& localPath) {
     full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
     return;
   }
+  manifestentries::NormaliseInstalledEntries(*list->assetsList,
+                                             manifestentries::ShellFiles::Of(engine::app().persistentDataPath()),
+                                             localPath);
   const auto& entries = *list->assetsList;
   engine::logInfo("[AssetsDownloadManager] local manifest assets count=" + std::to_string(entries.size()));
   auto dic = std::make_shared<ManifestDic>();
@@ -201,6 +208,7 @@ std::optional<std::vector<ManifestConfig>> AssetsDownloadManager::ReadOwedLaterL
     engine::logError("[AssetsDownloadManager] manifest_later parse failed or assetsList is null");
     return owed;
   }
+  manifestentries::NormaliseInstalledEntries(*list->assetsList, manifestentries::ShellFiles(), laterPath);
   std::unordered_set<std::string> seen;
   for (auto& entry : *list->assetsList)
     if (!stored.count(entry.path) && seen.insert(entry.path).second) owed.push_back(std::move(entry));

@@ -12,12 +12,14 @@
 #include "shell/core/RequestSuccess.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/storage/FileSink.h"
 #include "shell/core/CoroutineReplacer.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/DataDirectoryPath.h"
+#include "shell/download/ManifestEntries.h"
 
 namespace fs = std::filesystem;
 
@@ -234,6 +236,15 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   currentLoadingNum += 1;
   std::string why;
   auto target = ResolveInDataDirectory(persistentPath, assets.path, &why);
+  if (target) {
+    // Whoever made the list, a download never lands on one of the shell's own files.
+    const auto normal = manifestentries::NormalPath(assets.path);
+    const std::string own = normal ? manifestentries::ShellFiles::Of(persistentPath).Reason(*normal) : std::string();
+    if (!own.empty()) {
+      why = "refused path \"" + engine::printableText(assets.path, 200) + "\": " + own;
+      target.reset();
+    }
+  }
   if (!target) {
     engine::logError("[AssetsDownloader] " + why);
     // Counted as a failed fetch, in a later frame like any other failure.

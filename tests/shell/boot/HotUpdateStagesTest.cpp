@@ -161,3 +161,29 @@ TEST(HotUpdateStages, OnlyDeferredChangesCommitAtOnceWithoutAPrompt) {
   EXPECT_NE(testsupport::readFile(u.t.persistent() / "version").find("\"version\":\"1.0.7\""), std::string::npos);
   EXPECT_TRUE(fs::exists(u.t.persistent() / "manifest_later"));
 }
+
+// A remote manifest refused whole goes the way of a failed request: retries, then page 8, with
+// one line naming the entry each time; nothing is fetched, stored, committed or deleted.
+TEST(HotUpdateStages, ARefusedManifestShowsTheErrorPageAndTouchesNothing) {
+  const std::pair<nlohmann::json, std::string> cases[] = {
+      {{{"assetsList", nlohmann::json::array()}}, "remote manifest lists no files"},
+      {{{"assetsList", {entry("Lua/Main.lua", "main v2"), 5, entry("same.txt", "same")}}},
+       "remote manifest: assetsList[1] is not a record but a number"},
+      {{{"assetsList", {entry("Lua/Main.lua", "main v2"), entry("./version", "{}"), entry("settings.sqlite3", "x")}}},
+       "remote manifest: assetsList[1] (\"./version\"): refused path \"version\": it is the shell's record file"},
+  };
+  for (const auto& [remote, line] : cases) {
+    SCOPED_TRACE(line);
+    Update u;
+    const std::string manifestBefore = testsupport::readFile(u.t.persistent() / "manifest");
+    u.server.route("GET", "/m/manifest", ScriptedResponse(200, remote.dump()));
+    u.start();
+    ASSERT_TRUE(u.runUntilPage(PatchScene::CHECK_MANIFEST_ERROR));
+    EXPECT_EQ(u.t.countLogged("[PatchScene] the remote manifest could not be used: " + line, engine::LogType::Error), 4);
+    EXPECT_FALSE(u.t.logged("remote manifest load success"));
+    EXPECT_NE(testsupport::readFile(u.t.persistent() / "version").find("\"version\":\"1.0.5\""), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(u.t.persistent() / "manifest"), manifestBefore);
+    EXPECT_TRUE(fs::exists(u.t.persistent() / "old.txt"));
+    for (const auto& r : u.server.requests()) EXPECT_EQ(r.path.rfind("/files/", 0), std::string::npos) << r.path;
+  }
+}
