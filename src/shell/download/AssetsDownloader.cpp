@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
 #include "engine/storage/FileSink.h"
+#include "engine/web/WebAddress.h"
 #include "shell/core/CoroutineReplacer.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/AssetsDownloadManager.h"
@@ -256,7 +257,7 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
     });
     return;
   }
-  auto request = engine::WebRequest::get(preUrl + "/" + assets.path);
+  auto request = engine::WebRequest::get(UrlOf(assets.path));
   request->setTimeout(kFetchTimeoutSeconds);
   const std::string staging = StagingPathOf(*target, assets);
   const bool checked = !ExpectedMd5(assets).empty();
@@ -348,7 +349,7 @@ void AssetsDownloader::Finalise(const ManifestConfig& entry, const std::shared_p
 void AssetsDownloader::FetchFailed(const std::string& path, const std::string& reason) {
   taskDic[path] = false;
   if (auto it = indexOf_.find(path); it != indexOf_.end() && it->second < walkFrom_) walkFrom_ = it->second;
-  engine::logWarning("Loading assets failed " + preUrl + "/" + path);
+  engine::logWarning("Loading assets failed " + UrlOf(path));
   engine::logWarning(reason);
   OnLoadError(path);
 }
@@ -363,6 +364,10 @@ void AssetsDownloader::OnLoadError(const std::string& loadIndex) {
   isDownloadError = true;
   failures = 0;
   if (onError) onError();
+}
+
+std::string AssetsDownloader::UrlOf(const std::string& path) const {
+  return preUrl + "/" + engine::WebAddress::encodePathSegments(path);
 }
 
 bool AssetsDownloader::IsSuccess(const engine::WebRequest& request) { return IsRequestSuccess(request); }

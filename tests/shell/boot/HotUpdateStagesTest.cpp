@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Container.h"
@@ -186,4 +187,26 @@ TEST(HotUpdateStages, ARefusedManifestShowsTheErrorPageAndTouchesNothing) {
     EXPECT_TRUE(fs::exists(u.t.persistent() / "old.txt"));
     for (const auto& r : u.server.requests()) EXPECT_EQ(r.path.rfind("/files/", 0), std::string::npos) << r.path;
   }
+}
+
+// Names a URL cannot carry as they are reach the server percent-encoded, segment by segment.
+TEST(HotUpdateStages, FilesWhoseNamesNeedEncodingAreFetchedAndStored) {
+  Update u;
+  const std::vector<std::string> names = {"Odd/a#b.txt", "Odd/a?b.txt", "Odd/a b.txt", "Odd/100%25.txt"};
+  nlohmann::json remote{{"assetsList", {entry("Lua/Main.lua", "main v1"), entry("AssetBundles/dep.all", "dep v1")}}};
+  for (const auto& name : names) {
+    remote["assetsList"].push_back(entry(name, "bytes of " + name));
+    u.server.route("GET", "/files/" + name, ScriptedResponse(200, "bytes of " + name));
+  }
+  u.server.route("GET", "/m/manifest", ScriptedResponse(200, remote.dump()));
+  u.start();
+  ASSERT_TRUE(u.runUntilPage(PatchScene::GET_VERSION));
+  u.boot.confirm();
+  ASSERT_TRUE(u.t.runUntilWall([&] { return u.t.logged("version and manifest been updated"); }));
+  for (const auto& name : names) EXPECT_EQ(testsupport::readFile(u.t.persistent() / name), "bytes of " + name) << name;
+  std::set<std::string> targets;
+  for (const auto& r : u.server.requests())
+    if (r.path.rfind("/files/", 0) == 0) targets.insert(r.target);
+  EXPECT_EQ(targets, (std::set<std::string>{"/files/Odd/a%23b.txt", "/files/Odd/a%3Fb.txt", "/files/Odd/a%20b.txt",
+                                            "/files/Odd/100%2525.txt"}));
 }
