@@ -445,9 +445,11 @@ int Player::run() {
     totals.endTime = endTime;
     totals.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (auto* web = engine_->service<engine::WebTransport>()) totals.bytesDownloaded = web->bytesReceived();
-    writeOutput(formatRunSummary(*record, totals));
+    // Stage notes carry server text (the version a hot update went to): escaped like log lines.
+    const std::string text =
+        engine::printableText(formatRunSummary(*record, totals), std::string_view::npos, engine::LineBreaks::Kept);
+    writeOutput(text);
     if (logFile_) {
-      const std::string text = formatRunSummary(*record, totals);
       std::fwrite(text.data(), 1, text.size(), logFile_);
       std::fflush(logFile_);
     }
