@@ -128,19 +128,24 @@ void AssetsDownloadManager::LoadFullManifestNow(const std::string& localPath) {
     full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
     return;
   }
-  manifestentries::NormaliseInstalledEntries(*list->assetsList,
-                                             manifestentries::ShellFiles::Of(engine::app().persistentDataPath()),
-                                             localPath);
-  const auto& entries = *list->assetsList;
+  const auto shellFiles = manifestentries::ShellFiles::Of(engine::app().persistentDataPath());
+  auto& entries = *list->assetsList;
   engine::logInfo("[AssetsDownloadManager] local manifest assets count=" + std::to_string(entries.size()));
   auto dic = std::make_shared<ManifestDic>();
   dic->reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& entry = entries[i];
+    auto& entry = entries[i];
     if (entry.path.empty()) {
       engine::logWarning("[AssetsDownloadManager] local manifest has empty path at index=" + std::to_string(i));
       continue;
     }
+    std::string why;
+    auto normal = manifestentries::InstalledPath(entry.path, shellFiles, &why);
+    if (!normal) {
+      engine::logWarning(manifestentries::InstalledEntryLeftOut(localPath, i, entry.path, why));
+      continue;
+    }
+    entry.path = std::move(*normal);
     auto [at, added] = dic->try_emplace(entry.path, entry);
     if (!added) {
       engine::logWarning("[AssetsDownloadManager] duplicate manifest path ignored: " + entry.path +

@@ -197,17 +197,30 @@ std::string CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::string
   return {};
 }
 
+std::optional<std::string> InstalledPath(std::string_view path, const ShellFiles& shellFiles, std::string* why) {
+  auto normal = NormalPath(path, why);
+  if (!normal) return std::nullopt;
+  std::string own = shellFiles.Reason(*normal);
+  if (own.empty()) return normal;
+  if (why) *why = std::move(own);
+  return std::nullopt;
+}
+
+std::string InstalledEntryLeftOut(std::string_view source, std::size_t index, std::string_view path,
+                                  const std::string& why) {
+  return "[ManifestConfig] " + std::string(source) + ": " + entryName(index, path) +
+         " is left out, its path is refused: " + why;
+}
+
 void NormaliseInstalledEntries(std::vector<ManifestConfig>& entries, const ShellFiles& shellFiles,
                                std::string_view source) {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto& entry = entries[i];
     std::string why;
-    auto normal = NormalPath(entry.path, &why);
-    if (normal && !(why = shellFiles.Reason(*normal)).empty()) normal.reset();
+    auto normal = InstalledPath(entry.path, shellFiles, &why);
     if (!normal) {
-      engine::logWarning("[ManifestConfig] " + std::string(source) + ": " + entryName(i, entry.path) +
-                         " is left out, its path is refused: " + why);
+      engine::logWarning(InstalledEntryLeftOut(source, i, entry.path, why));
       continue;
     }
     entry.path = std::move(*normal);

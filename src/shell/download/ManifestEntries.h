@@ -67,6 +67,14 @@ std::string CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::string
                                const std::vector<std::string>& readWarnings, const ShellFiles& shellFiles,
                                std::string_view source = "remote manifest");
 
+// The normal form of an installed entry's path, or nothing with the reason when it has none
+// or is one of the shell's files.
+std::optional<std::string> InstalledPath(std::string_view path, const ShellFiles& shellFiles,
+                                         std::string* why = nullptr);
+// The warning for an installed entry left out: "[ManifestConfig] SOURCE: assetsList[I] (\"P\")
+// is left out, its path is refused: WHY".
+std::string InstalledEntryLeftOut(std::string_view source, std::size_t index, std::string_view path,
+                                  const std::string& why);
 // Puts the paths of an installed manifest's entries into their normal form and leaves out,
 // with one warning each, the entries whose path has none or is one of the shell's files.
 void NormaliseInstalledEntries(std::vector<ManifestConfig>& entries, const ShellFiles& shellFiles,
