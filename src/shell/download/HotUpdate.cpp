@@ -250,7 +250,8 @@ int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<Mani
                         ? std::nullopt
                         : manifestentries::NormalPath((inDir / named.filename()).generic_string());
     if (!resolved) {
-      engine::logError("[PatchScene] obsolete file not deleted: " + named.string() + " lies outside the data directory");
+      engine::logError("[PatchScene] obsolete file not deleted: " + join(persistentDir, normal->c_str()) +
+                       " lies outside the data directory");
       continue;
     }
     std::string own = shellFiles.Reason(*normal);
@@ -260,18 +261,20 @@ int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<Mani
                          "\": " + own);
       continue;
     }
+    // Removed where it was resolved; named in the log as the data directory's file.
     const fs::path path = realParent / named.filename();
+    const std::string shown = join(persistentDir, normal->c_str());
     const auto status = fs::symlink_status(path, ec);
     if (ec || status.type() == fs::file_type::not_found) continue;
     if (status.type() == fs::file_type::directory) {
-      engine::logWarning("[PatchScene] obsolete entry not deleted, it is a folder: " + path.string());
+      engine::logWarning("[PatchScene] obsolete entry not deleted, it is a folder: " + shown);
       continue;
     }
     if (fs::remove(path, ec)) {
       ++deleted;
-      engine::logInfo("[PatchScene] deleted the obsolete file " + path.string());
+      engine::logInfo("[PatchScene] deleted the obsolete file " + shown);
     } else if (ec) {
-      engine::logError("[PatchScene] cannot delete the obsolete file " + path.string() + ": " + ec.message());
+      engine::logError("[PatchScene] cannot delete the obsolete file " + shown + ": " + ec.message());
     }
   }
   return deleted;

@@ -179,11 +179,14 @@ std::string CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::string
   seen.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto& entry = entries[i];
-    auto refuse = [&](const std::string& reason) { return std::string(source) + ": " + entryName(i, entry.path) + ": " + reason; };
+    auto refuse = [&](const std::string& reason) {
+      return std::string(source) + ": " + entryName(i, entry.path) + ": " + reason;
+    };
     std::string why;
     auto normal = NormalPath(entry.path, &why);
     if (!normal) return refuse("refused path: " + why);
-    if (auto own = shellFiles.Reason(*normal); !own.empty()) return refuse("refused path \"" + *normal + "\": " + own);
+    if (auto own = shellFiles.Reason(*normal); !own.empty())
+      return refuse("refused path \"" + engine::printableText(*normal, kShownPathBytes) + "\": " + own);
     if (!isMd5(entry.md5))
       return refuse("\"md5\" is not 32 hexadecimal digits (\"" + engine::printableText(entry.md5, 64) + "\")");
     if (entry.size < 0 || entry.size > MAX_ENTRY_SIZE)
