@@ -1,11 +1,16 @@
 // Manifest text from any source: a list or an error, never an exception; a list written back
 // reads as the same list, entry for entry; and the one-pass reader agrees with reading the
-// parsed document (same refusal text, same list, same warnings).
+// parsed document (same refusal text, same list, same warnings). The remote manifest's check
+// takes only what the lenient reader reads without a warning, and what it takes can be fetched:
+// normal, unique paths that are not the shell's, a 32-hex-digit md5, a size from 0 to 2^53.
 
 #include <string>
+#include <unordered_set>
 
 #include "engine/core/JsonFields.h"
 #include "shell/boot/ManifestConfig.h"
+#include "shell/download/HotUpdate.h"
+#include "shell/download/ManifestEntries.h"
 #include "support/FuzzSupport.h"
 
 namespace {
@@ -63,5 +68,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   FUZZ_CHECK(again->ToJson() == written);
+
+  takeWarnings();
+  std::vector<std::string> handedBack;
+  FUZZ_CHECK(shell::ManifestList::Parse(text, nullptr, "manifest", &handedBack));
+  std::string joined;
+  for (const auto& w : handedBack) joined += w + "\n";
+  FUZZ_CHECK(joined == warnings && takeWarnings().empty());
+  std::string refusal;
+  auto remote = shell::hotupdate::ReadRemoteManifest(text, &refusal);
+  FUZZ_CHECK(remote.has_value() == refusal.empty());
+  FUZZ_CHECK(takeWarnings().empty());
+  if (!remote) return 0;
+  FUZZ_CHECK(warnings.empty() && list->assetsList && remote->size() == list->assetsList->size() && !remote->empty());
+  std::unordered_set<std::string> paths;
+  for (const auto& e : *remote) {
+    FUZZ_CHECK(shell::manifestentries::NormalPath(e.path) == e.path);
+    FUZZ_CHECK(shell::manifestentries::ShellFiles().Reason(e.path).empty());
+    FUZZ_CHECK(paths.insert(e.path).second);
+    FUZZ_CHECK(e.md5.size() == 32 && e.size >= 0 && e.size <= shell::manifestentries::MAX_ENTRY_SIZE);
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "engine/core/Json.h"
+#include "engine/core/LogText.h"
 #include "engine/storage/ArchiveReader.h"
 #include "shell/crypto/Base64.h"
 #include "shell/crypto/RSAKeyXml.h"
@@ -29,22 +30,7 @@ void addContentOption(CLI::App& app, const char* name, std::string& field, const
 }
 
 // Client text in one line: control bytes as \xNN, at most `limit` bytes.
-std::string printable(std::string_view text, std::size_t limit = 200) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size() && i < limit; ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 0x20 || c == 0x7f) {
-      static const char* hex = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (text.size() > limit) out += "...";
-  return out;
-}
+std::string printable(std::string_view text, std::size_t limit = 200) { return engine::printableText(text, limit); }
 
 bool safeId(const std::string& id) {
   if (id.empty() || id.size() > 64 || id == "." || id == "..") return false;

@@ -18,6 +18,7 @@
 #include "shell/crypto/EncryptionCreator.h"
 #include "shell/crypto/HashUtil.h"
 #include "shell/crypto/Md5Util.h"
+#include "shell/download/ManifestEntries.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -34,6 +35,8 @@ bool isReservedPath(const std::string& path) {
   static const std::set<std::string> exact = {"version", "manifest", "manifest_later", "later_been_loaded_files",
                                               "LuaPath.zip", "LuaPath", "AssetBundles"};
   if (exact.count(path)) return true;
+  // Whatever else the client refuses in a manifest (its settings store, log, staging files).
+  if (!shell::manifestentries::ShellFiles().Reason(path).empty()) return true;
   if (path.starts_with("LuaPath/") || path.starts_with("AssetBundles/")) return true;
   return path.find('/') == std::string::npos && path.ends_with("donwload_cache.txt");
 }

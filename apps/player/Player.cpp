@@ -19,6 +19,7 @@
 #include "engine/core/FrameLoop.h"
 #include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/core/Input.h"
+#include "engine/core/LogText.h"
 #include "engine/core/RunRecord.h"
 #include "engine/storage/ArchiveReader.h"
 #include "engine/storage/SettingsStore.h"
@@ -140,7 +141,9 @@ std::optional<std::string> readPackageTemplate(const engine::ArchiveReader& pack
 std::string formatLogLine(std::string_view level, std::string_view message) {
   std::string line(level);
   line += ' ';
-  for (char c : message) {
+  // Messages carry text from servers and manifests: no control byte reaches the terminal or
+  // the log file raw, only the line breaks of the message's own further lines.
+  for (char c : engine::printableText(message, std::string_view::npos, engine::LineBreaks::Kept)) {
     line += c;
     if (c == '\n') line += "  ";
   }
@@ -461,9 +464,11 @@ int Player::run() {
     totals.endTime = endTime;
     totals.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
     if (auto* web = engine_->service<engine::WebTransport>()) totals.bytesDownloaded = web->bytesReceived();
-    writeOutput(formatRunSummary(*record, totals));
+    // Stage notes carry server text (the version a hot update went to): escaped like log lines.
+    const std::string text =
+        engine::printableText(formatRunSummary(*record, totals), std::string_view::npos, engine::LineBreaks::Kept);
+    writeOutput(text);
     if (logFile_) {
-      const std::string text = formatRunSummary(*record, totals);
       std::fwrite(text.data(), 1, text.size(), logFile_);
       std::fflush(logFile_);
     }

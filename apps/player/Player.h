@@ -94,7 +94,8 @@ bool checkPrefsFile(const std::string& prefs, const std::string& data, std::stri
 std::optional<std::string> readPackageTemplate(const engine::ArchiveReader& package, const std::string& relative);
 
 // Writes one log line the way the console shows it: the level word, a space, the message;
-// further lines of the message indented by two spaces.
+// further lines of the message indented by two spaces; control bytes other than the line
+// breaks and tabs as \xNN.
 std::string formatLogLine(std::string_view level, std::string_view message);
 
 }  // namespace player

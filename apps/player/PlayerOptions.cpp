@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <map>
 
+#include "shell/download/ManifestEntries.h"
+
 namespace fs = std::filesystem;
 
 namespace player {
@@ -187,7 +189,7 @@ ParseOutcome parsePlayerOptions(int argc, const char* const* argv) {
   }
   if (o.package.empty()) o.package = defaultPackage();
   if (o.data.empty()) o.data = defaultDataDirectory();
-  if (o.prefs.empty()) o.prefs = (fs::path(o.data) / "settings.sqlite3").string();
+  if (o.prefs.empty()) o.prefs = (fs::path(o.data) / shell::manifestentries::DEFAULT_SETTINGS_FILE).string();
   if (std::string error; !checkDisplayOptions(o, error)) return refuse(error);
   outcome.options = std::move(o);
   return outcome;

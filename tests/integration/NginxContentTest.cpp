@@ -1,8 +1,9 @@
 // The hot update served as docs/deploy.md describes: nginx with deploy/nginx.conf on a
 // loopback port serving the demo's update to 1.0.1, the devserver answering the checks beside
 // it; the engine's web requests fetch what the client would (the answer, the manifest at its
-// URL and a resource file, in a byte range), then the player takes the whole hot update from
-// there into the game, verifying the signed manifest that nginx serves beside it.
+// URL and a resource file, in a byte range, and files whose names need percent-encoding), then
+// the player takes the whole hot update from there into the game, verifying the signed manifest
+// that nginx serves beside it.
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
+#include "engine/web/WebAddress.h"
 #include "engine/web/WebRequest.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/ManifestSignature.h"
@@ -72,12 +74,19 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
   if (nginx.empty()) GTEST_SKIP() << "nginx is not installed (deps/debian-packages.txt lists nginx-light); "
                                      "deploy/nginx.conf is not tried";
   testsupport::TempDir dir("nginx-content");
-  ASSERT_EQ(pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string()}).status, 0);
+  // The demo, with files in its update whose names a URL carries only percent-encoded.
+  const fs::path demo = dir / "demo";
+  fs::copy(testsupport::sourceDir() / "demo", demo, fs::copy_options::recursive);
+  const std::vector<std::string> oddNames = {"Odd/a#b.txt", "Odd/a?b.txt", "Odd/a b.txt", "Odd/100%25.txt"};
+  for (const auto& name : oddNames) testsupport::writeFile(demo / "1.0.1/files" / name, "the file " + name);
+  ASSERT_EQ(pack({"package", demo.string(), (dir / "package").string()}).status, 0);
   ASSERT_EQ(pack({"keygen", (dir / "content").string()}).status, 0);
   const std::string publicKey = testsupport::readFile(dir / "content.public.xml");
-  auto update = pack({"update", (dir / "package").string(), (testsupport::sourceDir() / "demo/1.0.1").string(),
-                      (dir / "server").string(), "--key", (dir / "content.private.xml").string()});
+  auto update = pack({"update", (dir / "package").string(), (demo / "1.0.1").string(), (dir / "server").string(),
+                      "--key", (dir / "content.private.xml").string()});
   ASSERT_EQ(update.status, 0) << update.output;
+  for (const auto& name : oddNames)
+    EXPECT_EQ(testsupport::readFile(dir / "server/files" / name), "the file " + name) << update.output;
 
   // The prefix as docs/deploy.md lays it out; only the port of the listen line differs.
   const fs::path prefix = dir / "nginx";
@@ -156,14 +165,20 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
   EXPECT_EQ(ranged->resumedFrom(), 100);
   EXPECT_EQ(ranged->text(), whole.substr(100));
 
+  for (const auto& name : oddNames) {
+    auto odd = run(engine::WebRequest::get(answer["ResourceUrl"].get<std::string>() + "/" +
+                                           engine::WebAddress::encodePathSegments(name)));
+    EXPECT_EQ(odd->responseCode(), 200) << name << ": " << odd->error();
+    EXPECT_EQ(odd->text(), "the file " + name);
+  }
+
   // What is not part of the resource tree is not served.
   auto hidden = run(engine::WebRequest::get(filesUrl + "/version/10000.json"));
   EXPECT_EQ(hidden->responseCode(), 404);
 
   // The player, its package pointed at the answering devserver: the checks there, the manifest
   // and every file from nginx, the commit, the game.
-  auto pointed = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
-                       "--server", m[1].str()});
+  auto pointed = pack({"package", demo.string(), (dir / "package").string(), "--server", m[1].str()});
   ASSERT_EQ(pointed.status, 0) << pointed.output;
   auto settings = Json::parse(testsupport::readFile(dir / "package/build-settings.json"));
   settings["contentPublicKey"] = publicKey;
@@ -183,6 +198,11 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
   const std::string access = testsupport::readFile(prefix / "logs/access.log");
   EXPECT_NE(access.find("GET /files/" + path), std::string::npos) << access;
   EXPECT_NE(access.find("GET /manifest.sig"), std::string::npos) << access;
+  for (const auto& name : oddNames) {
+    EXPECT_EQ(testsupport::readFile(data / name), "the file " + name);
+    EXPECT_NE(access.find("GET /files/" + engine::WebAddress::encodePathSegments(name) + " "), std::string::npos)
+        << access;
+  }
   EXPECT_TRUE(answers.waitForOutput("http: PUT /version -> 200", 2, 10)) << answers.output();
   EXPECT_EQ(answers.output().find("GET /files/"), std::string::npos) << answers.output();
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/core/LogRouting.h"
+#include "engine/core/LogText.h"
 
 namespace engine {
 
@@ -14,8 +15,9 @@ Log& fallbackLog() {
   static Log* fallback = [] {
     auto* l = new Log();  // lives for the process; logging may happen during static destruction
     l->addSink([](LogType type, std::string_view message, std::string_view) {
+      const std::string shown = printableText(message, std::string_view::npos, LineBreaks::Kept);
       std::fprintf(stderr, "%.*s %.*s\n", int(logTypeName(type).size()), logTypeName(type).data(),
-                   int(message.size()), message.data());
+                   int(shown.size()), shown.data());
     });
     return l;
   }();

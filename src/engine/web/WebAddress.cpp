@@ -90,6 +90,25 @@ std::string WebAddress::escapePath(std::string_view path) {
   return out;
 }
 
+std::string WebAddress::encodePathSegments(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(path.size());
+  for (char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    if (unreserved || c == '/') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out;
+}
+
 std::string WebAddress::archiveEntryUrl(std::string_view archivePath, std::string_view entry) {
   return "jar:file://" + escapePath(archivePath) + "!/" + escapePath(entry);
 }

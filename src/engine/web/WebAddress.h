@@ -24,6 +24,10 @@ struct WebAddress {
   // A path with every byte outside letters, digits and "-._~/:@$&'()*+,;=" written as %XX
   // ('%', '!', '#', '?', spaces, controls and non-ASCII bytes among them).
   static std::string escapePath(std::string_view path);
+  // A "/"-separated relative path for the path of an http(s) URL (RFC 3986): in each segment
+  // every byte but letters, digits and "-._~" as %XX, so "a#b.txt", "a?b.txt", "a b.txt" and
+  // "100%25.txt" reach the server as those names. The "/" between segments stays.
+  static std::string encodePathSegments(std::string_view path);
   // "jar:file://ARCHIVE!/ENTRY" with both parts escaped; parse() gives them back unchanged.
   static std::string archiveEntryUrl(std::string_view archivePath, std::string_view entry);
   bool isLocal() const { return kind == Kind::File || kind == Kind::ArchiveEntry; }

@@ -18,6 +18,7 @@
 #include "shell/download/AssetsDownloader.h"
 #include "shell/download/HotUpdate.h"
 #include "shell/download/ManifestSignature.h"
+#include "shell/download/ManifestEntries.h"
 #include "shell/download/TextFile.h"
 
 namespace shell {
@@ -98,14 +99,14 @@ void PatchScene::FetchRemoteManifest(const std::string& manifestUrl, const std::
     ManifestCheck start{request->text(), std::nullopt, {}, {}};
     request->dispose();
     auto work = [start = std::move(start), localPath, localEmpty, dataDir = persisUrl, depend = me->dependFiles,
-                 signature = me->manifestSignature_, version = me->remoteVersionValue,
-                 key = ContentPublicKey()]() mutable {
+                 signature = me->manifestSignature_, version = me->remoteVersionValue, key = ContentPublicKey(),
+                 shellFiles = manifestentries::ShellFiles::Of(persisUrl)]() mutable {
       ManifestCheck check{std::move(start.remoteText), std::nullopt, {}, {}};
       // A verifying build checks the signature while the text is read; nothing of an
       // unverified manifest is used.
       std::future<std::string> verdict;
       if (signature) verdict = manifestsig::ProblemInBackground(*signature, check.remoteText, version, key);
-      auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, &check.error);
+      auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, &check.error, shellFiles);
       if (verdict.valid()) check.refused = verdict.get();
       if (!remoteList || !check.refused.empty()) return check;
       std::vector<ManifestConfig> local;
@@ -113,7 +114,7 @@ void PatchScene::FetchRemoteManifest(const std::string& manifestUrl, const std::
         std::string readError;
         const auto localText = ReadTextFile(localPath, &readError);
         if (!localText) engine::logError("[PatchScene] " + readError + "; the local manifest counts as empty");
-        local = hotupdate::ReadLocalManifest(localText ? *localText : std::string(), localPath);
+        local = hotupdate::ReadLocalManifest(localText ? *localText : std::string(), localPath, shellFiles);
       }
       const auto owed = AssetsDownloadManager::ReadOwedLaterList(dataDir);
       check.comparison = hotupdate::CompareManifests(local, std::move(*remoteList), owed, depend);
@@ -277,7 +278,7 @@ void PatchScene::CommitAndStartGame() {
   engine::runEnd("hot update", "to " + remoteVersionValue + ": " +
                                    std::to_string(finalUpdateList.size() + depUpdateList.size()) + " files, " +
                                    std::to_string(laterUpdateList.size()) + " deferred");
-  hotupdate::DeleteObsoleteFiles(persisUrl, needDeleteList);
+  hotupdate::DeleteObsoleteFiles(persisUrl, needDeleteList, manifestentries::ShellFiles::Of(persisUrl));
   needDeleteList.clear();
   OnStartGame();
 }

@@ -12,6 +12,7 @@
 #include "engine/core/RunRecord.h"
 #include "shell/crypto/HashUtil.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
+#include "shell/download/ManifestEntries.h"
 #include "shell/download/TextFile.h"
 
 namespace fs = std::filesystem;
@@ -94,7 +95,9 @@ void AssetsDownloadManager::StartIndexJob(const std::string& localPath, bool emp
     }
     full_->loading.store(true, std::memory_order_release);
   }
-  engine::Engine::current().jobs().submit("manifest index", [full = full_, path = localPath, generation] {
+  engine::Engine::current().jobs().submit("manifest index", [full = full_, path = localPath, generation,
+                                                              shellFiles = manifestentries::ShellFiles::Of(
+                                                                  engine::app().persistentDataPath())] {
     const auto start = Clock::now();
     // A job that a newer request superseded says so instead of reporting its outcome.
     auto dropped = [&] {
@@ -111,6 +114,7 @@ void AssetsDownloadManager::StartIndexJob(const std::string& localPath, bool emp
         if (!full->publish(generation, std::make_shared<const ManifestDic>(), false)) return dropped();
         engine::logError("[AssetsDownloadManager] async local manifest parse failed or assetsList is null: " + path);
       } else {
+        manifestentries::NormaliseInstalledEntries(*list->assetsList, shellFiles, path);
         auto dic = std::make_shared<ManifestDic>();
         dic->reserve(list->assetsList->size());
         for (auto& entry : *list->assetsList)
@@ -152,16 +156,24 @@ void AssetsDownloadManager::LoadFullManifestNow(const std::string& localPath) {
     full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
     return;
   }
-  const auto& entries = *list->assetsList;
+  const auto shellFiles = manifestentries::ShellFiles::Of(engine::app().persistentDataPath());
+  auto& entries = *list->assetsList;
   engine::logInfo("[AssetsDownloadManager] local manifest assets count=" + std::to_string(entries.size()));
   auto dic = std::make_shared<ManifestDic>();
   dic->reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& entry = entries[i];
+    auto& entry = entries[i];
     if (entry.path.empty()) {
       engine::logWarning("[AssetsDownloadManager] local manifest has empty path at index=" + std::to_string(i));
       continue;
     }
+    std::string why;
+    auto normal = manifestentries::InstalledPath(entry.path, shellFiles, &why);
+    if (!normal) {
+      engine::logWarning(manifestentries::InstalledEntryLeftOut(localPath, i, entry.path, why));
+      continue;
+    }
+    entry.path = std::move(*normal);
     auto [at, added] = dic->try_emplace(entry.path, entry);
     if (!added) {
       engine::logWarning("[AssetsDownloadManager] duplicate manifest path ignored: " + entry.path +
@@ -228,6 +240,7 @@ std::optional<std::vector<ManifestConfig>> AssetsDownloadManager::ReadOwedLaterL
     engine::logError("[AssetsDownloadManager] manifest_later parse failed or assetsList is null");
     return owed;
   }
+  manifestentries::NormaliseInstalledEntries(*list->assetsList, manifestentries::ShellFiles(), laterPath);
   std::unordered_set<std::string> seen;
   for (auto& entry : *list->assetsList)
     if (!stored.count(entry.path) && seen.insert(entry.path).second) owed.push_back(std::move(entry));

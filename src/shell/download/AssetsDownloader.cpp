@@ -12,12 +12,15 @@
 #include "shell/core/RequestSuccess.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "engine/storage/FileSink.h"
+#include "engine/web/WebAddress.h"
 #include "shell/core/CoroutineReplacer.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/DataDirectoryPath.h"
+#include "shell/download/ManifestEntries.h"
 
 namespace fs = std::filesystem;
 
@@ -237,6 +240,15 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   currentLoadingNum += 1;
   std::string why;
   auto target = ResolveInDataDirectory(persistentPath, assets.path, &why);
+  if (target) {
+    // Whoever made the list, a download never lands on one of the shell's own files.
+    const auto normal = manifestentries::NormalPath(assets.path);
+    const std::string own = normal ? manifestentries::ShellFiles::Of(persistentPath).Reason(*normal) : std::string();
+    if (!own.empty()) {
+      why = "refused path \"" + engine::printableText(assets.path, 200) + "\": " + own;
+      target.reset();
+    }
+  }
   if (!target) {
     engine::logError("[AssetsDownloader] " + why);
     // Counted as a failed fetch, in a later frame like any other failure.
@@ -248,7 +260,7 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
     });
     return;
   }
-  auto request = engine::WebRequest::get(preUrl + "/" + assets.path);
+  auto request = engine::WebRequest::get(UrlOf(assets.path));
   request->setTimeout(kFetchTimeoutSeconds);
   const std::string staging = StagingPathOf(*target, assets);
   const bool checked = !ExpectedMd5(assets).empty();
@@ -340,7 +352,7 @@ void AssetsDownloader::Finalise(const ManifestConfig& entry, const std::shared_p
 void AssetsDownloader::FetchFailed(const std::string& path, const std::string& reason) {
   taskDic[path] = false;
   if (auto it = indexOf_.find(path); it != indexOf_.end() && it->second < walkFrom_) walkFrom_ = it->second;
-  engine::logWarning("Loading assets failed " + preUrl + "/" + path);
+  engine::logWarning("Loading assets failed " + UrlOf(path));
   engine::logWarning(reason);
   OnLoadError(path);
 }
@@ -355,6 +367,10 @@ void AssetsDownloader::OnLoadError(const std::string& loadIndex) {
   isDownloadError = true;
   failures = 0;
   if (onError) onError();
+}
+
+std::string AssetsDownloader::UrlOf(const std::string& path) const {
+  return preUrl + "/" + engine::WebAddress::encodePathSegments(path);
 }
 
 bool AssetsDownloader::IsSuccess(const engine::WebRequest& request) { return IsRequestSuccess(request); }

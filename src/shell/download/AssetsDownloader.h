@@ -121,6 +121,8 @@ class AssetsDownloader : public engine::Component {
   // Where the body of an entry streams to before it is checked: "<target>.<md5>.download",
   // or "<target>.download" when the entry has no MD5 (such a file never resumes).
   static std::string StagingPathOf(const std::string& target, const ManifestConfig& entry);
+  // The URL of a manifest path: `preUrl` + "/" + the path, each segment percent-encoded.
+  std::string UrlOf(const std::string& path) const;
 
   ~AssetsDownloader() override;
 

@@ -11,9 +11,10 @@
 
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
+#include "engine/core/LogText.h"
 #include "shell/core/AtomicFileWriter.h"
 #include "shell/download/AssetsDownloadManager.h"
-#include "shell/download/DataDirectoryPath.h"
+#include "shell/download/ManifestEntries.h"
 
 namespace fs = std::filesystem;
 
@@ -25,11 +26,13 @@ std::string join(const std::string& dir, const char* name) {
   return dir.empty() || dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// The entries of a manifest text, or the reason it is not a usable one.
+// The entries of a manifest text, or the reason it is no manifest; `warnings`, when given,
+// receives the reader's instead of the log.
 std::optional<std::vector<ManifestConfig>> readManifest(std::string_view text, std::string_view source,
-                                                        std::string* error) {
+                                                        std::string* error,
+                                                        std::vector<std::string>* warnings = nullptr) {
   std::string why;
-  auto list = ManifestList::Parse(text, &why, source);
+  auto list = ManifestList::Parse(text, &why, source, warnings);
   if (!list) {
     if (error) *error = why;
     return std::nullopt;
@@ -37,14 +40,6 @@ std::optional<std::vector<ManifestConfig>> readManifest(std::string_view text, s
   if (!list->assetsList) {
     if (error) *error = std::string(source) + " has no \"assetsList\" array";
     return std::nullopt;
-  }
-  std::unordered_set<std::string_view> paths;
-  paths.reserve(list->assetsList->size());
-  for (const auto& entry : *list->assetsList) {
-    if (!paths.insert(entry.path).second) {
-      if (error) *error = std::string(source) + " lists the path \"" + entry.path + "\" twice";
-      return std::nullopt;
-    }
   }
   return std::move(list->assetsList);
 }
@@ -57,13 +52,36 @@ void removeIfPresent(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::vector<ManifestConfig>> ReadRemoteManifest(std::string_view text, std::string* error) {
-  return readManifest(text, "remote manifest", error);
+std::optional<std::vector<ManifestConfig>> ReadRemoteManifest(std::string_view text, std::string* error,
+                                                              const manifestentries::ShellFiles& shellFiles) {
+  constexpr std::string_view kSource = "remote manifest";
+  std::vector<std::string> warnings;
+  auto entries = readManifest(text, kSource, error, &warnings);
+  if (!entries) return std::nullopt;
+  std::string why = manifestentries::CheckRemoteEntries(*entries, text, warnings, shellFiles, kSource);
+  if (!why.empty()) {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  }
+  return entries;
 }
 
-std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string_view source) {
+std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string_view source,
+                                              const manifestentries::ShellFiles& shellFiles) {
   std::string why;
   auto entries = readManifest(text, source, &why);
+  if (entries) {
+    manifestentries::NormaliseInstalledEntries(*entries, shellFiles, source);
+    std::unordered_set<std::string_view> paths;
+    paths.reserve(entries->size());
+    for (const auto& entry : *entries) {
+      if (!paths.insert(entry.path).second) {
+        why = std::string(source) + " lists the path \"" + engine::printableText(entry.path, 200) + "\" twice";
+        entries.reset();
+        break;
+      }
+    }
+  }
   if (entries) return std::move(*entries);
   engine::logError("[PatchScene] the local manifest is not usable (" + why +
                    "); it counts as empty, so every file of the remote manifest is downloaded");
@@ -146,7 +164,11 @@ std::string ProgressText(double loaded, double total) {
 
 FreeSpace CheckFreeSpace(const std::string& dir, double neededBytes) {
   FreeSpace space;
-  space.needed = neededBytes > 0 ? std::uint64_t(std::ceil(neededBytes)) : 0;
+  // A sum past what 64 bits hold needs more than any disk has (and converting it would overflow).
+  constexpr double kPastUint64 = 18446744073709551616.0;
+  space.needed = !(neededBytes > 0) ? 0
+                 : neededBytes >= kPastUint64 ? UINT64_MAX
+                                               : std::uint64_t(std::ceil(neededBytes));
   struct statvfs info {};
   if (::statvfs(dir.c_str(), &info) != 0) {
     engine::logWarning("[PatchScene] the free space of " + dir + " is not known: " + std::strerror(errno));
@@ -201,31 +223,58 @@ std::string CommitHotUpdate(const std::string& persistentDir, const std::vector<
   return {};
 }
 
-int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<ManifestConfig>& needDeleteList) {
-  static const std::unordered_set<std::string_view> kept = {
-      "version", VersionConfig::manifestName, AssetsDownloadManager::LATER_MANIFEST_NAME,
-      AssetsDownloadManager::BEEN_LOADED_CACHE};
+int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<ManifestConfig>& needDeleteList,
+                        const manifestentries::ShellFiles& shellFiles) {
+  std::error_code ec;
+  const fs::path realDir = fs::canonical(persistentDir, ec);
+  if (ec) {
+    engine::logError("[PatchScene] obsolete files not deleted: " + persistentDir + ": " + ec.message());
+    return 0;
+  }
   int deleted = 0;
   for (const auto& entry : needDeleteList) {
     std::string why;
-    auto path = ResolveInDataDirectory(persistentDir, entry.path, &why);
-    if (!path) {
-      engine::logError("[PatchScene] obsolete file not deleted: " + why);
+    auto normal = manifestentries::NormalPath(entry.path, &why);
+    if (!normal) {
+      engine::logError("[PatchScene] obsolete file not deleted: refused path \"" +
+                       engine::printableText(entry.path, 200) + "\": " + why);
       continue;
     }
-    if (kept.count(entry.path)) continue;
-    std::error_code ec;
-    const auto status = fs::symlink_status(*path, ec);
+    // The name as the file system resolves it: a folder link inside the data directory must not
+    // turn "x/version" into the shell's own "version".
+    const fs::path named = realDir / *normal;
+    const fs::path realParent = fs::canonical(named.parent_path(), ec);
+    if (ec) continue;  // no such folder, so no such file
+    const fs::path inDir = realParent.lexically_relative(realDir);
+    auto resolved = inDir.empty() || *inDir.begin() == ".."
+                        ? std::nullopt
+                        : manifestentries::NormalPath((inDir / named.filename()).generic_string());
+    if (!resolved) {
+      engine::logError("[PatchScene] obsolete file not deleted: " + join(persistentDir, normal->c_str()) +
+                       " lies outside the data directory");
+      continue;
+    }
+    std::string own = shellFiles.Reason(*normal);
+    if (own.empty()) own = shellFiles.Reason(*resolved);
+    if (!own.empty()) {
+      engine::logWarning("[PatchScene] obsolete entry not deleted: \"" + engine::printableText(entry.path, 200) +
+                         "\": " + own);
+      continue;
+    }
+    // Removed where it was resolved; named in the log as the data directory's file.
+    const fs::path path = realParent / named.filename();
+    const std::string shown = join(persistentDir, normal->c_str());
+    const auto status = fs::symlink_status(path, ec);
     if (ec || status.type() == fs::file_type::not_found) continue;
     if (status.type() == fs::file_type::directory) {
-      engine::logWarning("[PatchScene] obsolete entry not deleted, it is a folder: " + *path);
+      engine::logWarning("[PatchScene] obsolete entry not deleted, it is a folder: " + shown);
       continue;
     }
-    if (fs::remove(*path, ec)) {
+    if (fs::remove(path, ec)) {
       ++deleted;
-      engine::logInfo("[PatchScene] deleted the obsolete file " + *path);
+      engine::logInfo("[PatchScene] deleted the obsolete file " + shown);
     } else if (ec) {
-      engine::logError("[PatchScene] cannot delete the obsolete file " + *path + ": " + ec.message());
+      engine::logError("[PatchScene] cannot delete the obsolete file " + shown + ": " + ec.message());
     }
   }
   return deleted;

@@ -18,6 +18,7 @@
 
 #include "shell/boot/ManifestConfig.h"
 #include "shell/boot/VersionConfig.h"
+#include "shell/download/ManifestEntries.h"
 
 namespace shell::hotupdate {
 
@@ -33,13 +34,18 @@ struct ManifestComparison {
   double totalSize = 0;                         // bytes of finalUpdateList
 };
 
-// The entries of the remote manifest, or nothing with the reason when the text is not a
-// manifest (not a JSON object, no "assetsList" array) or lists a path twice: the caller
-// treats that as a failed request and retries.
-std::optional<std::vector<ManifestConfig>> ReadRemoteManifest(std::string_view text, std::string* error);
-// The entries of the local manifest; a text that is not a manifest or lists a path twice
-// counts as empty (logged), so the update downloads every file of the remote manifest.
-std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string_view source = "manifest");
+// The entries of the remote manifest, paths in their normal form, or nothing with the reason
+// when the text is not a manifest (not a JSON object, no "assetsList" array) or is refused
+// whole by manifestentries::CheckRemoteEntries (an entry that is no well-formed record, a path
+// refused, the shell's own or listed twice, an md5 or size that cannot be checked, no entry):
+// the caller treats that as a failed request and retries.
+std::optional<std::vector<ManifestConfig>> ReadRemoteManifest(std::string_view text, std::string* error,
+                                                              const manifestentries::ShellFiles& shellFiles = {});
+// The entries of the local manifest, paths in their normal form; entries whose path cannot be
+// used are left out (logged), and a text that is not a manifest or lists a path twice counts as
+// empty (logged), so the update downloads every file of the remote manifest and deletes none.
+std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string_view source = "manifest",
+                                              const manifestentries::ShellFiles& shellFiles = {});
 
 // Sorts every remote entry that is new or whose MD5 differs from the local one (the size is
 // never compared), and every deferred entry still owed from an earlier update that is not
@@ -81,8 +87,10 @@ std::string CommitHotUpdate(const std::string& persistentDir, const std::vector<
                             const std::string& remoteManifestStr, const VersionConfig& newVersion,
                             const std::function<void(CommitPoint)>& reached = {});
 
-// Deletes the files of `needDeleteList` (regular files inside `persistentDir` only; never a
-// folder, never the files the update itself keeps), logging each; returns how many went.
-int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<ManifestConfig>& needDeleteList);
+// Deletes the files of `needDeleteList` (regular files inside `persistentDir` only, named as
+// the file system resolves them; never a folder, never one of the shell's own files under any
+// alias), logging each; returns how many went.
+int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<ManifestConfig>& needDeleteList,
+                        const manifestentries::ShellFiles& shellFiles = {});
 
 }  // namespace shell::hotupdate

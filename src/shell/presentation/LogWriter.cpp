@@ -1,6 +1,7 @@
 #include "shell/presentation/LogWriter.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/LogText.h"
 
 namespace shell {
 
@@ -21,7 +22,8 @@ bool LogWriter::LogStart() {
 
 void LogWriter::LogCallback(const std::string& condition, const std::string&, engine::LogType) {
   if (!_writer.is_open()) return;
-  _writer << condition << '\n';
+  // Control bytes from servers and manifests are escaped; the message's own line breaks stay.
+  _writer << engine::printableText(condition, std::string_view::npos, engine::LineBreaks::Kept) << '\n';
   _writer.flush();
 }
 

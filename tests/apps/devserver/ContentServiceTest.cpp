@@ -14,6 +14,7 @@
 #include <regex>
 
 #include "devserver/ContentService.h"
+#include "engine/web/WebAddress.h"
 #include "shell/crypto/Base64.h"
 #include "shell/crypto/RSAHelper.h"
 #include "shell/crypto/RSAKeyXml.h"
@@ -189,6 +190,16 @@ TEST(ContentService, ServesFilesWithRangesAndNothingOutsideTheContent) {
     EXPECT_EQ(r->status, c.status);
     EXPECT_EQ(r->body, c.body);
     EXPECT_EQ(r->get_header_value("Content-Range"), c.contentRange);
+  }
+
+  // Names a URL carries only percent-encoded, as the client sends them.
+  client.set_url_encode(false);
+  for (const std::string name : {"a#b.txt", "a?b.txt", "a b.txt", "100%25.txt"}) {
+    writeFile(dir / "c/files/odd" / name, "bytes of " + name);
+    auto r = client.Get(("/files/odd/" + engine::WebAddress::encodePathSegments(name)).c_str());
+    ASSERT_TRUE(r) << name;
+    EXPECT_EQ(r->status, 200) << name;
+    EXPECT_EQ(r->body, "bytes of " + name);
   }
 
   for (const char* path : {"/files/%2e%2e/manifest", "/files/..%2f..%2fsecret.txt", "/files/link.txt", "/files/a",

@@ -128,6 +128,9 @@ TEST(PlayerCommandLine, TheLanguageIsANumberOrItsBranchName) {
 TEST(PlayerLogFormat, LevelWordThenMessageWithIndentedContinuationLines) {
   EXPECT_EQ(player::formatLogLine("info", "one line"), "info one line\n");
   EXPECT_EQ(player::formatLogLine("exception", "first\nsecond\nthird"), "exception first\n  second\n  third\n");
+  // Text from a server or a manifest: its control bytes never reach the terminal or the file raw.
+  using namespace std::string_literals;
+  EXPECT_EQ(player::formatLogLine("error", "a\0b\r\x1b[2Jc\nd\te\x7f"s), "error a\\x00b\\x0d\\x1b[2Jc\n  d\te\\x7f\n");
 }
 
 TEST(PlayerCommandLine, InterruptStopsTheRealClockLoopCleanly) {

@@ -411,6 +411,20 @@ TEST_F(WebRequestLocal, JarAddressesOfPackagePathsWithEscapesOrBangsReadBack) {
   EXPECT_EQ(engine::WebAddress::escapePath(plain), plain);
 }
 
+TEST(WebAddressEncoding, EachPathSegmentIsPercentEncodedForAnHttpUrl) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"AssetBundles/dep.all", "AssetBundles/dep.all"},
+      {"Docs/a#b.txt", "Docs/a%23b.txt"},
+      {"Docs/a?b.txt", "Docs/a%3Fb.txt"},
+      {"Docs/a b.txt", "Docs/a%20b.txt"},
+      {"Docs/100%25.txt", "Docs/100%2525.txt"},
+      {"a+b&c=d;e,f:g@h!$'()*", "a%2Bb%26c%3Dd%3Be%2Cf%3Ag%40h%21%24%27%28%29%2A"},
+      {"-._~/x", "-._~/x"},
+      {"\xC3\xBCml/\x7f\x01", "%C3%BCml/%7F%01"},
+  };
+  for (const auto& [path, encoded] : cases) EXPECT_EQ(engine::WebAddress::encodePathSegments(path), encoded) << path;
+}
+
 TEST_F(WebRequestLocal, JarReadSeesAnArchiveReplacedOnDisk) {
   auto zip = dir_ / "package.zip";
   testsupport::ZipBuilder().add("v", "one").write(zip);

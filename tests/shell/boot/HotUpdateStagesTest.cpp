@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Container.h"
@@ -218,4 +219,52 @@ TEST(HotUpdateStages, AFailedCommitShowsPage7AndItsConfirmCommitsAgain) {
   EXPECT_FALSE(fs::exists(u.t.persistent() / "old.txt"));
   EXPECT_EQ(u.requestsTo("/files/Lua/Main.lua"), 1u);
   EXPECT_EQ(u.t.countLogged("all file loaded.", engine::LogType::Info), 1);
+}
+
+// A remote manifest refused whole goes the way of a failed request: retries, then page 8, with
+// one line naming the entry each time; nothing is fetched, stored, committed or deleted.
+TEST(HotUpdateStages, ARefusedManifestShowsTheErrorPageAndTouchesNothing) {
+  const std::pair<nlohmann::json, std::string> cases[] = {
+      {{{"assetsList", nlohmann::json::array()}}, "remote manifest lists no files"},
+      {{{"assetsList", {entry("Lua/Main.lua", "main v2"), 5, entry("same.txt", "same")}}},
+       "remote manifest: assetsList[1] is not a record but a number"},
+      {{{"assetsList", {entry("Lua/Main.lua", "main v2"), entry("./version", "{}"), entry("settings.sqlite3", "x")}}},
+       "remote manifest: assetsList[1] (\"./version\"): refused path \"version\": it is the shell's record file"},
+  };
+  for (const auto& [remote, line] : cases) {
+    SCOPED_TRACE(line);
+    Update u;
+    const std::string manifestBefore = testsupport::readFile(u.t.persistent() / "manifest");
+    u.server.route("GET", "/m/manifest", ScriptedResponse(200, remote.dump()));
+    u.start();
+    ASSERT_TRUE(u.runUntilPage(PatchScene::CHECK_MANIFEST_ERROR));
+    EXPECT_EQ(u.t.countLogged("[PatchScene] the remote manifest could not be used: " + line, engine::LogType::Error), 4);
+    EXPECT_FALSE(u.t.logged("remote manifest load success"));
+    EXPECT_NE(testsupport::readFile(u.t.persistent() / "version").find("\"version\":\"1.0.5\""), std::string::npos);
+    EXPECT_EQ(testsupport::readFile(u.t.persistent() / "manifest"), manifestBefore);
+    EXPECT_TRUE(fs::exists(u.t.persistent() / "old.txt"));
+    for (const auto& r : u.server.requests()) EXPECT_EQ(r.path.rfind("/files/", 0), std::string::npos) << r.path;
+  }
+}
+
+// Names a URL cannot carry as they are reach the server percent-encoded, segment by segment.
+TEST(HotUpdateStages, FilesWhoseNamesNeedEncodingAreFetchedAndStored) {
+  Update u;
+  const std::vector<std::string> names = {"Odd/a#b.txt", "Odd/a?b.txt", "Odd/a b.txt", "Odd/100%25.txt"};
+  nlohmann::json remote{{"assetsList", {entry("Lua/Main.lua", "main v1"), entry("AssetBundles/dep.all", "dep v1")}}};
+  for (const auto& name : names) {
+    remote["assetsList"].push_back(entry(name, "bytes of " + name));
+    u.server.route("GET", "/files/" + name, ScriptedResponse(200, "bytes of " + name));
+  }
+  u.server.route("GET", "/m/manifest", ScriptedResponse(200, remote.dump()));
+  u.start();
+  ASSERT_TRUE(u.runUntilPage(PatchScene::GET_VERSION));
+  u.boot.confirm();
+  ASSERT_TRUE(u.t.runUntilWall([&] { return u.t.logged("version and manifest been updated"); }));
+  for (const auto& name : names) EXPECT_EQ(testsupport::readFile(u.t.persistent() / name), "bytes of " + name) << name;
+  std::set<std::string> targets;
+  for (const auto& r : u.server.requests())
+    if (r.path.rfind("/files/", 0) == 0) targets.insert(r.target);
+  EXPECT_EQ(targets, (std::set<std::string>{"/files/Odd/a%23b.txt", "/files/Odd/a%3Fb.txt", "/files/Odd/a%20b.txt",
+                                            "/files/Odd/100%2525.txt"}));
 }

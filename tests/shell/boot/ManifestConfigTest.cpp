@@ -92,6 +92,15 @@ void expectSameAsDocumentReader(std::string_view text, testsupport::LogCapture& 
   EXPECT_EQ(ours.error, theirs.error) << shown;
   EXPECT_EQ(ours.written, theirs.written) << shown;
   EXPECT_EQ(ours.warnings, theirs.warnings) << shown;
+  // Handed back instead of logged (the remote manifest's check reads them): the same warnings.
+  if (!ours.accepted) return;
+  std::vector<std::string> handedBack;
+  log.clear();
+  ASSERT_TRUE(ManifestList::Parse(text, nullptr, "manifest", &handedBack)) << shown;
+  std::string joined;
+  for (const auto& w : handedBack) joined += w + "\n";
+  EXPECT_EQ(joined, ours.warnings) << shown;
+  EXPECT_EQ(log.text(), "") << shown;
 }
 
 // A manifest-shaped document with the faults readers trip on: wrong kinds, keys given twice,

@@ -153,10 +153,15 @@ TEST_F(PlannerTest, BundleNamesOfAssetPathsAndBack) {
 
 TEST_F(PlannerTest, OffDeviceTheIndexIsBuiltAtOnceWithWarningsForBadEntries) {
   engine_->app().setPlatform(engine::PlatformKind::Editor);
-  write("manifest", R"({"assetsList":[{"path":"a","size":1},{"path":""},{"path":"a","size":2},{"path":"b"}]})");
+  write("manifest", R"({"assetsList":[{"path":"a","size":1},{"path":""},{"path":"a","size":2},{"path":"b"},)"
+                    R"({"path":"./c//d"},{"path":"./version"}]})");
   planner()->CheckLoadingList();
   EXPECT_TRUE(planner()->IsFileExist("a"));
   EXPECT_TRUE(planner()->IsFileExist("b"));
+  // Paths in their normal form; the shell's own files are no manifest's.
+  EXPECT_TRUE(planner()->IsFileExist("c/d"));
+  EXPECT_FALSE(planner()->IsFileExist("version"));
+  EXPECT_FALSE(planner()->IsFileExist("./version"));
   EXPECT_FALSE(planner()->IsFileExist(""));
   EXPECT_EQ(planner()->GetManifestConfigOfFilePath("a")->size, 2);  // the later duplicate
   EXPECT_FALSE(planner()->GetManifestConfigOfFilePath("c").has_value());

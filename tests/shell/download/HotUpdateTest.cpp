@@ -10,6 +10,7 @@
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/DataDirectoryPath.h"
 #include "shell/download/HotUpdate.h"
+#include "shell/download/ManifestEntries.h"
 #include "support/TempDir.h"
 #include "support/TestEngine.h"
 
@@ -82,25 +83,139 @@ TEST(HotUpdateComparison, Md5DecidesAndEveryChangedFileFindsItsGroup) {
   EXPECT_TRUE(all.needDeleteList.empty());
 }
 
-TEST(HotUpdateComparison, ManifestTextsThatAreNoManifests) {
-  testsupport::TempDir dir;
+// Every way a remote manifest is refused whole, with the one line that names why (the reason
+// the boot scene logs before its retries and page 8).
+TEST(HotUpdateRemoteManifest, RefusedWholeWithOneLineNamingTheEntry) {
+  testsupport::TestEngine engine;
   testsupport::LogCapture log;
-  const std::pair<const char*, const char*> bad[] = {
+  const std::string md5 = "0123456789abcdef0123456789abcdef";
+  // One entry of the given path, size and md5 (as JSON texts), then the given list.
+  auto one = [&](const std::string& path, const std::string& size = "1", std::string md5Json = "") {
+    if (md5Json.empty()) md5Json = "\"" + md5 + "\"";
+    return R"({"path":)" + path + R"(,"size":)" + size + R"(,"md5":)" + md5Json + "}";
+  };
+  auto list = [](const std::vector<std::string>& entries) {
+    std::string text = R"({"assetsList":[)";
+    for (std::size_t i = 0; i < entries.size(); ++i) text += (i ? "," : "") + entries[i];
+    return text + "]}";
+  };
+  const std::string good = one("\"ok.txt\"");
+  const std::string P = "remote manifest: ";
+  const std::pair<std::string, std::string> refused[] = {
       {"{ broken", "not valid JSON"},
       {"[]", "not a JSON object"},
-      {R"({"other":[]})", "has no \"assetsList\" array"},
-      {R"({"assetsList":[{"path":"a"},{"path":"a"}]})", "lists the path \"a\" twice"},
+      {R"({"other":[]})", "remote manifest has no \"assetsList\" array"},
+      // no usable entries
+      {list({}), "remote manifest lists no files"},
+      {list({"5"}), P + "assetsList[0] is not a record but a number"},
+      {list({good, "\"x\""}), P + "assetsList[1] is not a record but a string"},
+      {list({"null"}), P + "assetsList[0] is not a record but null"},
+      {list({"[]"}), P + "assetsList[0] is not a record but an array"},
+      {list({R"({"path":5})"}), P + "assetsList[0]: \"path\" is not a string (5)"},
+      {list({good, one("\"b\"", "1", "7")}), P + "assetsList[1] (\"b\"): \"md5\" is not a string (7)"},
+      {list({R"({"path":"b","size":1,"md5":")" + md5 + R"(","packToPackage":"yes"})"}),
+       P + "assetsList[0] (\"b\"): \"packToPackage\" is not true or false (\"yes\")"},
+      // sizes
+      {list({one("\"b\"", "9223372036854775808")}),
+       P + "assetsList[0] (\"b\"): \"size\" is not a whole number from 0 to 2^53 (9223372036854775808)"},
+      {list({one("\"b\"", "18446744073709551621")}),
+       P + "assetsList[0] (\"b\"): \"size\" is not a whole number from 0 to 2^53"},
+      {list({one("\"b\"", "1e300")}), P + "assetsList[0] (\"b\"): \"size\" is not a whole number from 0 to 2^53 (1e+300)"},
+      {list({one("\"b\"", "1.5")}), P + "assetsList[0] (\"b\"): \"size\" is not a whole number from 0 to 2^53 (1.5)"},
+      {list({one("\"b\"", "-1")}), P + "assetsList[0] (\"b\"): \"size\" is -1, not a whole number from 0 to 2^53"},
+      {list({one("\"b\"", "-9223372036854775808")}),
+       P + "assetsList[0] (\"b\"): \"size\" is -9223372036854775808, not a whole number from 0 to 2^53"},
+      {list({one("\"b\"", "9007199254740993")}),
+       P + "assetsList[0] (\"b\"): \"size\" is 9007199254740993, not a whole number from 0 to 2^53"},
+      {list({one("\"b\"", "9223372036854775807"), one("\"c\"", "9223372036854775807")}),
+       P + "assetsList[0] (\"b\"): \"size\" is 9223372036854775807, not a whole number from 0 to 2^53"},
+      // digests
+      {list({R"({"path":"b","size":0})"}), P + "assetsList[0] (\"b\"): \"md5\" is not 32 hexadecimal digits (\"\")"},
+      {list({one("\"b\"", "1", "\"abc\"")}), P + "assetsList[0] (\"b\"): \"md5\" is not 32 hexadecimal digits (\"abc\")"},
+      {list({one("\"b\"", "1", "\"" + md5 + "0\"")}), P + "assetsList[0] (\"b\"): \"md5\" is not 32 hexadecimal digits"},
+      {list({one("\"b\"", "1", "\"" + std::string(32, 'g') + "\"")}),
+       P + "assetsList[0] (\"b\"): \"md5\" is not 32 hexadecimal digits"},
+      // paths that are no file of the game
+      {list({one("\"\"")}), P + "assetsList[0] (\"\"): refused path: empty"},
+      {list({one("\"../x\"")}), P + "assetsList[0] (\"../x\"): refused path: climbs out with \"..\""},
+      {list({one("\"a/../../x\"")}), P + "assetsList[0] (\"a/../../x\"): refused path: climbs out with \"..\""},
+      {list({one("\"/etc/passwd\"")}), P + "assetsList[0] (\"/etc/passwd\"): refused path: absolute"},
+      {list({one("\"a\\\\b\"")}), P + "assetsList[0] (\"a\\b\"): refused path: holds a backslash"},
+      {list({one("\"a\\u0000b\"")}), P + "assetsList[0] (\"a\\x00b\"): refused path: holds a NUL byte"},
+      {list({one("\"C:/x\"")}), P + "assetsList[0] (\"C:/x\"): refused path: has a drive letter"},
+      {list({one("\"./\"")}), P + "assetsList[0] (\"./\"): refused path: names no file"},
+      // the shell's own files, under any alias
+      {list({one("\"version\"")}), P + "assetsList[0] (\"version\"): refused path \"version\": it is the shell's record file \"version\""},
+      {list({good, one("\"./version\"")}), P + "assetsList[1] (\"./version\"): refused path \"version\": it is the shell's record file \"version\""},
+      {list({one("\".//manifest\"")}), P + "assetsList[0] (\".//manifest\"): refused path \"manifest\": it is the shell's record file \"manifest\""},
+      {list({one("\"Manifest_Later\"")}), "refused path \"Manifest_Later\": it is the shell's record file \"manifest_later\""},
+      {list({one("\"later_been_loaded_files\"")}), "it is the shell's record file \"later_been_loaded_files\""},
+      {list({one("\"version.tmp\"")}), "it is the shell's record file \"version\""},
+      {list({one("\"settings.sqlite3\"")}), "refused path \"settings.sqlite3\": it is the shell's settings store"},
+      {list({one("\"settings.sqlite3-journal\"")}), "it is the shell's settings store"},
+      {list({one("\"login_hotfix_download_iddonwload_cache.txt\"")}), "it is the name of a download record"},
+      {list({one("\"Docs/a.txt.download\"")}), "it is the name of a download's staging file"},
+      {list({one("\"gameLog.log\"")}), "it is the shell's log file"},
+      // two paths, one file
+      {list({one("\"LuaPath/Main.lua.txt\""), one("\"LuaPath/./Main.lua.txt\"")}),
+       P + "assetsList[1] (\"LuaPath/./Main.lua.txt\"): the path \"LuaPath/Main.lua.txt\" is listed twice (also as "
+           "assetsList[0] (\"LuaPath/Main.lua.txt\"))"},
+      {list({one("\"a\""), one("\"a\"")}), P + "assetsList[1] (\"a\"): the path \"a\" is listed twice"},
+      // what a line shows of a path: no control byte, no more than 200 bytes
+      {list({one("\"x\\n\\u001b[2J\"", "1", "\"\"")}), P + "assetsList[0] (\"x\\x0a\\x1b[2J\"): \"md5\""},
+      {list({one("\"" + std::string(300, 'a') + "\"", "-1")}), P + "assetsList[0] (\"" + std::string(200, 'a') + "...\")"},
   };
-  for (const auto& [text, reason] : bad) {
+  for (const auto& [text, line] : refused) {
     std::string error;
     EXPECT_FALSE(hu::ReadRemoteManifest(text, &error)) << text;
-    EXPECT_NE(error.find(reason), std::string::npos) << error;
-    EXPECT_TRUE(hu::ReadLocalManifest(text).empty()) << text;
+    EXPECT_NE(error.find(line), std::string::npos) << text << "\n  gave: " << error << "\n  want: " << line;
   }
+  EXPECT_EQ(log.count("", engine::LogType::Warning), 0) << "the reader's warnings became the refusal";
+
+  // Taken: paths in their normal form, sizes 0 and 2^53, either case of hex digits.
+  const std::string upper = "0123456789ABCDEF0123456789ABCDEF";
+  auto taken = hu::ReadRemoteManifest(
+      list({one("\"./a//b/\"", "0"), one("\"LuaPath/./Main.lua.txt\"", "9007199254740992", "\"" + upper + "\""),
+            R"({"path":"Docs/a b.txt","md5":")" + md5 + R"(","extra":[1]})"}),
+      nullptr);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(pathsOf(*taken), (std::vector<std::string>{"a/b", "LuaPath/Main.lua.txt", "Docs/a b.txt"}));
+  EXPECT_EQ(taken->at(1).size, std::int64_t(1) << 53);
+
+  // The settings store in use, wherever the data directory keeps it.
+  shell::manifestentries::ShellFiles own;
+  own.AddSettingsFile("prefs/store.db");
+  std::string error;
+  EXPECT_FALSE(hu::ReadRemoteManifest(list({one("\"prefs/./store.db-wal\"")}), &error, own));
+  EXPECT_NE(error.find("it is the shell's settings store"), std::string::npos) << error;
+}
+
+// The installed manifest never blocks an update: what cannot be used is left out (neither
+// kept nor deleted), aliases meet their files, and a text that is no manifest counts as empty.
+TEST(HotUpdateLocalManifest, LeftOutEntriesAreNeitherKeptNorDeleted) {
+  testsupport::TestEngine engine;
+  testsupport::LogCapture log;
+  for (const char* text : {"{ broken", "[]", R"({"other":[]})", R"({"assetsList":[{"path":"a"},{"path":"./a"}]})"})
+    EXPECT_TRUE(hu::ReadLocalManifest(text).empty()) << text;
   EXPECT_EQ(log.count("it counts as empty, so every file of the remote manifest is downloaded", engine::LogType::Error), 4);
-  auto good = hu::ReadRemoteManifest(R"({"assetsList":[{"path":"a","md5":"x"},{"path":"b"}]})", nullptr);
-  ASSERT_TRUE(good);
-  EXPECT_EQ(pathsOf(*good), (std::vector<std::string>{"a", "b"}));
+
+  const auto local = hu::ReadLocalManifest(manifestText(
+      {entry("./version", "v"), entry("../x", "x"), entry("LuaPath/Main.lua.txt", "m"), entry("settings.sqlite3", "s"),
+       entry("old//gone.txt", "g")}));
+  EXPECT_EQ(pathsOf(local), (std::vector<std::string>{"LuaPath/Main.lua.txt", "old/gone.txt"}));
+  EXPECT_TRUE(log.contains("assetsList[0] (\"./version\") is left out, its path is refused: it is the shell's record "
+                           "file \"version\""));
+  const std::string md5 = "0123456789abcdef0123456789abcdef";
+  auto remote = hu::ReadRemoteManifest(manifestText({entry("LuaPath/./Main.lua.txt", "m"), entry("new.txt", md5)}),
+                                       nullptr);
+  ASSERT_FALSE(remote);  // "m" is no digest
+  remote = hu::ReadRemoteManifest(R"({"assetsList":[{"path":"LuaPath/./Main.lua.txt","size":1,"md5":")" + md5 +
+                                      R"(","packToPackage":true}]})",
+                                  nullptr);
+  ASSERT_TRUE(remote);
+  auto comparison = hu::CompareManifests(local, *remote, std::nullopt, {});
+  EXPECT_EQ(pathsOf(comparison.finalUpdateList), std::vector<std::string>{"LuaPath/Main.lua.txt"});
+  EXPECT_EQ(pathsOf(comparison.needDeleteList), std::vector<std::string>{"old/gone.txt"});
 }
 
 TEST(HotUpdateFreeSpace, ThePromptSaysWhenTheDownloadDoesNotFit) {
@@ -122,6 +237,13 @@ TEST(HotUpdateFreeSpace, ThePromptSaysWhenTheDownloadDoesNotFit) {
   const std::string line = hu::NoRoomLogLine(dir.path().string(), tooBig);
   EXPECT_NE(line.find("1000000000000000000 bytes"), std::string::npos);
   EXPECT_NE(line.find(std::to_string(tooBig.available) + " bytes free"), std::string::npos);
+
+  // A sum past 64 bits needs more than any disk has.
+  for (double huge : {1e300, 2 * 9223372036854775807.0}) {
+    auto past = hu::CheckFreeSpace(dir.path().string(), huge);
+    EXPECT_EQ(past.needed, UINT64_MAX) << huge;
+    EXPECT_FALSE(past.fits) << huge;
+  }
 
   auto unknown = hu::CheckFreeSpace((dir.path() / "missing").string(), 1);
   EXPECT_FALSE(unknown.known);
@@ -243,6 +365,23 @@ TEST(HotUpdateObsoleteFiles, OnlyRegularFilesInsideTheDataDirectoryAreDeleted) {
   EXPECT_TRUE(fs::exists(dir / "folder"));
   EXPECT_TRUE(fs::exists(dir / "manifest"));
   EXPECT_TRUE(log.contains("refused path \"../outside.txt\""));
+
+  // The shell's own files under any alias: a "." part, a folder link back into the data
+  // directory, another letter case, the settings store in use.
+  for (const char* own : {"version", "manifest", "manifest_later", "settings.sqlite3", "prefs.db",
+                          "taskdonwload_cache.txt"})
+    writeFile(dir / own, "keep");
+  fs::create_directory_symlink(dir, dir / "again");
+  shell::manifestentries::ShellFiles shellFiles;
+  shellFiles.AddSettingsFile("prefs.db");
+  const std::vector<ManifestConfig> aliases = {
+      entry("./version", ""),        entry("again/manifest", ""), entry("again/./again/manifest_later", ""),
+      entry("Settings.SQLite3", ""), entry("again/prefs.db", ""), entry("taskdonwload_cache.txt", "")};
+  EXPECT_EQ(hu::DeleteObsoleteFiles(dir.string(), aliases, shellFiles), 0);
+  for (const char* own : {"version", "manifest", "manifest_later", "settings.sqlite3", "prefs.db",
+                          "taskdonwload_cache.txt"})
+    EXPECT_EQ(readFile(dir / own), "keep") << own;
+  EXPECT_TRUE(log.contains("obsolete entry not deleted: \"again/manifest\": it is the shell's record file \"manifest\""));
 }
 
 TEST(DataDirectoryPath, OutsideInputStaysInsideTheDirectory) {

@@ -1,0 +1,236 @@
+#include "shell/download/ManifestEntries.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <type_traits>
+#include <unordered_map>
+
+#include "engine/core/Json.h"
+#include "engine/core/Log.h"
+#include "engine/core/LogText.h"
+#include "engine/storage/SettingsStore.h"
+#include "shell/boot/VersionConfig.h"
+#include "shell/download/AssetsDownloadManager.h"
+
+namespace fs = std::filesystem;
+
+namespace shell::manifestentries {
+
+namespace {
+
+constexpr std::size_t kShownPathBytes = 200;  // of a path named in a log line
+
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+bool isMd5(std::string_view text) {
+  return text.size() == 32 &&
+         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+// "assetsList[3] (\"a/b\")", the entry as a log line names it.
+std::string entryName(std::size_t index, std::string_view path) {
+  return "assetsList[" + std::to_string(index) + "] (\"" + engine::printableText(path, kShownPathBytes) + "\")";
+}
+
+const char* kindOf(const engine::Json& value) {
+  if (value.is_null()) return "null";
+  if (value.is_boolean()) return "true or false";
+  if (value.is_number()) return "a number";
+  if (value.is_string()) return "a string";
+  if (value.is_array()) return "an array";
+  return "an object";
+}
+
+// Whether `value` is one the lenient reader takes for a member of type M.
+template <class M>
+bool readerTakes(const engine::Json& value) {
+  if constexpr (std::is_same_v<M, std::string>) return value.is_string() || value.is_null();
+  else if constexpr (std::is_same_v<M, bool>) return value.is_boolean();
+  else if constexpr (std::is_same_v<M, std::int64_t>)
+    return value.is_number_integer() &&
+           (!value.is_number_unsigned() || value.get<std::uint64_t>() <= std::uint64_t(INT64_MAX));
+  else static_assert(!sizeof(M), "a manifest field of a kind this check does not know");
+}
+
+template <class M>
+const char* expectedOf(const char* key) {
+  if constexpr (std::is_same_v<M, std::string>) return "a string";
+  else if constexpr (std::is_same_v<M, bool>) return "true or false";
+  else return std::string_view(key) == "size" ? "a whole number from 0 to 2^53" : "an integer";
+}
+
+// The first entry the reader warned about, named; the document is built only for a manifest
+// that is refused anyway.
+std::string describeMalformed(std::string_view text, std::string_view source, const std::string& firstWarning) {
+  const std::string fallback = std::string(source) + ": an entry is not a well-formed record (" + firstWarning + ")";
+  auto json = engine::parseJsonObject(text, nullptr, source);
+  if (!json) return fallback;
+  auto list = json->find("assetsList");
+  if (list == json->end() || !list->is_array()) return fallback;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const auto& item = (*list)[i];
+    if (!item.is_object())
+      return std::string(source) + ": assetsList[" + std::to_string(i) + "] is not a record but " + kindOf(item);
+    std::string wrong;
+    engine::forEachField(ManifestConfig::fields(), [&](const auto& f) {
+      using M = typename std::decay_t<decltype(f)>::Member;
+      auto value = item.find(f.name);
+      if (!wrong.empty() || value == item.end() || readerTakes<M>(*value)) return;
+      wrong = "\"" + std::string(f.name) + "\" is not " + expectedOf<M>(f.name) + " (" +
+              engine::printableText(value->dump(-1, ' ', false, engine::Json::error_handler_t::replace), 40) + ")";
+    });
+    if (wrong.empty()) continue;
+    auto path = item.find("path");
+    const std::string name = path != item.end() && path->is_string() ? entryName(i, path->get<std::string>())
+                                                                      : "assetsList[" + std::to_string(i) + "]";
+    return std::string(source) + ": " + name + ": " + wrong;
+  }
+  return fallback;
+}
+
+}  // namespace
+
+std::optional<std::string> NormalPath(std::string_view path, std::string* why) {
+  auto refuse = [&](const char* reason) -> std::optional<std::string> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  if (path.empty()) return refuse("empty");
+  if (path.find('\0') != std::string_view::npos) return refuse("holds a NUL byte");
+  if (path.find('\\') != std::string_view::npos) return refuse("holds a backslash (\"/\" is the only separator)");
+  if (path.front() == '/') return refuse("absolute");
+  auto driveLetter = [](std::string_view p) {
+    return p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]));
+  };
+  std::string out;
+  out.reserve(path.size());
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part == "..") return refuse("climbs out with \"..\"");
+    if (!part.empty() && part != ".") {
+      if (!out.empty()) out += '/';
+      out += part;
+    }
+    start = end + 1;
+  }
+  if (out.empty()) return refuse("names no file");
+  if (driveLetter(out)) return refuse("has a drive letter");
+  return out;
+}
+
+ShellFiles ShellFiles::Of(const std::string& dataDir) {
+  ShellFiles files;
+  auto* store = engine::SettingsStore::current();
+  if (!store || store->path().empty() || store->path() == ":memory:") return files;
+  std::error_code ec;
+  const fs::path dir = fs::weakly_canonical(fs::absolute(dataDir, ec), ec);
+  const fs::path file = fs::weakly_canonical(fs::absolute(store->path(), ec), ec);
+  if (ec) return files;
+  const std::string relative = file.lexically_relative(dir).generic_string();
+  if (relative.empty() || relative == ".." || relative.rfind("../", 0) == 0) return files;
+  if (auto normal = NormalPath(relative)) files.AddSettingsFile(*normal);
+  return files;
+}
+
+void ShellFiles::AddSettingsFile(std::string_view normalPath) { settingsFiles_.push_back(asciiLower(normalPath)); }
+
+std::string ShellFiles::Reason(std::string_view normalPath) const {
+  const std::string path = asciiLower(normalPath);
+  for (const char* record : {"version", VersionConfig::manifestName, AssetsDownloadManager::LATER_MANIFEST_NAME,
+                             AssetsDownloadManager::BEEN_LOADED_CACHE}) {
+    if (path == record || path == std::string(record) + ".tmp")
+      return "it is the shell's record file \"" + std::string(record) + "\"";
+  }
+  auto isStore = [&](std::string_view store) {
+    for (const char* companion : {"", "-journal", "-wal", "-shm"})
+      if (path == std::string(store) + companion) return true;
+    return false;
+  };
+  if (isStore(DEFAULT_SETTINGS_FILE) || std::any_of(settingsFiles_.begin(), settingsFiles_.end(), isStore))
+    return "it is the shell's settings store";
+  // The download queue's record is its task id followed by this name.
+  if (endsWith(path, "donwload_cache.txt")) return "it is the name of a download record";
+  if (endsWith(path, ".download") || endsWith(path, ".download.part"))
+    return "it is the name of a download's staging file";
+  if (path == "gamelog.log") return "it is the shell's log file";
+  return {};
+}
+
+std::string CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::string_view text,
+                               const std::vector<std::string>& readWarnings, const ShellFiles& shellFiles,
+                               std::string_view source) {
+  if (!readWarnings.empty()) return describeMalformed(text, source, readWarnings.front());
+  if (entries.empty()) return std::string(source) + " lists no files";
+  std::unordered_map<std::string_view, std::size_t> seen;  // views of the normalised paths in `entries`
+  seen.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto& entry = entries[i];
+    auto refuse = [&](const std::string& reason) {
+      return std::string(source) + ": " + entryName(i, entry.path) + ": " + reason;
+    };
+    std::string why;
+    auto normal = NormalPath(entry.path, &why);
+    if (!normal) return refuse("refused path: " + why);
+    if (auto own = shellFiles.Reason(*normal); !own.empty())
+      return refuse("refused path \"" + engine::printableText(*normal, kShownPathBytes) + "\": " + own);
+    if (!isMd5(entry.md5))
+      return refuse("\"md5\" is not 32 hexadecimal digits (\"" + engine::printableText(entry.md5, 64) + "\")");
+    if (entry.size < 0 || entry.size > MAX_ENTRY_SIZE)
+      return refuse("\"size\" is " + std::to_string(entry.size) + ", not a whole number from 0 to 2^53");
+    if (auto earlier = seen.find(*normal); earlier != seen.end())
+      return refuse("the path \"" + engine::printableText(*normal, kShownPathBytes) + "\" is listed twice (also as " +
+                    entryName(earlier->second, entries[earlier->second].path) + ")");
+    entry.path = std::move(*normal);
+    seen.emplace(entry.path, i);
+  }
+  return {};
+}
+
+std::optional<std::string> InstalledPath(std::string_view path, const ShellFiles& shellFiles, std::string* why) {
+  auto normal = NormalPath(path, why);
+  if (!normal) return std::nullopt;
+  std::string own = shellFiles.Reason(*normal);
+  if (own.empty()) return normal;
+  if (why) *why = std::move(own);
+  return std::nullopt;
+}
+
+std::string InstalledEntryLeftOut(std::string_view source, std::size_t index, std::string_view path,
+                                  const std::string& why) {
+  return "[ManifestConfig] " + std::string(source) + ": " + entryName(index, path) +
+         " is left out, its path is refused: " + why;
+}
+
+void NormaliseInstalledEntries(std::vector<ManifestConfig>& entries, const ShellFiles& shellFiles,
+                               std::string_view source) {
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto& entry = entries[i];
+    std::string why;
+    auto normal = InstalledPath(entry.path, shellFiles, &why);
+    if (!normal) {
+      engine::logWarning(InstalledEntryLeftOut(source, i, entry.path, why));
+      continue;
+    }
+    entry.path = std::move(*normal);
+    if (kept != i) entries[kept] = std::move(entry);
+    ++kept;
+  }
+  entries.resize(kept);
+}
+
+}  // namespace shell::manifestentries
