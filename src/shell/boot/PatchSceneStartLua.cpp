@@ -69,6 +69,7 @@ void PatchScene::StartLuaOffline() {
   lua->onLoginAssetsLoaded = [self, host] {
     if (auto* me = self.get()) me->OnLoginAssetsLoaded(host.get());
   };
+  CountLaunch(*lua);
   object->setActive(true);
   engine::logInfo("[PatchScene] --start-lua: LuaObject active");
   engine::runEnd("game start", "network stages skipped (--start-lua)");

@@ -14,6 +14,7 @@
 #include "shell/core/AtomicFileWriter.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/DataDirectoryPath.h"
+#include "shell/download/UpdateRollback.h"
 
 namespace fs = std::filesystem;
 
@@ -213,7 +214,7 @@ int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<Mani
       engine::logError("[PatchScene] obsolete file not deleted: " + why);
       continue;
     }
-    if (kept.count(entry.path)) continue;
+    if (kept.count(entry.path) || rollback::IsOwnPath(entry.path)) continue;
     std::error_code ec;
     const auto status = fs::symlink_status(*path, ec);
     if (ec || status.type() == fs::file_type::not_found) continue;
@@ -221,7 +222,8 @@ int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<Mani
       engine::logWarning("[PatchScene] obsolete entry not deleted, it is a folder: " + *path);
       continue;
     }
-    if (fs::remove(*path, ec)) {
+    // While the update can be rolled back, a file of the kept version is moved aside instead.
+    if (rollback::KeepInsteadOfDelete(persistentDir, entry.path) || fs::remove(*path, ec)) {
       ++deleted;
       engine::logInfo("[PatchScene] deleted the obsolete file " + *path);
     } else if (ec) {
