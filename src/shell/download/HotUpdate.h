@@ -82,7 +82,8 @@ std::string CommitHotUpdate(const std::string& persistentDir, const std::vector<
                             const std::function<void(CommitPoint)>& reached = {});
 
 // Deletes the files of `needDeleteList` (regular files inside `persistentDir` only; never a
-// folder, never the files the update itself keeps), logging each; returns how many went.
+// folder, never the files the update itself keeps, never the rollback's own), logging each;
+// a file of a version kept for a rollback is moved aside instead. Returns how many went.
 int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<ManifestConfig>& needDeleteList);
 
 }  // namespace shell::hotupdate
