@@ -71,11 +71,13 @@ TEST_P(RollbackFlow, ABrokenUpdateFailsTwiceIsRolledBackAndAFixedOneIsTaken) {
   ASSERT_TRUE(devserver.waitForOutput("game: listening on", 1, 30)) << devserver.output();
   std::smatch http, game;
   const std::string printedByServer = devserver.output();
-  ASSERT_TRUE(std::regex_search(printedByServer, http, std::regex("http: listening on (http://127\\.0\\.0\\.1:[0-9]+)")));
+  ASSERT_TRUE(
+      std::regex_search(printedByServer, http, std::regex("http: listening on (http://127\\.0\\.0\\.1:[0-9]+)")));
   ASSERT_TRUE(std::regex_search(printedByServer, game, std::regex("game: listening on (127\\.0\\.0\\.1):([0-9]+)")));
   // The analytics sink is this devserver too.
   std::string settings = testsupport::readFile(demo / "build-settings.json");
-  settings = std::regex_replace(settings, std::regex("http://127\\.0\\.0\\.1:8701/analytics"), http[1].str() + "/analytics");
+  settings =
+      std::regex_replace(settings, std::regex("http://127\\.0\\.0\\.1:8701/analytics"), http[1].str() + "/analytics");
   testsupport::writeFile(demo / "build-settings.json", settings);
   auto pointed = pack({"package", demo.string(), package.string(), "--server", http[1].str(), "--game-server",
                        game[1].str() + ":" + game[2].str()});
@@ -105,8 +107,9 @@ TEST_P(RollbackFlow, ABrokenUpdateFailsTwiceIsRolledBackAndAFixedOneIsTaken) {
     EXPECT_TRUE(printed(second, "[PatchScene] version 1.0.1 failed to start (2 in a row): ")) << second.output;
     EXPECT_TRUE(printed(second, "[PatchScene] the next start rolls back to version 1.0.0")) << second.output;
   } else {
-    EXPECT_TRUE(printed(second, "[PatchScene] the last launch of version 1.0.1 ended before the game reported that it "
-                                "is up (1 failed in a row)"))
+    EXPECT_TRUE(printed(second,
+                        "[PatchScene] the last launch of version 1.0.1 ended before the game reported that it "
+                        "is up (1 failed in a row)"))
         << second.output;
     EXPECT_TRUE(printed(second, "[broken] 1.0.1 never reports")) << second.output;
   }
@@ -115,14 +118,17 @@ TEST_P(RollbackFlow, ABrokenUpdateFailsTwiceIsRolledBackAndAFixedOneIsTaken) {
   // refused with one warning, and 1.0.0 plays its whole session.
   auto third = play("600");
   ASSERT_EQ(third.status, 0) << third.output;
-  EXPECT_EQ(printed(third, "[PatchScene] the last launch of version 1.0.1 ended before the game reported that it is up "
-                           "(2 failed in a row)"),
+  EXPECT_EQ(printed(third,
+                    "[PatchScene] the last launch of version 1.0.1 ended before the game reported that it is up "
+                    "(2 failed in a row)"),
             !raises)
       << third.output;
-  EXPECT_TRUE(printed(third, "[PatchScene] version 1.0.1 failed to start 2 times in a row: rolled back to version 1.0.0"))
+  EXPECT_TRUE(
+      printed(third, "[PatchScene] version 1.0.1 failed to start 2 times in a row: rolled back to version 1.0.0"))
       << third.output;
-  const std::string refusal = "[PatchScene] version 1.0.1 was rolled back after failed launches; the installed version "
-                              "1.0.0 starts instead of downloading it again";
+  const std::string refusal =
+      "[PatchScene] version 1.0.1 was rolled back after failed launches; the installed version "
+      "1.0.0 starts instead of downloading it again";
   ASSERT_TRUE(printed(third, refusal)) << third.output;
   EXPECT_EQ(third.output.find(refusal), third.output.rfind(refusal));
   EXPECT_FALSE(printed(third, "remote manifestUrl is")) << third.output;

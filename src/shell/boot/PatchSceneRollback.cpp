@@ -122,8 +122,8 @@ void PatchScene::CountLaunch(LuaInstance& lua) {
     failed.failedLaunches += 1;
     if (auto why = rollback::WriteLaunchRecord(dataDir, failed); !why.empty())
       engine::logError("[PatchScene] the launch record could not be written: " + why);
-    engine::logError("[PatchScene] version " + version + " failed to start (" +
-                     std::to_string(failed.failedLaunches) + " in a row): " + firstLine(error));
+    engine::logError("[PatchScene] version " + version + " failed to start (" + std::to_string(failed.failedLaunches) +
+                     " in a row): " + firstLine(error));
     if (failed.failedLaunches >= rollback::MAX_FAILED_LAUNCHES)
       engine::logWarning("[PatchScene] the next start rolls back to version " +
                          rollback::KeptVersion(dataDir).value_or("?"));

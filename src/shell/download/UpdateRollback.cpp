@@ -41,9 +41,9 @@ constexpr const char* kRecords = "records";
 
 // What "update_kept/index" says.
 struct Index {
-  std::string from;                                // the kept version
+  std::string from;                                 // the kept version
   std::optional<std::vector<std::string>> records;  // its record files, once kept
-  std::string refusing;                            // set when a restore began: the version it refuses
+  std::string refusing;                             // set when a restore began: the version it refuses
 };
 
 fs::path keptDir(const std::string& dataDir) { return fs::path(dataDir) / KEPT_FOLDER; }
@@ -151,7 +151,8 @@ bool IsOwnPath(std::string_view relative) {
 }
 
 const std::vector<std::string>& RecordNames() {
-  static const std::vector<std::string> names = {VersionConfig::manifestName, AssetsDownloadManager::LATER_MANIFEST_NAME,
+  static const std::vector<std::string> names = {VersionConfig::manifestName,
+                                                 AssetsDownloadManager::LATER_MANIFEST_NAME,
                                                  AssetsDownloadManager::BEEN_LOADED_CACHE, "version"};
   return names;
 }

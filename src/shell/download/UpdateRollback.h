@@ -73,19 +73,19 @@ std::optional<std::string> KeptVersion(const std::string& dataDir);
 bool RestorePending(const std::string& dataDir);
 
 enum class RestorePoint {
-  Marked,         // the index says a restore of the refused version runs
-  AddedRemoved,   // the files the kept version did not have are gone
-  FileBack,       // one kept file is back in its place (told for each)
-  RecordsBack,    // the records are the kept version's again, "version" last
-  Remembered,     // the launch record names the refused version
-  Cleared,        // the kept folder is gone
+  Marked,        // the index says a restore of the refused version runs
+  AddedRemoved,  // the files the kept version did not have are gone
+  FileBack,      // one kept file is back in its place (told for each)
+  RecordsBack,   // the records are the kept version's again, "version" last
+  Remembered,    // the launch record names the refused version
+  Cleared,       // the kept folder is gone
 };
 struct RestoreResult {
-  std::string error;    // "" on success
-  std::string from;     // the refused version
-  std::string to;       // the restored version
-  int files = 0;        // kept files moved back
-  int removed = 0;      // added files deleted
+  std::string error;  // "" on success
+  std::string from;   // the refused version
+  std::string to;     // the restored version
+  int files = 0;      // kept files moved back
+  int removed = 0;    // added files deleted
 };
 // Puts the kept version back in one crash-safe step: begun with the index marked, so a
 // process ended anywhere is finished by the next call (RestorePending). `refusedVersion` is

@@ -72,18 +72,19 @@ class RollbackTest : public ::testing::Test {
   // The update to `version` as the boot flow runs it: keeping begun, the files stored (one
   // of them twice, as a retried fetch), the records kept, the commit, the obsolete files.
   void update(const std::string& version, const std::vector<ManifestConfig>& manifest,
-              const std::vector<std::pair<std::string, std::string>>& files, const std::vector<ManifestConfig>& obsolete) {
+              const std::vector<std::pair<std::string, std::string>>& files,
+              const std::vector<ManifestConfig>& obsolete) {
     ASSERT_EQ(rb::BeginKeeping(root(), rb::InstalledVersion(root())), "");
     for (const auto& [path, content] : files) store(path, content);
     for (const auto& [path, content] : files) store(path, content);
     ASSERT_EQ(rb::KeepRecords(root()), "");
-    ASSERT_EQ(hu::CommitHotUpdate(root(), {entry("later", "l")}, manifestText(manifest), VersionConfig::Parse(versionText(version)).value()), "");
+    ASSERT_EQ(hu::CommitHotUpdate(root(), {entry("later", "l")}, manifestText(manifest),
+                                  VersionConfig::Parse(versionText(version)).value()),
+              "");
     hu::DeleteObsoleteFiles(root(), obsolete);
   }
 
-  void update101() {
-    update("1.0.1", new_, {{"a", "a 1.0.1"}, {"new/n", "n 1.0.1"}}, {entry("sub/gone", "g")});
-  }
+  void update101() { update("1.0.1", new_, {{"a", "a 1.0.1"}, {"new/n", "n 1.0.1"}}, {entry("sub/gone", "g")}); }
 
   testsupport::TestEngine engine_;
   testsupport::TempDir dir_;
@@ -136,14 +137,18 @@ TEST_F(RollbackTest, ARestoreEndedAtAnyStepIsFinishedByTheNextStart) {
   ASSERT_EQ(clean, before_);
 
   struct Ended {};
-  const rb::RestorePoint points[] = {rb::RestorePoint::Marked,      rb::RestorePoint::AddedRemoved,
-                                     rb::RestorePoint::FileBack,    rb::RestorePoint::RecordsBack,
-                                     rb::RestorePoint::Remembered,  rb::RestorePoint::Cleared};
+  const rb::RestorePoint points[] = {rb::RestorePoint::Marked,     rb::RestorePoint::AddedRemoved,
+                                     rb::RestorePoint::FileBack,   rb::RestorePoint::RecordsBack,
+                                     rb::RestorePoint::Remembered, rb::RestorePoint::Cleared};
   for (const auto point : points) {
     for (const auto& e : fs::directory_iterator(dir_.path())) fs::remove_all(e.path());
     SetUp();
     update101();
-    EXPECT_THROW(rb::Restore(root(), "1.0.1", {}, [&](rb::RestorePoint p) { if (p == point) throw Ended{}; }), Ended);
+    EXPECT_THROW(rb::Restore(root(), "1.0.1", {},
+                             [&](rb::RestorePoint p) {
+                               if (p == point) throw Ended{};
+                             }),
+                 Ended);
     // The next start: a restore under way is finished first, whatever the version file says.
     if (point != rb::RestorePoint::Cleared) {
       ASSERT_TRUE(rb::RestorePending(root())) << int(point);
@@ -164,7 +169,9 @@ TEST_F(RollbackTest, ACommitRunAgainKeepsTheFirstRecords) {
   struct Ended {};
   const auto newVersion = VersionConfig::Parse(versionText("1.0.1")).value();
   EXPECT_THROW(hu::CommitHotUpdate(root(), {}, manifestText(new_), newVersion,
-                                   [](hu::CommitPoint p) { if (p == hu::CommitPoint::Manifest) throw Ended{}; }),
+                                   [](hu::CommitPoint p) {
+                                     if (p == hu::CommitPoint::Manifest) throw Ended{};
+                                   }),
                Ended);
   // The next start runs the update again over the new manifest and the old version.
   EXPECT_FALSE(rb::UnconfirmedVersion(root(), "1.0.0"));
@@ -206,7 +213,9 @@ TEST_F(RollbackTest, TheReportDropsTheKeptFilesAndDeletionsThenGoAsBefore) {
   writeFile(dir_ / rb::LAUNCH_RECORD, "{}");
   rb::KeepBeforeStore(root(), std::string(rb::KEPT_FOLDER) + "/index");
   EXPECT_TRUE(rb::IsKeeping(root()));
-  EXPECT_EQ(hu::DeleteObsoleteFiles(root(), {entry(rb::LAUNCH_RECORD, "r"), entry(std::string(rb::KEPT_FOLDER) + "/index", "i")}), 0);
+  EXPECT_EQ(hu::DeleteObsoleteFiles(
+                root(), {entry(rb::LAUNCH_RECORD, "r"), entry(std::string(rb::KEPT_FOLDER) + "/index", "i")}),
+            0);
   EXPECT_TRUE(fs::exists(dir_ / rb::LAUNCH_RECORD));
   EXPECT_TRUE(rb::IsKeeping(root()));
 }
