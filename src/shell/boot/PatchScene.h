@@ -224,6 +224,25 @@ class PatchScene : public engine::Component {
   // boot screen, its UI package and this scene's object go.
   void OnLoginAssetsLoaded(LuaInstance* lua);
 
+  // --- rollback after failed launches (PatchSceneRollback.cpp) ---
+  // At the start of the boot, before the installed version is read: finishes a restore that
+  // was under way, counts a launch that ended before the game reported that it is up, and
+  // restores the kept version after MAX_FAILED_LAUNCHES failed launches in a row.
+  void CheckFailedLaunches();
+  // Restores the kept version, refusing `refusedVersion` (logged, the analytics event sent).
+  void RollBack(const std::string& refusedVersion);
+  // True, with one warning, when the version check offers the version a rollback refused.
+  bool IsRefusedVersion(const std::string& installed, const std::string& offered) const;
+  // Before the entry script runs: counts the launch of a committed update that has not
+  // reported up, and gives the host the handlers of its failure and of its report.
+  void CountLaunch(LuaInstance& lua);
+  // Before the update's first file is stored: the replaced files are kept from here on.
+  void KeepForRollback();
+  // Before the commit: the records of the kept version join its files.
+  void KeepRecordsForRollback();
+  // A new install: nothing of an earlier version is kept.
+  void ForgetRollback();
+
   ~PatchScene() override;
 
  protected:

@@ -127,6 +127,7 @@ void PatchScene::LoadObjects() {
   lua->onLoginAssetsLoaded = [self, host] {
     if (auto* me = self.get()) me->OnLoginAssetsLoaded(host.get());
   };
+  CountLaunch(*lua);
   object->setActive(true);
   engine::logInfo("[PatchScene] LoadObjects done, luaObj active");
   engine::runEnd("game start");

@@ -228,6 +228,7 @@ void PatchScene::ClearAndCopyAssets() {
         if (auto* store = engine::SettingsStore::current()) store->deleteKey(platformId + "_" + originalVersionStr);
         try {
           ClearPersistentPath();
+          ForgetRollback();
         } catch (const std::exception& e) {
           OnInstallFailed(std::string("cannot remove the old files: ") + e.what());
           return;

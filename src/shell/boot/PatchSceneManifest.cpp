@@ -173,6 +173,7 @@ void PatchScene::OnManifestAnswer(const std::string& manifestUrl, const std::str
   totalSize = plan.totalSize;
   AssetsDownloadManager::Instance()->SetManifestLists(laterUpdateList, std::move(plan.fullDic),
                                                       std::move(plan.laterDic));
+  KeepForRollback();
   if (!depUpdateList.empty())
     OnDownLoadDepFiles();
   else
@@ -290,6 +291,7 @@ bool PatchScene::UpdateVersionAndManifest() {
   }
   VersionConfig next = *cacheVersionConfig;
   next.version = remoteVersionValue;
+  KeepRecordsForRollback();
   const std::string error = hotupdate::CommitHotUpdate(persisUrl, laterUpdateList, remoteManifestStr, next);
   if (!error.empty()) {
     engine::logError("[PatchScene] the new version could not be written: " + error);

@@ -116,6 +116,11 @@ void PatchScene::OnRemoteVersionAnswer(const engine::WebRequest& request, const 
   if (compareToRemoteVersion == VERSION_SMAILL) {
     engine::logInfo("[PatchScene] branch=need_hotfix_manifest_check");
     engine::logInfo("need update !+");
+    if (IsRefusedVersion(installed, remote.VersionId)) {
+      engine::runEnd("version check", "refused " + remote.VersionId + ", " + installed + " kept");
+      OnStartGame();
+      return;
+    }
     hotfixCacheStr = installed + remote.VersionId;
     engine::runEnd("version check", "update " + installed + " -> " + remote.VersionId);
     OnCheckManifest(remote.ManifestUrl, remote.ResourceUrl);

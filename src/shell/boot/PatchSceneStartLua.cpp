@@ -87,6 +87,7 @@ void PatchScene::StartLuaHostOffline() {
   lua->onLoginAssetsLoaded = [self, host] {
     if (auto* me = self.get()) me->OnLoginAssetsLoaded(host.get());
   };
+  CountLaunch(*lua);
   object->setActive(true);
   engine::logInfo("[PatchScene] --start-lua: LuaObject active");
   engine::runEnd("game start", "network stages skipped (--start-lua)");

@@ -184,6 +184,7 @@ void PatchScene::OnCheckLocalVersion() {
     confirmAction = [this] { ReadPackagedVersion([this] { OnCheckLocalVersion(); }); };
     return;
   }
+  CheckFailedLaunches();
   const std::string cache = GetCacheVersion();
   if (cache.empty()) {
     engine::logInfo("cache version not found,that was first time open game.");

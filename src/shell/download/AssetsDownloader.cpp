@@ -21,6 +21,7 @@
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/DataDirectoryPath.h"
 #include "shell/download/ManifestEntries.h"
+#include "shell/download/UpdateRollback.h"
 
 namespace fs = std::filesystem;
 
@@ -72,7 +73,7 @@ std::unordered_map<std::string, std::deque<std::function<void()>>>& AssetsDownlo
 }
 
 std::string AssetsDownloader::checkAndStore(const std::string& staging, const std::string& target,
-                                            const ManifestConfig& entry) {
+                                            const ManifestConfig& entry, const std::string& dataDir) {
   std::error_code ec;
   const auto bytes = fs::file_size(staging, ec);
   if (ec) return "cannot read " + staging + ": " + ec.message();
@@ -90,6 +91,8 @@ std::string AssetsDownloader::checkAndStore(const std::string& staging, const st
     std::remove(staging.c_str());
     return target + " does not match its manifest entry: " + mismatch;
   }
+  // While a hot update can still be rolled back, the file it replaces is kept aside.
+  rollback::KeepBeforeStore(dataDir, entry.path);
   return moveIntoPlace(staging, target);
 }
 
@@ -300,7 +303,8 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
   // every other transfer.
   engine::Handle<AssetsDownloader> self(this);
   engine::Engine::current().jobs().submit(
-      "store " + path, [staging, target, entry] { return checkAndStore(staging, target, entry); },
+      "store " + path,
+      [staging, target, entry, dataDir = persistentPath] { return checkAndStore(staging, target, entry, dataDir); },
       [self, entry, request](std::string error) {
         auto* me = self.get();
         if (!me) {

@@ -143,8 +143,10 @@ class AssetsDownloader : public engine::Component {
   bool RecordStored(const std::string& path, std::string* error);
   void AfterCounted(const std::string& path, bool refill);
   void RemoveStaleStaging();
-  // On a worker: checks a fetched file against its entry and renames it into place; "" or why not.
-  static std::string checkAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry);
+  // On a worker: checks a fetched file against its entry and renames it into place (the file
+  // it replaces kept aside while an update can be rolled back); "" or why not.
+  static std::string checkAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
+                                   const std::string& dataDir);
 
   CommaListFile record_;
   std::unordered_set<std::string> recorded_;  // paths in loadedStr

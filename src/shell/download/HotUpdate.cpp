@@ -15,6 +15,8 @@
 #include "shell/core/AtomicFileWriter.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/ManifestEntries.h"
+#include "shell/download/DataDirectoryPath.h"
+#include "shell/download/UpdateRollback.h"
 
 namespace fs = std::filesystem;
 
@@ -270,7 +272,8 @@ int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<Mani
       engine::logWarning("[PatchScene] obsolete entry not deleted, it is a folder: " + shown);
       continue;
     }
-    if (fs::remove(path, ec)) {
+    // While the update can be rolled back, a file of the kept version is moved aside instead.
+    if (rollback::KeepInsteadOfDelete(persistentDir, normal->c_str()) || fs::remove(path, ec)) {
       ++deleted;
       engine::logInfo("[PatchScene] deleted the obsolete file " + shown);
     } else if (ec) {

@@ -89,7 +89,8 @@ std::string CommitHotUpdate(const std::string& persistentDir, const std::vector<
 
 // Deletes the files of `needDeleteList` (regular files inside `persistentDir` only, named as
 // the file system resolves them; never a folder, never one of the shell's own files under any
-// alias), logging each; returns how many went.
+// alias), logging each; a file of a version kept for a rollback is moved aside instead. Returns
+// how many went.
 int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<ManifestConfig>& needDeleteList,
                         const manifestentries::ShellFiles& shellFiles = {});
 

@@ -13,6 +13,7 @@
 #include "engine/storage/SettingsStore.h"
 #include "shell/boot/VersionConfig.h"
 #include "shell/download/AssetsDownloadManager.h"
+#include "shell/download/UpdateRollback.h"
 
 namespace fs = std::filesystem;
 
@@ -167,6 +168,7 @@ std::string ShellFiles::Reason(std::string_view normalPath) const {
   if (endsWith(path, ".download") || endsWith(path, ".download.part"))
     return "it is the name of a download's staging file";
   if (path == "gamelog.log") return "it is the shell's log file";
+  if (rollback::IsOwnPath(path)) return "it is one of the files the shell keeps to roll an update back";
   return {};
 }
 

@@ -98,7 +98,12 @@ void LuaInstance::onCreate() {
     return;
   }
   engine::logInfo("[LuaInstance] DoString begin: " + luaScript);
-  env.doString(*chunk, luaScript, scriptEnv);
+  try {
+    env.doString(*chunk, luaScript, scriptEnv);
+  } catch (const std::exception& e) {
+    startFailed(e);
+    throw;
+  }
   engine::logInfo("[LuaInstance] DoString done");
 
   const LuaRef awake = scriptEnv.get("awake");
@@ -114,7 +119,12 @@ void LuaInstance::onCreate() {
 
   if (awake.isFunction()) {
     engine::logInfo("[LuaInstance] luaAwake begin");
-    LuaFunction(awake).call();
+    try {
+      LuaFunction(awake).call();
+    } catch (const std::exception& e) {
+      startFailed(e);
+      throw;
+    }
     engine::logInfo("[LuaInstance] luaAwake done");
   } else {
     engine::logInfo("[LuaInstance] luaAwake is null");
@@ -155,6 +165,7 @@ void LuaInstance::onStart() {
       luaStart();
     } catch (const std::exception& e) {
       engine::logError(std::string("[LuaInstance] Start failed\n") + e.what());
+      startFailed(e);
       throw;
     }
   } else {
@@ -170,7 +181,12 @@ void LuaInstance::onStart() {
     return;
   }
   engine::logInfo("[LuaInstance] onInto begin");
-  luaInto();
+  try {
+    luaInto();
+  } catch (const std::exception& e) {
+    startFailed(e);
+    throw;
+  }
   engine::logInfo("[LuaInstance] onInto done");
 }
 
@@ -224,6 +240,13 @@ void LuaInstance::unsubscribeDownloadEvents() {
   Events::RemoveLoadAssetOverEvent(assetsOverHandler(this));
   Events::RemoveLoadAssetEvent(addAssetHandler(this));
   Events::RemoveFrontAssetsOverEvent(frontOverHandler(this));
+}
+
+void LuaInstance::startFailed(const std::exception& error) {
+  if (!onStartFailed) return;
+  auto told = std::move(onStartFailed);
+  onStartFailed = nullptr;
+  told(error.what());
 }
 
 void LuaInstance::DoLoginOver() {

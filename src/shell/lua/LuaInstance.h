@@ -11,6 +11,7 @@
 // Errors of the script functions are not caught here: they reach the engine (or, for the
 // download events, the event's send), which logs them with their Lua traceback.
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,9 @@ class LuaInstance : public engine::Component {
   bool isRelease = false;
   std::string luaHotfix = "";
   std::function<void()> onLoginAssetsLoaded;  // the boot scene's teardown, run once by DoLoginOver
+  // Told once, with the error, when the entry script raises during its start (its chunk,
+  // "awake", "start" or "onInto"); the error still reaches the engine.
+  std::function<void(const std::string&)> onStartFailed;
   engine::ui::FitMode fitScreen = engine::ui::FitMode::None;
   int designWidth = 0;
   int designHeight = 0;
@@ -95,6 +99,7 @@ class LuaInstance : public engine::Component {
   void fillScriptEnv();
   void subscribeDownloadEvents();
   void unsubscribeDownloadEvents();
+  void startFailed(const std::exception& error);
 
   std::shared_ptr<engine::lua::LuaEnv> env_;  // the environment the entry script runs in
   bool subscribed_ = false;

@@ -270,6 +270,31 @@ TEST_F(LuaHostTest, DoLoginOverRunsTheTeardownOnceAndGCLuaCollects) {
   EXPECT_TRUE(t.logged("[LuaInstance] onInto done"));
 }
 
+TEST_F(LuaHostTest, AnEntryScriptThatRaisesDuringItsStartIsToldOnce) {
+  // Where the entry script raises, and the error the handler hears; "" for a start that works,
+  // or that raises only after the start (in "update").
+  const std::pair<const char*, const char*> cases[] = {
+      {"error('in the chunk')", "Main:1: in the chunk"},
+      {"function awake() error('in awake') end", "Main:1: in awake"},
+      {"function start() error('in start') end", "Main:1: in start"},
+      {"function onInto() error('in onInto') end", "Main:1: in onInto"},
+      {"function onInto() end function update() error('later') end", ""},
+  };
+  for (const auto& [script, error] : cases) {
+    writeScript("Main", script);
+    newEnvironment();
+    std::vector<std::string> told;
+    startHost([&](LuaInstance& h) { h.onStartFailed = [&](const std::string& why) { told.push_back(why); }; });
+    t.frames(3);
+    if (*error) {
+      ASSERT_EQ(told.size(), 1u) << script;
+      EXPECT_EQ(told[0].rfind(error, 0), 0u) << told[0];
+    } else {
+      EXPECT_TRUE(told.empty()) << script;
+    }
+  }
+}
+
 TEST_F(LuaHostTest, BackToVersionCheckStartsAFreshBootSceneWithAFreshEnvironment) {
   writeScript("Main", "frames = 0\n"
                       "function update() frames = frames + 1; if frames == 2 then self:BackToVersionCheck() end end\n"
