@@ -156,6 +156,8 @@ TEST(HotUpdateRemoteManifest, RefusedWholeWithOneLineNamingTheEntry) {
       {list({one("\"login_hotfix_download_iddonwload_cache.txt\"")}), "it is the name of a download record"},
       {list({one("\"Docs/a.txt.download\"")}), "it is the name of a download's staging file"},
       {list({one("\"gameLog.log\"")}), "it is the shell's log file"},
+      {list({one("\"update_launches\"")}), "it is one of the files the shell keeps to roll an update back"},
+      {list({one("\"./update_kept/version\"")}), "it is one of the files the shell keeps to roll an update back"},
       // two paths, one file
       {list({one("\"LuaPath/Main.lua.txt\""), one("\"LuaPath/./Main.lua.txt\"")}),
        P + "assetsList[1] (\"LuaPath/./Main.lua.txt\"): the path \"LuaPath/Main.lua.txt\" is listed twice (also as "
