@@ -1,9 +1,13 @@
 // The engine's bounded JSON reader on any text: it returns a document or an error and never
-// throws; the depth pre-scan agrees with the document it lets through; a document written
-// back reads the same; the record reader takes any object.
+// throws; the depth pre-scan agrees with the text's nesting as the JSON library reads it, and
+// with the document it lets through (shallower only where an object repeats a key, since the
+// last value replaces the earlier ones); a document written back reads the same; the record
+// reader takes any object.
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/core/Json.h"
 #include "support/FuzzSupport.h"
@@ -17,6 +21,42 @@ int depthOf(const engine::Json& j) {
   return deepest + 1;
 }
 
+// The text's nesting as the library's event reader sees it, before any key replaces another.
+struct TextShape : nlohmann::json_sax<engine::Json> {
+  int depth = 0, deepest = 0;
+  bool repeatsAKey = false;
+  std::vector<std::set<std::string>> keys;  // of each open object (none for an array)
+
+  bool open(bool object) {
+    deepest = std::max(deepest, ++depth);
+    if (object) keys.emplace_back();
+    return true;
+  }
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return open(true); }
+  bool key(string_t& k) override {
+    repeatsAKey = !keys.back().insert(k).second || repeatsAKey;
+    return true;
+  }
+  bool end_object() override {
+    keys.pop_back();
+    --depth;
+    return true;
+  }
+  bool start_array(std::size_t) override { return open(false); }
+  bool end_array() override {
+    --depth;
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -27,9 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto doc = engine::parseJson(text, &error, "input");
   FUZZ_CHECK(doc.has_value() == error.empty());
   if (!doc) return 0;
-  const int depth = depthOf(*doc);
+  TextShape shape;
+  FUZZ_CHECK(engine::Json::sax_parse(text.begin(), text.end(), &shape));
+  const int depth = shape.deepest;
   FUZZ_CHECK(depth <= engine::kMaxJsonDepth);
   FUZZ_CHECK(engine::jsonDepth(text, engine::kMaxJsonDepth) == depth);
+  const int documentDepth = depthOf(*doc);
+  FUZZ_CHECK(shape.repeatsAKey ? documentDepth <= depth : documentDepth == depth);
 
   const std::string written = doc->dump();
   auto again = engine::parseJson(written, &error);

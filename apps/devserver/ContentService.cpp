@@ -232,9 +232,17 @@ std::string ContentService::base(const httplib::Request& req) const {
 }
 
 void ContentService::install() {
+  // The library's pool has about one worker per core, so a few idle clients would stall the rest.
+  const unsigned workers = std::max(1u, settings_.workers);
+  server_->new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
   server_->set_payload_max_length(kMaxBody);
   server_->set_keep_alive_timeout(2);
-  server_->set_read_timeout(10);
+  server_->set_read_timeout(std::chrono::duration_cast<std::chrono::microseconds>(settings_.readTimeout));
+  // Before the body is read: the library reads a negative length as a huge one and waits for it.
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    return refuseBadLength(req, res) ? httplib::Server::HandlerResponse::Handled
+                                     : httplib::Server::HandlerResponse::Unhandled;
+  });
   auto route = [this](std::string name) {
     return [this, name](const httplib::Request& req, httplib::Response& res) { handle(name, req, res); };
   };
@@ -249,6 +257,38 @@ void ContentService::install() {
   server_->Get(".*", route(""));
   server_->Put(".*", route(""));
   server_->Post(".*", route(""));
+}
+
+// Content-Length must be one plain decimal number (repeated only with the same value) of at
+// most the body limit: 400 otherwise, 413 above the limit, and the connection closes unread.
+bool ContentService::refuseBadLength(const httplib::Request& req, httplib::Response& res) {
+  const auto [first, last] = req.headers.equal_range("Content-Length");
+  if (first == last) return false;
+  std::optional<std::uint64_t> length;
+  bool valid = true;
+  for (auto it = first; it != last && valid; ++it) {
+    const std::string& text = it->second;
+    std::uint64_t value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    valid = ec == std::errc() && end == text.data() + text.size() && (!length || *length == value);
+    length = value;
+  }
+  if (valid && *length <= kMaxBody) return false;
+  const int status = valid ? 413 : 400;
+  const std::string why = valid ? "a body above the " + std::to_string(kMaxBody / 1024) + " KiB limit" : "bad Content-Length";
+  res.status = status;
+  res.set_header("Connection", "close");
+  // The library keeps the connection open after its answer and would read the unread body as
+  // the next request; a provider that ends with false makes it close the connection once the
+  // whole answer is out.
+  auto body = std::make_shared<const std::string>(why + "\n");
+  res.set_content_provider(body->size(), "text/plain", [body](std::size_t, std::size_t, httplib::DataSink& sink) {
+    sink.write(body->data(), body->size());
+    return false;
+  });
+  (*print_)("http: " + req.method + " " + printable(req.path, 300) + " -> " + std::to_string(status) + " (" + why +
+            ": \"" + printable(first->second, 40) + "\")");
+  return true;
 }
 
 ContentService::Answer ContentService::versionAnswer(const httplib::Request& req) {

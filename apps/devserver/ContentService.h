@@ -6,6 +6,7 @@
 //
 // It runs on the HTTP library's own threads; start() and stop() are called from one thread.
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -49,6 +50,12 @@ class ContentService {
     std::string hotfixKeyXml;  // empty: unsigned
     std::vector<Fault> faults;
     bool answersOnly = false;
+    // Connections served at once. An idle or half-sent connection holds a worker until its
+    // read time-out, so there are far more workers than the player's few parallel fetches.
+    unsigned workers = 64;
+    // A connection that stops sending for this long in the middle of a request is closed (an
+    // idle kept-alive one after 2 s).
+    std::chrono::milliseconds readTimeout{5000};
   };
 
   // Checks the settings (a content folder with a manifest, a usable key, a plain public URL);
@@ -69,6 +76,7 @@ class ContentService {
   struct Answer;
   struct Signer;
   void install();
+  bool refuseBadLength(const httplib::Request& req, httplib::Response& res);
   void handle(const std::string& route, const httplib::Request& req, httplib::Response& res);
   Answer versionAnswer(const httplib::Request& req);
   Answer hotfixAnswer(const httplib::Request& req);

@@ -14,6 +14,11 @@ bool number(std::string_view text, std::int64_t low, std::int64_t high, std::int
   return ec == std::errc() && end == text.data() + text.size() && out >= low && out <= high;
 }
 
+// "status=500", "drop": the start of a KIND, whatever its value.
+bool isKind(const std::string& part) {
+  return part.starts_with("delay=") || part.starts_with("status=") || part == "drop" || part == "truncate";
+}
+
 }  // namespace
 
 std::string Fault::describe() const {
@@ -39,7 +44,7 @@ std::optional<Fault> parseFault(const std::string& text, std::string* error) {
     if (colon == std::string::npos) break;
     start = colon + 1;
   }
-  if (parts.size() < 2 || parts.size() > 3) return fail("expected ROUTE:KIND or ROUTE:KIND:times=N");
+  if (parts.size() < 2) return fail("expected ROUTE:KIND or ROUTE:KIND:times=N");
   Fault f;
   f.route = parts[0];
   bool known = f.route.starts_with("/");
@@ -62,8 +67,15 @@ std::optional<Fault> parseFault(const std::string& text, std::string* error) {
   } else {
     return fail("unknown fault \"" + kind + "\"");
   }
-  if (parts.size() == 3) {
-    if (!parts[2].starts_with("times=") || !number(std::string_view(parts[2]).substr(6), 1, 1000000, f.times))
+  // After the kind, only one times=N; a second kind is the usual slip, so it is named as such.
+  for (std::size_t i = 2; i < parts.size(); ++i) {
+    const std::string& extra = parts[i];
+    if (isKind(extra))
+      return fail("one fault per --fault: \"" + kind + "\" and \"" + extra + "\" are two (give each its own --fault)");
+    if (!extra.starts_with("times="))
+      return fail("unknown \"" + extra + "\" after the fault; only times=N may follow it");
+    if (i > 2) return fail("times is given twice");
+    if (!number(std::string_view(extra).substr(6), 1, 1000000, f.times))
       return fail("times must be times=N with N from 1 to 1000000");
   }
   return f;

@@ -64,7 +64,7 @@ void JobService::run(Queued job) {
     job.state->finished_.store(true, std::memory_order_release);
     pending_.fetch_sub(1);
   };
-  if (job.state->cancelled()) {
+  if (job.state->cancelled()) {  // cancelled while queued: the work never starts
     finish();
     return;
   }

@@ -5,7 +5,8 @@
 // token until its result is queued for delivery, so the virtual clock waits for it.
 //
 // A job can be cancelled from either side: the work sees cancelled() and may stop early, and
-// a cancelled job's onMain is never called. Exceptions escaping the work are caught on the
+// a cancelled job's onMain is never called. A job cancelled while still queued never runs its
+// work at all (so a cancel that comes first also keeps its side effects from happening). Exceptions escaping the work are caught on the
 // worker and logged at error level with the job's name; onMain is then not called.
 //
 // The synchronous twin (Mode::Inline) runs the work at once on the submitting thread and

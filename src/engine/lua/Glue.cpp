@@ -209,11 +209,16 @@ int classCall(lua_State* L) {
 int overloadEntry(lua_State* L) {
   auto* set = static_cast<const OverloadSlot*>(lua_touserdata(L, lua_upvalueindex(1)));
   const CallSlot* match = nullptr;
-  for (const CallSlot* c : set->candidates) {
-    if (c->matches(L, c)) {
-      match = c;
-      break;
+  // Exact types first, so a number goes to an overload that takes one; then numbers as text,
+  // as a call without overloads would read them.
+  for (const bool numbersAsText : {false, true}) {
+    for (const CallSlot* c : set->candidates) {
+      if (c->matches(L, c, numbersAsText)) {
+        match = c;
+        break;
+      }
     }
+    if (match) break;
   }
   if (match) return match->invoke(L, match);
   return boundary(L, set, [&]() -> int {
@@ -450,12 +455,18 @@ std::string slotLabel(const Slot* slot) {
   return slot->owner->name + (slot->kind == Slot::Kind::Method ? ":" : ".") + slot->name;
 }
 
-bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity) {
+bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity, bool numbersAsText) {
   const int given = lua_gettop(L) - (first - 1);
   if (given > arity) return false;
   for (int i = 0; i < arity; ++i) {
     if (i < given) {
-      if (!tests[i](L, first + i)) return false;
+      if (tests[i](L, first + i)) continue;
+      if (!numbersAsText || lua_type(L, first + i) != LUA_TNUMBER) return false;
+      lua_pushvalue(L, first + i);  // converted as a copy: the argument stays a number
+      lua_tolstring(L, -1, nullptr);
+      const bool takesText = tests[i](L, lua_gettop(L));
+      lua_pop(L, 1);
+      if (!takesText) return false;
       continue;
     }
     lua_pushnil(L);

@@ -96,7 +96,8 @@ struct Slot {
 
 struct CallSlot : Slot {
   int (*invoke)(lua_State*, const CallSlot*) = nullptr;
-  bool (*matches)(lua_State*, const CallSlot*) = nullptr;
+  // Whether the arguments fit; with `numbersAsText` a number also fits a string parameter.
+  bool (*matches)(lua_State*, const CallSlot*, bool numbersAsText) = nullptr;
   std::string (*describe)(lua_State*, const CallSlot*) = nullptr;  // "Name(string, integer)"
   std::string (*result)(lua_State*) = nullptr;                     // "" when nothing
 };
@@ -218,6 +219,14 @@ struct BadArgument : std::exception {
 };
 
 namespace detail {
+// The text of a string argument, or of a number as Lua's tostring writes it ("10", "0.5",
+// "1e+100"), as luaL_checkstring reads it: the number at `i` becomes that string in place,
+// so a view of it lives as long as the argument. Anything else is a BadArgument.
+inline const char* textAt(lua_State* L, int i, std::size_t* len) {
+  const int t = lua_type(L, i);
+  if (t != LUA_TSTRING && t != LUA_TNUMBER) throw BadArgument(i, "string");
+  return lua_tolstring(L, i, len);
+}
 void storeError(std::string_view message) noexcept;
 void storeBadArgument(lua_State* L, const Slot* slot, const BadArgument& e) noexcept;
 [[noreturn]] void raiseStored(lua_State* L);
@@ -593,9 +602,8 @@ struct Stack<std::string> {
   static std::string name(lua_State*) { return "string"; }
   static bool is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
   static std::string get(lua_State* L, int i) {
-    if (lua_type(L, i) != LUA_TSTRING) throw BadArgument(i, "string");
     size_t len;
-    const char* s = lua_tolstring(L, i, &len);
+    const char* s = detail::textAt(L, i, &len);
     return std::string(s, len);
   }
   static int push(lua_State* L, const std::string& v) {
@@ -611,9 +619,8 @@ struct Stack<std::string_view> {
   static std::string name(lua_State*) { return "string"; }
   static bool is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
   static std::string_view get(lua_State* L, int i) {
-    if (lua_type(L, i) != LUA_TSTRING) throw BadArgument(i, "string");
     size_t len;
-    const char* s = lua_tolstring(L, i, &len);
+    const char* s = detail::textAt(L, i, &len);
     return std::string_view(s, len);
   }
   static int push(lua_State* L, std::string_view v) {
@@ -629,8 +636,7 @@ struct Stack<const char*> {
   static bool is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
   static const char* get(lua_State* L, int i) {
     if (lua_isnoneornil(L, i)) return nullptr;
-    if (lua_type(L, i) != LUA_TSTRING) throw BadArgument(i, "string");
-    return lua_tostring(L, i);
+    return detail::textAt(L, i, nullptr);
   }
   static int push(lua_State* L, const char* v) {
     if (v)
@@ -652,9 +658,8 @@ struct Stack<std::vector<B>> {
   static std::string name(lua_State*) { return "string"; }
   static bool is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
   static std::vector<B> get(lua_State* L, int i) {
-    if (lua_type(L, i) != LUA_TSTRING) throw BadArgument(i, "string");
     size_t len;
-    auto* s = reinterpret_cast<const B*>(lua_tolstring(L, i, &len));
+    auto* s = reinterpret_cast<const B*>(detail::textAt(L, i, &len));
     return std::vector<B>(s, s + len);
   }
   static int push(lua_State* L, const std::vector<B>& v) {
@@ -859,8 +864,9 @@ namespace detail {
 using TestFn = bool (*)(lua_State*, int);
 using NameFn = std::string (*)(lua_State*);
 // Arguments left out at the end count as nil, as they do in a call without overloads; more
-// arguments than parameters never match.
-bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity);
+// arguments than parameters never match. With `numbersAsText` a number is also tried as the
+// text it converts to, as the string parameters read it.
+bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity, bool numbersAsText);
 std::string describeCall(lua_State* L, const std::string& name, const NameFn* names, int count);
 }  // namespace detail
 
@@ -929,7 +935,9 @@ struct Invoker {
     return std::array<detail::NameFn, arity + 1>{&StackOf<Arg<I>>::name..., nullptr};
   }(std::make_index_sequence<arity>{});
 
-  static bool matches(lua_State* L, const CallSlot*) { return detail::matchArguments(L, first, tests.data(), arity); }
+  static bool matches(lua_State* L, const CallSlot*, bool numbersAsText) {
+    return detail::matchArguments(L, first, tests.data(), arity, numbersAsText);
+  }
   // The parameters as scripts pass them (a method's object is not among them).
   static std::string describe(lua_State* L, const CallSlot* s) {
     const int skip = (!Tr::member && s->kind == Slot::Kind::Method) ? 1 : 0;

@@ -6,8 +6,11 @@
 // write never leaves a partial file behind and never touches an existing target. keep()
 // is the one exception: it leaves the temporary file for a resumed write.
 //
-// Errors name the path and the operating system's reason ("cannot write X: No space left
-// on device"). One sink is used by one thread at a time.
+// A durable commit's order matters: the last write, fsync of the file, close, rename, fsync
+// of the folder. Errors name the path and the operating system's reason ("cannot write X: No
+// space left on device"). One sink is used by one thread at a time.
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +19,24 @@
 #include <string_view>
 
 namespace engine {
+
+// The file-system calls a sink makes, as their POSIX namesakes (-1 and errno on failure).
+// This base makes the real ones; a test overrides some to watch their order or fail them.
+class FileSystemCalls {
+ public:
+  virtual ~FileSystemCalls() = default;
+  virtual int open(const char* path, int flags, mode_t mode);
+  virtual ssize_t write(int fd, const void* data, std::size_t size);
+  virtual int fsync(int fd);
+  virtual int close(int fd);
+  virtual int rename(const char* from, const char* to);
+  virtual int unlink(const char* path);
+  // The size of an open file (fstat).
+  virtual int size(int fd, std::uint64_t* bytes);
+
+  // The operating system's, shared by every sink that is given no other.
+  static FileSystemCalls& posix();
+};
 
 class FileSink {
  public:
@@ -27,6 +48,8 @@ class FileSink {
     bool resume = false;
     // The temporary file's name is the target's followed by this.
     const char* temporarySuffix = ".part";
+    // Null: the operating system's. Must outlive the sink's open file.
+    FileSystemCalls* calls = nullptr;
   };
 
   FileSink() = default;
@@ -60,10 +83,11 @@ class FileSink {
   // The temporary file beside a target, with the default suffix.
   static std::filesystem::path partPath(const std::filesystem::path& target);
   // Syncs a folder, so that renames inside it are durable.
-  static void syncDirectory(const std::filesystem::path& dir);
+  static void syncDirectory(const std::filesystem::path& dir, FileSystemCalls& calls = FileSystemCalls::posix());
 
  private:
   bool fail(const std::string& what, const std::filesystem::path& path, int err);
+  FileSystemCalls& calls() const { return options_.calls ? *options_.calls : FileSystemCalls::posix(); }
 
   int fd_ = -1;
   std::filesystem::path target_;

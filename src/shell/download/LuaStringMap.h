@@ -24,10 +24,16 @@ struct Stack<std::map<std::string, V>> {
     StackRestore restore(L);
     lua_pushnil(L);
     while (lua_next(L, table) != 0) {
-      if (lua_type(L, -2) != LUA_TSTRING || !StackOf<V>::is(L, -1)) throw BadArgument(i, name(L));
+      // The key stays as it is (lua_next needs it); a value converts as an argument would (a
+      // number where a string is taken).
+      if (lua_type(L, -2) != LUA_TSTRING) throw BadArgument(i, name(L));
       std::size_t size = 0;
       const char* key = lua_tolstring(L, -2, &size);
-      out[std::string(key, size)] = StackOf<V>::get(L, -1);
+      try {
+        out[std::string(key, size)] = StackOf<V>::get(L, -1);
+      } catch (const BadArgument&) {
+        throw BadArgument(i, name(L));
+      }
       lua_pop(L, 1);
     }
     return out;

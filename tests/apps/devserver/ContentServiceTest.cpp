@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <thread>
 
 #include "devserver/ContentService.h"
 #include "engine/web/WebAddress.h"
@@ -73,6 +78,48 @@ ContentService::Settings settingsFor(const fs::path& dir) {
   s.contentDir = dir;
   return s;
 }
+
+// A bare connection, for requests no well-behaved client would send.
+class RawConnection {
+ public:
+  RawConnection(int port, const std::string& bytes) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    connected_ = fd_ >= 0 && ::connect(fd_, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+                 ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+  }
+  ~RawConnection() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RawConnection(const RawConnection&) = delete;
+  RawConnection& operator=(const RawConnection&) = delete;
+  bool connected() const { return connected_; }
+  // What the server sends until it closes the connection; nothing when it is still open after `wait`.
+  std::optional<std::string> readUntilClosed(std::chrono::milliseconds wait) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      pollfd p{fd_, POLLIN, 0};
+      if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+      char buffer[4096];
+      const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+      if (n <= 0) return got;
+      got.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  // Still open, with nothing sent by the server so far.
+  bool openAndSilent() {
+    pollfd p{fd_, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+  }
+
+ private:
+  int fd_;
+  bool connected_ = false;
+};
 
 }  // namespace
 
@@ -263,12 +310,98 @@ TEST(ContentService, MakesTheFaultsItIsToldTo) {
                            "GET /files/a/blob.bin -> 200, cut after 10 of 20 bytes (fault truncate #1)"})
     EXPECT_NE(lines.find(line), std::string::npos) << line << "\n" << lines;
 
-  for (const char* bad : {"version", "nowhere:drop", "files:delay=-1", "files:status=99", "files:explode",
-                          "files:drop:times=0", "files:drop:twice"}) {
-    SCOPED_TRACE(bad);
-    EXPECT_FALSE(devserver::parseFault(bad, &error));
-    EXPECT_NE(error.find("--fault "), std::string::npos);
+  // Each refusal names its real problem.
+  struct Bad {
+    const char* spec;
+    const char* says;
+  };
+  for (const auto& bad : std::vector<Bad>{{"version", "expected ROUTE:KIND"},
+                                          {"nowhere:drop", "unknown route \"nowhere\""},
+                                          {"files:delay=-1", "the delay must be"},
+                                          {"files:status=99", "the status must be"},
+                                          {"files:explode", "unknown fault \"explode\""},
+                                          {"files:drop:times=0", "times must be times=N"},
+                                          {"files:drop:twice", "unknown \"twice\" after the fault"},
+                                          {"manifest:status=200:status=500",
+                                           "one fault per --fault: \"status=200\" and \"status=500\" are two"},
+                                          {"files:truncate:times=2:drop", "\"truncate\" and \"drop\" are two"},
+                                          {"files:drop:times=1:times=2", "times is given twice"}}) {
+    SCOPED_TRACE(bad.spec);
+    EXPECT_FALSE(devserver::parseFault(bad.spec, &error));
+    EXPECT_EQ(error.rfind(std::string("--fault ") + bad.spec + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(bad.says), std::string::npos) << error;
   }
+}
+
+TEST(ContentService, IdleAndHalfSentConnectionsDoNotStarveTheOthers) {
+  testsupport::TempDir dir("content-idle");
+  writeServerSide(dir / "c");
+  auto settings = settingsFor(dir / "c");
+  // Longer than the client waits, so only a free worker can answer in time.
+  settings.readTimeout = std::chrono::seconds(60);
+  Running server(std::move(settings));
+  // More than the library's default pool (about one worker per core) could hold.
+  std::vector<std::unique_ptr<RawConnection>> idle;
+  const std::vector<std::string> halves = {"G", "GET /manif", "GET /manifest HTTP/1.1\r\nHost: x\r\n",
+                                           "PUT /version HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\n{\"Pla"};
+  for (int i = 0; i < 50; ++i) {
+    idle.push_back(std::make_unique<RawConnection>(server.service.port(), halves[i % halves.size()]));
+    ASSERT_TRUE(idle.back()->connected());
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // every one of them taken by the server
+  auto r = server.put("/version", R"({"PlatformId":"10000"})");
+  ASSERT_TRUE(r) << "no answer while 50 half-sent requests were open";
+  EXPECT_EQ(r->status, 200);
+  for (std::size_t i = 0; i < idle.size(); ++i) EXPECT_TRUE(idle[i]->openAndSilent()) << "connection " << i;
+}
+
+TEST(ContentService, AConnectionThatStopsSendingIsClosedAfterTheReadTimeOut) {
+  testsupport::TempDir dir("content-timeout");
+  writeServerSide(dir / "c");
+  auto settings = settingsFor(dir / "c");
+  settings.readTimeout = std::chrono::milliseconds(300);
+  Running server(std::move(settings));
+  RawConnection half(server.service.port(), "PUT /version HTTP/1.1\r\nHost: x\r\nContent-Length: 40\r\n\r\n{");
+  ASSERT_TRUE(half.connected());
+  const auto start = std::chrono::steady_clock::now();
+  auto got = half.readUntilClosed(std::chrono::seconds(20));
+  ASSERT_TRUE(got) << "still open";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+}
+
+TEST(ContentService, RefusesABadContentLengthWithoutWaitingForTheBody) {
+  testsupport::TempDir dir("content-length");
+  writeServerSide(dir / "c");
+  Running server(settingsFor(dir / "c"));
+  struct Case {
+    std::string headers;
+    std::string status;
+  };
+  for (const auto& c : std::vector<Case>{{"Content-Length: -5\r\n", "400"},
+                                         {"Content-Length: 99999999999999999999999\r\n", "400"},
+                                         {"Content-Length: 18446744073709551615\r\n", "413"},
+                                         {"Content-Length: 12abc\r\n", "400"},
+                                         {"Content-Length: 0x10\r\n", "400"},
+                                         {"Content-Length: 2\r\nContent-Length: 3\r\n", "400"},
+                                         {"Content-Length: 65537\r\n", "413"}}) {
+    SCOPED_TRACE(c.headers);
+    RawConnection conn(server.service.port(), "PUT /version HTTP/1.1\r\nHost: x\r\n" + c.headers + "\r\n{}");
+    ASSERT_TRUE(conn.connected());
+    // Answered and closed at once, long before the read time-out.
+    auto got = conn.readUntilClosed(std::chrono::seconds(3));
+    ASSERT_TRUE(got) << "no answer, or the connection stayed open";
+    EXPECT_EQ(got->rfind("HTTP/1.1 " + c.status + " ", 0), 0u) << *got;
+  }
+  EXPECT_NE(server.printed().find("http: PUT /version -> 400 (bad Content-Length: \"-5\")"),
+            std::string::npos)
+      << server.printed();
+  // A length within the limit, repeated with the same value, is read as usual.
+  RawConnection fine(server.service.port(),
+                     "PUT /version HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 22\r\n"
+                     "Content-Length: 22\r\n\r\n{\"PlatformId\":\"10000\"}");
+  auto got = fine.readUntilClosed(std::chrono::seconds(10));
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->rfind("HTTP/1.1 200 ", 0), 0u) << *got;
 }
 
 TEST(ContentService, PrintsAnalyticsEvents) {

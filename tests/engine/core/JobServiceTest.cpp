@@ -61,6 +61,28 @@ TEST(JobService, ACancelledJobIsNeverDeliveredAndItsWorkSeesTheFlag) {
   EXPECT_FALSE(delivered);
 }
 
+TEST(JobService, AJobCancelledWhileQueuedNeverRunsItsWork) {
+  TestEngine t;
+  JobService jobs(t.engine(), JobService::Mode::Pool, 1);
+  std::atomic<bool> started{false};
+  std::atomic<bool> release{false};
+  std::atomic<bool> queuedRan{false};
+  bool delivered = false;
+  jobs.submit("busy", [&] {
+    started = true;
+    while (!release) std::this_thread::yield();
+  });
+  while (!started) std::this_thread::yield();
+  // The one worker is busy, so this job waits in the queue when it is cancelled.
+  auto queued = jobs.submit("queued", [&] { queuedRan = true; }, [&] { delivered = true; });
+  queued.cancel();
+  release = true;
+  ASSERT_TRUE(t.runUntilWall([&] { return queued.finished() && jobs.pending() == 0; }));
+  t.frames(2);
+  EXPECT_FALSE(queuedRan);
+  EXPECT_FALSE(delivered);
+}
+
 TEST(JobService, HoldsBackgroundWorkUntilItsResultIsQueued) {
   TestEngine t;
   const int before = BackgroundWork::pending();

@@ -28,6 +28,8 @@ void publishTestWorld(engine::lua::LuaEnv& env) {
       .property("length", [](const Widget& w) { return int(w.name.size()); })
       .method("Load", select<std::string(const std::string&, std::function<void(int)>, bool)>(&Widget::Load))
       .method("Load", select<std::string(const std::string&, int, std::function<void(int)>, bool)>(&Widget::Load))
+      .method("Describe", select<std::string(const std::string&)>(&Widget::Describe))
+      .method("Describe", select<std::string(int)>(&Widget::Describe))
       .method("Add", &Widget::Add)
       .method("Fail", &Widget::Fail)
       .method("Reverse", &Widget::Reverse)

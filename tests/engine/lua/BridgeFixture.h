@@ -54,6 +54,10 @@ class Widget {
     return "load4:" + path + ":" + std::to_string(priority);
   }
 
+  // A text overload registered before a number one: a number still goes to the number one.
+  std::string Describe(const std::string& text) { return "text:" + text; }
+  std::string Describe(int number) { return "number:" + std::to_string(number); }
+
   int Add(int a, int b, int c) { return a + b + c; }
   void Fail(const std::string& why) { throw engine::ArgumentError(why); }
   std::vector<std::uint8_t> Reverse(const std::vector<std::uint8_t>& bytes) {

@@ -99,6 +99,55 @@ TEST_F(BridgeTest, OverloadsResolveByCountAndTypes) {
   EXPECT_NE(msg.find("Load(string, integer, function, boolean)"), std::string::npos) << msg;
 }
 
+// As luaL_checkstring reads them: a number where a string is taken is its tostring text.
+TEST_F(BridgeTest, NumbersAreTakenWhereAStringIsAsTostringWritesThem) {
+  auto w = std::make_shared<Widget>();
+  env.setGlobal("w", w);
+  for (const char* value : {"10", "-7", "math.mininteger", "0.5", "10.0", "-0.0", "1e100", "2^63", "1/0", "0x10"}) {
+    SCOPED_TRACE(value);
+    auto r = env.doString(std::string("local v = ") + value + R"(
+      w.name = v                        -- a field
+      w.title = v                       -- a property's setter
+      local got = {}
+      w:Store(function(s) got[1] = s end)
+      w:Fire(v)                         -- a method's parameter
+      return tostring(v), w.name, w.title, got[1], w:Reverse(v), math.type(v)
+    )", "test");
+    const std::string text = r.at(0).as<std::string>();
+    EXPECT_EQ(w->name, text);
+    EXPECT_EQ(r.at(2).as<std::string>(), text);
+    EXPECT_EQ(r.at(3).as<std::string>(), text);
+    EXPECT_EQ(r.at(4).as<std::string>(), std::string(text.rbegin(), text.rend()));  // a byte string too
+    EXPECT_NE(r.at(5).as<std::string>(), "");                                       // still a number in Lua
+  }
+  EXPECT_EQ(w->name, "16");
+  env.doString("w.tags = {1, 'b', 2.5}; w.tags[2] = 3", "test");
+  EXPECT_EQ(w->tags, (std::vector<std::string>{"1", "3", "2.5"}));
+
+  // Overloads: exact types first, so a number goes to an overload that takes one, and a
+  // string overload takes it only when none does.
+  auto o = env.doString(R"(
+    local x = Widget.New()
+    return x:Describe(5), x:Describe('5'), x:Describe(10.0), x:Describe(2.5),
+           x:Load(12, function() end, true), x:Load('q', 9), x:Load(3, 9)
+  )", "test");
+  EXPECT_EQ(o.at(0).as<std::string>(), "number:5");
+  EXPECT_EQ(o.at(1).as<std::string>(), "text:5");
+  EXPECT_EQ(o.at(2).as<std::string>(), "number:10");
+  EXPECT_EQ(o.at(3).as<std::string>(), "text:2.5");
+  EXPECT_EQ(o.at(4).as<std::string>(), "load3:12:cust");
+  EXPECT_EQ(o.at(5).as<std::string>(), "load4:q:9");
+  EXPECT_EQ(o.at(6).as<std::string>(), "load4:3:9");
+
+  // Anything else is still refused.
+  EXPECT_NE(errorOf("w:Fire({})").find("bad argument #1 to 'Widget:Fire' (string expected, got table)"),
+            std::string::npos);
+  EXPECT_NE(errorOf("w:Fire(true)").find("string expected, got boolean"), std::string::npos);
+  EXPECT_NE(errorOf("w:Fire()").find("string expected, got no value"), std::string::npos);
+  EXPECT_NE(errorOf("Widget.New():Describe(true)").find("no overload of 'Widget:Describe' matches (boolean)"),
+            std::string::npos);
+}
+
 TEST_F(BridgeTest, EnumsAreNamedIntegersWithFromNumber) {
   auto r = env.doString(R"(
     local w = Widget.New()
@@ -138,8 +187,8 @@ TEST_F(BridgeTest, ListsAreOneBasedLiveViews) {
   env.doString("w.points = { Point.New(), Point.New() }; w.points[2] = w.points[1]", "test");
   EXPECT_EQ(w->points.size(), 2u);
   EXPECT_NE(errorOf("w.tags[7] = 'x'").find("List index 7 out of range (1..6)"), std::string::npos);
-  EXPECT_NE(errorOf("w.tags[1] = 5").find("bad list element (string expected, got number)"), std::string::npos);
-  EXPECT_NE(errorOf("w.tags = {'a', 2}").find("element 2: string"), std::string::npos);
+  EXPECT_NE(errorOf("w.tags[1] = {}").find("bad list element (string expected, got table)"), std::string::npos);
+  EXPECT_NE(errorOf("w.tags = {'a', true}").find("element 2: string"), std::string::npos);
 }
 
 TEST_F(BridgeTest, ByteStringsAndWideIntegers) {

@@ -142,7 +142,7 @@ TEST_F(SdkLuaTest, AnalyticsBridgesTakeScriptValues) {
     umeng:OnGetBonus(3, GA.BonusSource.Source2)
     umeng:OnPay(6, 60, GA.PaySource.Paypal)
     umeng:CustomEvent("shop_label", "gems")
-    umeng:CustomEvent("shop_values", { item = "gem", count = "2" })
+    umeng:CustomEvent("shop_values", { item = "gem", count = 2 })   -- a number where text is taken
     CustomAnalysisProxy.EVENT_CREATE_NAME_OVER = "name_done"
     CustomAnalysisProxy.Instance:Init("10000")
     CustomAnalysisProxy.Instance:SetUserId("u1")
@@ -162,6 +162,10 @@ TEST_F(SdkLuaTest, AnalyticsBridgesTakeScriptValues) {
                                       "event \"shop_values\" {\"count\":\"2\",\"item\":\"gem\"}",
                                       "event \"name_done\""}));
   EXPECT_TRUE(t.logged("bonus source is Source2"));
+  // Numbers where the bridge takes text, as Lua's own functions take them.
+  run("UmengProxy.Instance:StartMission(7); UmengProxy.Instance:FinishMission(2.5)");
+  EXPECT_EQ(std::vector<std::string>(game.calls().end() - 2, game.calls().end()),
+            (std::vector<std::string>{"startLevel \"7\"", "finishLevel \"2.5\""}));
   // A number no source has is refused.
   EXPECT_FALSE(run("return pcall(function() UmengProxy.Instance:OnGetBonus(3, 99) end)").at(0).as<bool>());
 }
