@@ -11,43 +11,12 @@
 #include <memory>
 
 #include "PackCommands.h"
+#include "PackFiles.h"
 #include "shell/crypto/RSAHelper.h"
 
 namespace fs = std::filesystem;
 
 namespace pack {
-
-namespace {
-
-// Written under a temporary name with its final mode from the start, then renamed.
-void writeKeyFile(const fs::path& path, const std::string& content, mode_t mode) {
-  const std::string tmp = path.string() + ".tmp";
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  auto fail = [&](const char* what) {
-    const std::string why = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    ::unlink(tmp.c_str());
-    throw PackError(std::string("cannot ") + what + " '" + path.string() + "': " + why);
-  };
-  if (fd < 0) fail("create");
-  if (::fchmod(fd, mode) != 0) fail("protect");
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail("write");
-    done += std::size_t(n);
-  }
-  if (::fsync(fd) != 0) fail("flush");
-  ::close(fd);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    throw PackError("cannot write '" + path.string() + "': " + why);
-  }
-}
-
-}  // namespace
 
 void addKeygenCommand(CLI::App& app) {
   struct Options {
@@ -70,8 +39,8 @@ void addKeygenCommand(CLI::App& app) {
     if (const fs::path folder = publicFile.parent_path(); !folder.empty() && !fs::is_directory(folder))
       throw PackError("the folder '" + folder.string() + (fs::exists(folder) ? "' is not a folder" : "' does not exist"));
     const auto pair = shell::RSAHelper::GenerateKeyPair(1024);
-    writeKeyFile(privateFile, pair.privateKeyXml + "\n", 0600);
-    writeKeyFile(publicFile, pair.publicKeyXml + "\n", 0644);
+    writeFileWithMode(privateFile, pair.privateKeyXml + "\n", 0600);
+    writeFileWithMode(publicFile, pair.publicKeyXml + "\n", 0644);
     std::cout << "wrote " << publicFile.string() << " and " << privateFile.string() << "\n";
   });
 }

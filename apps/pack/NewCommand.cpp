@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "PackCommands.h"
+#include "PackFiles.h"
 #include "StarterFiles.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/RSAHelper.h"
@@ -51,30 +52,6 @@ std::string randomText(std::size_t count, std::string_view alphabet) {
 // pasted into JSON and a shell as it is.
 constexpr std::string_view kPasswordAlphabet =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789!#$%&()*+,-./:;<=>?@[]^_{|}~";
-
-// Written under its final name with its final mode from the start (a secret is never readable
-// by others, not even for a moment).
-void writeFileWithMode(const fs::path& path, std::string_view content, mode_t mode) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  auto fail = [&](const char* what) {
-    const std::string why = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
-    throw PackError(std::string("cannot ") + what + " '" + path.string() + "': " + why);
-  };
-  if (fd < 0) fail("create");
-  if (::fchmod(fd, mode) != 0) fail("protect");
-  std::size_t done = 0;
-  while (done < content.size()) {
-    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) fail("write");
-    done += std::size_t(n);
-  }
-  if (::fsync(fd) != 0) fail("flush");
-  ::close(fd);
-}
 
 // A tag for the entry script's lines: the folder's name when it is a plain word.
 std::string gameTag(const fs::path& dir) {

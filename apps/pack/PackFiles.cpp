@@ -1,6 +1,7 @@
 #include "PackFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,35 @@
 #include "shell/core/BuildSettings.h"
 
 namespace pack {
+
+void writeFileWithMode(const std::filesystem::path& path, std::string_view content, mode_t mode) {
+  std::error_code ec;
+  std::filesystem::create_directories(path.parent_path(), ec);
+  const std::string tmp = path.string() + ".tmp";
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  auto fail = [&](const char* what) {
+    const std::string why = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    ::unlink(tmp.c_str());
+    throw PackError(std::string("cannot ") + what + " '" + path.string() + "': " + why);
+  };
+  if (fd < 0) fail("create");
+  if (::fchmod(fd, mode) != 0) fail("protect");
+  std::size_t done = 0;
+  while (done < content.size()) {
+    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail("write");
+    done += std::size_t(n);
+  }
+  if (::fsync(fd) != 0) fail("flush");
+  ::close(fd);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    ::unlink(tmp.c_str());
+    throw PackError("cannot write '" + path.string() + "': " + why);
+  }
+}
 
 std::string readWholeFile(const std::filesystem::path& path) {
   std::error_code ec;

@@ -1,6 +1,8 @@
 #pragma once
 // File and settings helpers shared by the shell-pack commands.
 
+#include <sys/types.h>
+
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
@@ -20,6 +22,11 @@ void writeWholeFile(const std::filesystem::path& path, std::string_view content)
 // The same without flushing each file, for commands that write many: the file appears under
 // its name complete or not at all, and syncOutputs makes all of them durable at once.
 void writeOutputFile(const std::filesystem::path& path, std::string_view content);
+// Written under a temporary name with its final mode from the start, flushed, then renamed, so
+// that a secret is never readable by others, not even for a moment; creates the parent
+// directories; throws PackError.
+void writeFileWithMode(const std::filesystem::path& path, std::string_view content, mode_t mode);
+
 // Flushes everything written to the file system that holds `folder`, with one call.
 void syncOutputs(const std::filesystem::path& folder);
 

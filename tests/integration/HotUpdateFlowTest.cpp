@@ -16,23 +16,14 @@
 #include "support/PlayerProcess.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/Programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::runPack;
+using testsupport::StopWith;
 using Json = nlohmann::json;
-
-testsupport::ProcessResult pack(const std::vector<std::string>& args) {
-  return testsupport::runProcess(testsupport::builtProgram("apps/pack/shell-pack").string(), args);
-}
-
-struct StopWith {
-  testsupport::ChildProcess& child;
-  ~StopWith() {
-    child.signal(SIGINT);
-    child.wait(20);
-  }
-};
 
 // The summary's rows by name: the time column ("0.53 s" or "-") and the note after it.
 struct Row {
@@ -58,9 +49,9 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
   testsupport::TempDir dir("whole-road");
   const fs::path package = dir / "package", server = dir / "server", data = dir / "data";
   const fs::path demo = testsupport::sourceDir() / "demo";
-  auto packaged = pack({"package", demo.string(), package.string()});
+  auto packaged = runPack({"package", demo.string(), package.string()});
   ASSERT_EQ(packaged.status, 0) << packaged.output;
-  auto update = pack({"update", package.string(), (demo / "1.0.1").string(), server.string()});
+  auto update = runPack({"update", package.string(), (demo / "1.0.1").string(), server.string()});
   ASSERT_EQ(update.status, 0) << update.output;
 
   std::vector<std::string> serve = {"--content", server.string(), "--port", "0", "--game-port", "0"};
@@ -73,7 +64,7 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
   ASSERT_TRUE(std::regex_search(printed, http, std::regex("http: listening on (http://127\\.0\\.0\\.1:[0-9]+)")));
   ASSERT_TRUE(std::regex_search(printed, game, std::regex("game: listening on (127\\.0\\.0\\.1):([0-9]+)")));
   // The package of this run points at the ports the devserver took; the update does not depend on them.
-  auto pointed = pack({"package", demo.string(), package.string(), "--server", http[1].str(), "--game-server",
+  auto pointed = runPack({"package", demo.string(), package.string(), "--server", http[1].str(), "--game-server",
                        game[1].str() + ":" + game[2].str()});
   ASSERT_EQ(pointed.status, 0) << pointed.output;
 
@@ -177,7 +168,7 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
 TEST(WholeRoad, WithNoServerAndNothingToPressTheRunSaysWhatItWaitsFor) {
   testsupport::TempDir dir("road-no-server");
   // Port 1: nothing listens there, so the hotfix check fails at once.
-  auto packaged = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
+  auto packaged = runPack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
                         "--server", "http://127.0.0.1:1"});
   ASSERT_EQ(packaged.status, 0) << packaged.output;
   const auto run = testsupport::runPlayer({"--package", (dir / "package").string(), "--data", (dir / "data").string(),
@@ -196,7 +187,7 @@ TEST(WholeRoad, WithNoServerAndNothingToPressTheRunSaysWhatItWaitsFor) {
 TEST(WholeRoad, AutoConfirmGoesOnTryingARefusedCheckWithAGrowingPause) {
   testsupport::TempDir dir("road-refused");
   // Port 1: nothing listens there, so every hotfix check fails within its frame.
-  auto packaged = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
+  auto packaged = runPack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "package").string(),
                         "--server", "http://127.0.0.1:1"});
   ASSERT_EQ(packaged.status, 0) << packaged.output;
   const auto run = testsupport::runPlayer({"--package", (dir / "package").string(), "--data", (dir / "data").string(),
@@ -224,8 +215,8 @@ TEST(WholeRoad, EachCheckThatFailsOnceIsCountedAsTwoAttemptsInTheSummary) {
   testsupport::TempDir dir("road-faults");
   const fs::path package = dir / "package", server = dir / "server", data = dir / "data";
   const fs::path demo = testsupport::sourceDir() / "demo";
-  ASSERT_EQ(pack({"package", demo.string(), package.string()}).status, 0);
-  ASSERT_EQ(pack({"update", package.string(), (demo / "1.0.1").string(), server.string()}).status, 0);
+  ASSERT_EQ(runPack({"package", demo.string(), package.string()}).status, 0);
+  ASSERT_EQ(runPack({"update", package.string(), (demo / "1.0.1").string(), server.string()}).status, 0);
   testsupport::ChildProcess devserver(testsupport::builtProgram("apps/devserver/shell-devserver").string(),
                                       {"--content", server.string(), "--port", "0", "--fault",
                                        "hotfix:status=503:times=1", "--fault", "version:status=503:times=1",
@@ -235,7 +226,7 @@ TEST(WholeRoad, EachCheckThatFailsOnceIsCountedAsTwoAttemptsInTheSummary) {
   std::smatch http;
   const std::string printed = devserver.output();
   ASSERT_TRUE(std::regex_search(printed, http, std::regex("http: listening on (http://127\\.0\\.0\\.1:[0-9]+)")));
-  ASSERT_EQ(pack({"package", demo.string(), package.string(), "--server", http[1].str()}).status, 0);
+  ASSERT_EQ(runPack({"package", demo.string(), package.string(), "--server", http[1].str()}).status, 0);
 
   const auto run = testsupport::runPlayer({"--package", package.string(), "--data", data.string(), "--clock",
                                            "virtual", "--exit-after", "600", "--auto-confirm", "--summary",

@@ -24,10 +24,13 @@
 #include "support/Process.h"
 #include "support/TempDir.h"
 #include "support/TestEngine.h"
+#include "support/Programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::runPack;
+using testsupport::StopWith;
 using Json = nlohmann::json;
 
 std::string findNginx() {
@@ -52,21 +55,6 @@ int freePort() {
   return ntohs(a.sin_port);
 }
 
-// Ends a server child with a signal and waits for it: nginx's master takes its workers down
-// with it, which a kill of the master alone would leave running.
-struct StopWith {
-  testsupport::ChildProcess& child;
-  int signal;
-  ~StopWith() {
-    child.signal(signal);
-    child.wait(20);
-  }
-};
-
-testsupport::ProcessResult pack(const std::vector<std::string>& args) {
-  return testsupport::runProcess(testsupport::builtProgram("apps/pack/shell-pack").string(), args);
-}
-
 }  // namespace
 
 TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
@@ -79,10 +67,10 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
   fs::copy(testsupport::sourceDir() / "demo", demo, fs::copy_options::recursive);
   const std::vector<std::string> oddNames = {"Odd/a#b.txt", "Odd/a?b.txt", "Odd/a b.txt", "Odd/100%25.txt"};
   for (const auto& name : oddNames) testsupport::writeFile(demo / "1.0.1/files" / name, "the file " + name);
-  ASSERT_EQ(pack({"package", demo.string(), (dir / "package").string()}).status, 0);
-  ASSERT_EQ(pack({"keygen", (dir / "content").string()}).status, 0);
+  ASSERT_EQ(runPack({"package", demo.string(), (dir / "package").string()}).status, 0);
+  ASSERT_EQ(runPack({"keygen", (dir / "content").string()}).status, 0);
   const std::string publicKey = testsupport::readFile(dir / "content.public.xml");
-  auto update = pack({"update", (dir / "package").string(), (demo / "1.0.1").string(), (dir / "server").string(),
+  auto update = runPack({"update", (dir / "package").string(), (demo / "1.0.1").string(), (dir / "server").string(),
                       "--key", (dir / "content.private.xml").string()});
   ASSERT_EQ(update.status, 0) << update.output;
   for (const auto& name : oddNames)
@@ -178,7 +166,7 @@ TEST(NginxContent, ServesTheHotUpdateToTheEnginesWebRequestsAndToThePlayer) {
 
   // The player, its package pointed at the answering devserver: the checks there, the manifest
   // and every file from nginx, the commit, the game.
-  auto pointed = pack({"package", demo.string(), (dir / "package").string(), "--server", m[1].str()});
+  auto pointed = runPack({"package", demo.string(), (dir / "package").string(), "--server", m[1].str()});
   ASSERT_EQ(pointed.status, 0) << pointed.output;
   auto settings = Json::parse(testsupport::readFile(dir / "package/build-settings.json"));
   settings["contentPublicKey"] = publicKey;

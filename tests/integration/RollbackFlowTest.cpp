@@ -13,23 +13,14 @@
 #include "support/PlayerProcess.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/Programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::runPack;
+using testsupport::StopWith;
 using testsupport::printed;
-
-testsupport::ProcessResult pack(const std::vector<std::string>& args) {
-  return testsupport::runProcess(testsupport::builtProgram("apps/pack/shell-pack").string(), args);
-}
-
-struct StopWith {
-  testsupport::ChildProcess& child;
-  ~StopWith() {
-    child.signal(SIGINT);
-    child.wait(20);
-  }
-};
 
 std::string installedVersion(const fs::path& data) {
   const auto record = shell::VersionConfig::Parse(testsupport::readFile(data / "version"));
@@ -61,8 +52,8 @@ TEST_P(RollbackFlow, ABrokenUpdateFailsTwiceIsRolledBackAndAFixedOneIsTaken) {
                          raises ? "error(\"the entry script of 1.0.1 is broken\")\n"
                                 : "function awake() print(\"[broken] 1.0.1 never reports\") end\n");
 
-  ASSERT_EQ(pack({"package", demo.string(), package.string()}).status, 0);
-  auto update = pack({"update", package.string(), (demo / "1.0.1").string(), server.string()});
+  ASSERT_EQ(runPack({"package", demo.string(), package.string()}).status, 0);
+  auto update = runPack({"update", package.string(), (demo / "1.0.1").string(), server.string()});
   ASSERT_EQ(update.status, 0) << update.output;
   testsupport::ChildProcess devserver(testsupport::builtProgram("apps/devserver/shell-devserver").string(),
                                       {"--content", server.string(), "--port", "0", "--game-port", "0", "--game-script",
@@ -79,7 +70,7 @@ TEST_P(RollbackFlow, ABrokenUpdateFailsTwiceIsRolledBackAndAFixedOneIsTaken) {
   settings =
       std::regex_replace(settings, std::regex("http://127\\.0\\.0\\.1:8701/analytics"), http[1].str() + "/analytics");
   testsupport::writeFile(demo / "build-settings.json", settings);
-  auto pointed = pack({"package", demo.string(), package.string(), "--server", http[1].str(), "--game-server",
+  auto pointed = runPack({"package", demo.string(), package.string(), "--server", http[1].str(), "--game-server",
                        game[1].str() + ":" + game[2].str()});
   ASSERT_EQ(pointed.status, 0) << pointed.output;
 
@@ -142,7 +133,7 @@ TEST_P(RollbackFlow, ABrokenUpdateFailsTwiceIsRolledBackAndAFixedOneIsTaken) {
 
   // The server moves on to a fixed 1.0.2: taken as usual, and its report drops the kept files.
   fs::rename(server, dir / "server-1.0.1");
-  auto fixed = pack({"update", package.string(), (demo / "1.0.2").string(), server.string()});
+  auto fixed = runPack({"update", package.string(), (demo / "1.0.2").string(), server.string()});
   ASSERT_EQ(fixed.status, 0) << fixed.output;
   auto fourth = play("600");
   ASSERT_EQ(fourth.status, 0) << fourth.output;

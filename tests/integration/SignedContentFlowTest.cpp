@@ -14,23 +14,14 @@
 #include "support/PlayerProcess.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/Programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::runPack;
+using testsupport::StopWith;
 using Json = nlohmann::json;
-
-testsupport::ProcessResult pack(const std::vector<std::string>& args) {
-  return testsupport::runProcess(testsupport::builtProgram("apps/pack/shell-pack").string(), args);
-}
-
-struct StopWith {
-  testsupport::ChildProcess& child;
-  ~StopWith() {
-    child.signal(SIGINT);
-    child.wait(20);
-  }
-};
 
 }  // namespace
 
@@ -38,9 +29,9 @@ TEST(SignedContentFlow, AVerifyingPlayerTakesTheSignedUpdateAndRefusesAManifestC
   testsupport::TempDir dir("signed-flow");
   const fs::path package = dir / "package", server = dir / "server";
   const fs::path demo = testsupport::sourceDir() / "demo";
-  ASSERT_EQ(pack({"keygen", (dir / "content").string()}).status, 0);
-  ASSERT_EQ(pack({"package", demo.string(), package.string()}).status, 0);
-  auto update = pack({"update", package.string(), (demo / "1.0.1").string(), server.string(), "--key",
+  ASSERT_EQ(runPack({"keygen", (dir / "content").string()}).status, 0);
+  ASSERT_EQ(runPack({"package", demo.string(), package.string()}).status, 0);
+  auto update = runPack({"update", package.string(), (demo / "1.0.1").string(), server.string(), "--key",
                       (dir / "content.private.xml").string()});
   ASSERT_EQ(update.status, 0) << update.output;
 
@@ -51,7 +42,7 @@ TEST(SignedContentFlow, AVerifyingPlayerTakesTheSignedUpdateAndRefusesAManifestC
   std::smatch http;
   const std::string printed = devserver.output();
   ASSERT_TRUE(std::regex_search(printed, http, std::regex("http: listening on (http://127\\.0\\.0\\.1:[0-9]+)")));
-  ASSERT_EQ(pack({"package", demo.string(), package.string(), "--server", http[1].str()}).status, 0);
+  ASSERT_EQ(runPack({"package", demo.string(), package.string(), "--server", http[1].str()}).status, 0);
   // The build that verifies: the demo's settings with the public half of the signing key.
   auto settings = Json::parse(testsupport::readFile(package / "build-settings.json"));
   settings["contentPublicKey"] = testsupport::readFile(dir / "content.public.xml");

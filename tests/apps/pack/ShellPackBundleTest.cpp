@@ -8,16 +8,14 @@
 #include "support/Paths.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/Programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::runPack;
 using testsupport::readFile;
 using testsupport::writeFile;
-
-testsupport::ProcessResult pack(const std::vector<std::string>& args) {
-  return testsupport::runProcess(testsupport::builtProgram("apps/pack/shell-pack").string(), args);
-}
 
 bool has(const testsupport::ProcessResult& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
 
@@ -32,9 +30,9 @@ TEST(ShellPackBundle, BuildsArchivesAndTheDependencyFileInBothForms) {
   ]})");
   // The SHA-1 of "ui/common".
   const std::string common = "2b5c36e5f93dcae8af94468b23a5e7cb7938a49d.ab";
-  auto text = pack({"bundle", (dir / "bundles.json").string(), (dir / "text").string()});
+  auto text = runPack({"bundle", (dir / "bundles.json").string(), (dir / "text").string()});
   ASSERT_EQ(text.status, 0) << text.output;
-  auto binary = pack({"bundle", (dir / "bundles.json").string(), (dir / "binary").string(), "--binary"});
+  auto binary = runPack({"bundle", (dir / "bundles.json").string(), (dir / "binary").string(), "--binary"});
   ASSERT_EQ(binary.status, 0) << binary.output;
 
   std::vector<std::string> archives;
@@ -51,7 +49,7 @@ TEST(ShellPackBundle, BuildsArchivesAndTheDependencyFileInBothForms) {
 
   for (const char* form : {"text", "binary"}) {
     SCOPED_TRACE(form);
-    auto dump = pack({"dep", "dump", (dir / form / "dep.all").string()});
+    auto dump = runPack({"dep", "dump", (dir / form / "dep.all").string()});
     ASSERT_EQ(dump.status, 0) << dump.output;
     EXPECT_TRUE(has(dump, std::string("form: ") + form + ", records: 2\n")) << dump.output;
     EXPECT_TRUE(has(dump, "  debugName: UI/Panel\n  shortName: ui/panel\n"));
@@ -76,12 +74,12 @@ TEST(ShellPackBundle, FailuresNameTheirCause) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.description);
     writeFile(dir / "d.json", c.description);
-    auto r = pack({"bundle", (dir / "d.json").string(), (dir / "out").string()});
+    auto r = runPack({"bundle", (dir / "d.json").string(), (dir / "out").string()});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(has(r, c.message)) << r.output;
   }
   writeFile(dir / "dep.all", "ABDT\r\ndbg\nx.ab\nx\nh\nnot a number\n");
-  auto damaged = pack({"dep", "dump", (dir / "dep.all").string()});
+  auto damaged = runPack({"dep", "dump", (dir / "dep.all").string()});
   EXPECT_EQ(damaged.status, 1);
   EXPECT_TRUE(has(damaged, "not a number")) << damaged.output;
 }

@@ -19,17 +19,15 @@
 #include "support/Paths.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/Programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::runPack;
 using Json = nlohmann::json;
 using testsupport::readFile;
 using testsupport::writeFile;
-
-testsupport::ProcessResult pack(const std::vector<std::string>& args) {
-  return testsupport::runProcess(testsupport::builtProgram("apps/pack/shell-pack").string(), args);
-}
 
 bool has(const testsupport::ProcessResult& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
 
@@ -95,7 +93,7 @@ void writeContent(const fs::path& dir, const std::string& version) {
 TEST(ShellPackContent, PackageHoldsWhatItsManifestSays) {
   testsupport::TempDir dir("pack-content");
   writeContent(dir / "c", "1.0.0");
-  auto r = pack({"package", (dir / "c").string(), (dir / "pkg").string()});
+  auto r = runPack({"package", (dir / "c").string(), (dir / "pkg").string()});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(has(r, "assets/manifest: 12 entries, 4 deferred")) << r.output;
   // Its resources lack the boot screen: packaged, with a warning.
@@ -154,8 +152,8 @@ TEST(ShellPackContent, PackageHoldsWhatItsManifestSays) {
 TEST(ShellPackContent, PlainScriptsAddTheEditorsScriptFolder) {
   testsupport::TempDir dir("pack-plain");
   writeContent(dir / "c", "1.0.0");
-  ASSERT_EQ(pack({"package", (dir / "c").string(), (dir / "pkg").string()}).status, 0);
-  auto r = pack({"package", (dir / "c").string(), (dir / "plain").string(), "--plain-scripts"});
+  ASSERT_EQ(runPack({"package", (dir / "c").string(), (dir / "pkg").string()}).status, 0);
+  auto r = runPack({"package", (dir / "c").string(), (dir / "plain").string(), "--plain-scripts"});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(has(r, "LuaPath: 2 plain scripts (--platform editor)")) << r.output;
   auto files = tree(dir / "plain");
@@ -165,7 +163,7 @@ TEST(ShellPackContent, PlainScriptsAddTheEditorsScriptFolder) {
   files.erase("LuaPath/ui/View.lua.txt");
   EXPECT_EQ(files, tree(dir / "pkg"));
 
-  ASSERT_EQ(pack({"package", (dir / "c").string(), (dir / "plain.zip").string(), "--zip", "--plain-scripts"}).status, 0);
+  ASSERT_EQ(runPack({"package", (dir / "c").string(), (dir / "plain.zip").string(), "--zip", "--plain-scripts"}).status, 0);
   auto zipped = engine::ArchiveReader::open(dir / "plain.zip");
   ASSERT_TRUE(zipped.archive) << zipped.error;
   EXPECT_EQ(entryText(*zipped.archive, "LuaPath/ui/View.lua.txt"), "return {}\n");
@@ -182,7 +180,7 @@ TEST(ShellPackContent, SameInputGivesTheSameBytes) {
                       {"package", (dir / "c").string(), (dir / ("served" + suffix)).string(), "--server",
                        "http://127.0.0.1:40123", "--game-server", "127.0.0.1:40124"},
                       {"update", (dir / "pkg1").string(), (dir / "c2").string(), (dir / ("up" + suffix)).string()}}) {
-      auto r = pack(args);
+      auto r = runPack(args);
       ASSERT_EQ(r.status, 0) << r.output;
     }
   };
@@ -210,7 +208,7 @@ TEST(ShellPackContent, SameInputGivesTheSameBytes) {
 TEST(ShellPackContent, PackagePointsTheVersionRecordAtTheGivenServers) {
   testsupport::TempDir dir("pack-servers");
   writeContent(dir / "c", "1.0.0");
-  auto r = pack({"package", (dir / "c").string(), (dir / "pkg").string(), "--server", "http://127.0.0.1:40123/",
+  auto r = runPack({"package", (dir / "c").string(), (dir / "pkg").string(), "--server", "http://127.0.0.1:40123/",
                  "--game-server", "127.0.0.1:40124"});
   ASSERT_EQ(r.status, 0) << r.output;
   // The paths stay, the servers change; the rest of the record is as given.
@@ -231,7 +229,7 @@ TEST(ShellPackContent, PackagePointsTheVersionRecordAtTheGivenServers) {
            {"--game-server", "127.0.0.1:x"},
            {"--game-server", "bad host:1"}}) {
     SCOPED_TRACE(option + " " + value);
-    auto bad = pack({"package", (dir / "c").string(), (dir / "other").string(), option, value});
+    auto bad = runPack({"package", (dir / "c").string(), (dir / "other").string(), option, value});
     EXPECT_EQ(bad.status, 1) << bad.output;
     EXPECT_TRUE(has(bad, "shell-pack: error: " + option + ": '" + value + "' is not ")) << bad.output;
     EXPECT_FALSE(fs::exists(dir / "other"));
@@ -241,7 +239,7 @@ TEST(ShellPackContent, PackagePointsTheVersionRecordAtTheGivenServers) {
 TEST(ShellPackContent, UpdateWritesOnlyWhatChangedAndTheAnswers) {
   testsupport::TempDir dir("pack-update");
   writeContent(dir / "c1", "1.0.0");
-  ASSERT_EQ(pack({"package", (dir / "c1").string(), (dir / "pkg.zip").string(), "--zip"}).status, 0);
+  ASSERT_EQ(runPack({"package", (dir / "c1").string(), (dir / "pkg.zip").string(), "--zip"}).status, 0);
   // The next version: one script and one bundle's asset changed, a deferred file changed, a
   // file added, a file removed, a hotfix.
   writeContent(dir / "c2", "1.0.1");
@@ -256,7 +254,7 @@ TEST(ShellPackContent, UpdateWritesOnlyWhatChangedAndTheAnswers) {
   content["hotfix"] = {{"CSharpHotfix", "hotfix.lua"}, {"LuaHotfix", "lua-hotfix.txt"}};
   writeFile(dir / "c2/content.json", content.dump());
 
-  auto r = pack({"update", (dir / "pkg.zip").string(), (dir / "c2").string(), (dir / "out").string()});
+  auto r = runPack({"update", (dir / "pkg.zip").string(), (dir / "c2").string(), (dir / "out").string()});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(has(r, "top.txt (removed)")) << r.output;
 
@@ -295,7 +293,7 @@ TEST(ShellPackContent, UpdateWritesOnlyWhatChangedAndTheAnswers) {
   EXPECT_EQ(hotfix["LuaHotfix"], "for the scripts");
 
   // --full serves every file of the manifest.
-  auto full = pack({"update", (dir / "pkg.zip").string(), (dir / "c2").string(), (dir / "out").string(), "--full"});
+  auto full = runPack({"update", (dir / "pkg.zip").string(), (dir / "c2").string(), (dir / "out").string(), "--full"});
   ASSERT_EQ(full.status, 0) << full.output;
   std::size_t count = 0;
   for (const auto& [path, bytes] : tree(dir / "out")) count += path.starts_with("files/");
@@ -304,8 +302,8 @@ TEST(ShellPackContent, UpdateWritesOnlyWhatChangedAndTheAnswers) {
 
 TEST(ShellPackContent, TheDemoUpdatesFromOneZeroZeroToOneZeroOne) {
   testsupport::TempDir dir("pack-demo");
-  ASSERT_EQ(pack({"package", demo().string(), (dir / "pkg").string()}).status, 0);
-  auto r = pack({"update", (dir / "pkg").string(), (demo() / "1.0.1").string(), (dir / "server").string()});
+  ASSERT_EQ(runPack({"package", demo().string(), (dir / "pkg").string()}).status, 0);
+  auto r = runPack({"update", (dir / "pkg").string(), (demo() / "1.0.1").string(), (dir / "server").string()});
   ASSERT_EQ(r.status, 0) << r.output;
   std::set<std::string> served;
   for (const auto& [path, bytes] : tree(dir / "server"))
@@ -330,7 +328,7 @@ TEST(ShellPackContent, TheDemoUpdatesFromOneZeroZeroToOneZeroOne) {
 TEST(ShellPackContent, RefusesWithAClearErrorAndWritesNothing) {
   testsupport::TempDir dir("pack-refuse");
   writeContent(dir / "base", "1.0.0");
-  ASSERT_EQ(pack({"package", (dir / "base").string(), (dir / "pkg").string()}).status, 0);
+  ASSERT_EQ(runPack({"package", (dir / "base").string(), (dir / "pkg").string()}).status, 0);
 
   struct Case {
     const char* name;
@@ -397,7 +395,7 @@ TEST(ShellPackContent, RefusesWithAClearErrorAndWritesNothing) {
     if (std::string(c.command) == "update") args.push_back((dir / "pkg").string());
     args.push_back((work / "c").string());
     args.push_back((work / "out").string());
-    auto r = pack(args);
+    auto r = runPack(args);
     EXPECT_EQ(r.status, 1) << r.output;
     EXPECT_TRUE(has(r, c.message)) << r.output;
     EXPECT_FALSE(fs::exists(work / "out"));
@@ -407,13 +405,13 @@ TEST(ShellPackContent, RefusesWithAClearErrorAndWritesNothing) {
 
   // A folder that shell-pack did not write is never replaced; one it wrote is.
   writeFile(dir / "mine/keep.txt", "precious");
-  auto r = pack({"package", (dir / "base").string(), (dir / "mine").string()});
+  auto r = runPack({"package", (dir / "base").string(), (dir / "mine").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has(r, "was not written by shell-pack")) << r.output;
   EXPECT_EQ(readFile(dir / "mine/keep.txt"), "precious");
-  EXPECT_EQ(pack({"package", (dir / "base").string(), (dir / "pkg").string()}).status, 0);
+  EXPECT_EQ(runPack({"package", (dir / "base").string(), (dir / "pkg").string()}).status, 0);
   // An output inside an input would be packed into itself.
-  r = pack({"package", (dir / "base").string(), (dir / "base/files/out").string()});
+  r = runPack({"package", (dir / "base").string(), (dir / "base/files/out").string()});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(has(r, "overlaps the input")) << r.output;
 }

@@ -13,16 +13,14 @@
 #include "support/Paths.h"
 #include "support/Process.h"
 #include "support/TempDir.h"
+#include "support/Programs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::runPack;
 using Json = nlohmann::json;
 using testsupport::readFile;
-
-testsupport::ProcessResult pack(const std::vector<std::string>& args) {
-  return testsupport::runProcess(testsupport::builtProgram("apps/pack/shell-pack").string(), args);
-}
 
 std::map<std::string, std::string> tree(const fs::path& root) {
   std::map<std::string, std::string> files;
@@ -36,13 +34,13 @@ std::map<std::string, std::string> tree(const fs::path& root) {
 TEST(ShellPackSigning, UpdateWithAKeySignsTheManifestAndTheHotfixVerifiablyAndTheSameEachTime) {
   testsupport::TempDir dir("pack-signing");
   const fs::path demo = testsupport::sourceDir() / "demo";
-  ASSERT_EQ(pack({"keygen", (dir / "content").string()}).status, 0);
-  ASSERT_EQ(pack({"keygen", (dir / "other").string()}).status, 0);
+  ASSERT_EQ(runPack({"keygen", (dir / "content").string()}).status, 0);
+  ASSERT_EQ(runPack({"keygen", (dir / "other").string()}).status, 0);
   const std::string publicKey = readFile(dir / "content.public.xml");
-  ASSERT_EQ(pack({"package", demo.string(), (dir / "package").string()}).status, 0);
+  ASSERT_EQ(runPack({"package", demo.string(), (dir / "package").string()}).status, 0);
 
   const auto update = [&](const std::string& out, const std::string& key) {
-    return pack({"update", (dir / "package").string(), (demo / "1.0.1").string(), (dir / out).string(), "--key", key});
+    return runPack({"update", (dir / "package").string(), (demo / "1.0.1").string(), (dir / out).string(), "--key", key});
   };
   const auto first = update("server", (dir / "content.private.xml").string());
   ASSERT_EQ(first.status, 0) << first.output;
@@ -64,7 +62,7 @@ TEST(ShellPackSigning, UpdateWithAKeySignsTheManifestAndTheHotfixVerifiablyAndTh
   const auto second = update("again", (dir / "content.private.xml").string());
   ASSERT_EQ(second.status, 0) << second.output;
   EXPECT_EQ(tree(dir / "server"), tree(dir / "again"));
-  ASSERT_EQ(pack({"update", (dir / "package").string(), (demo / "1.0.1").string(), (dir / "plain").string()}).status, 0);
+  ASSERT_EQ(runPack({"update", (dir / "package").string(), (demo / "1.0.1").string(), (dir / "plain").string()}).status, 0);
   EXPECT_FALSE(fs::exists(dir / "plain/manifest.sig"));
   EXPECT_EQ(readFile(dir / "plain/manifest"), manifest);
   EXPECT_FALSE(Json::parse(readFile(dir / "plain/hotfix/10000.json")).contains("Signature"));
@@ -90,7 +88,7 @@ TEST(ShellPackSigning, UpdateWithAKeySignsTheManifestAndTheHotfixVerifiablyAndTh
     std::vector<std::string> args = {"update", (dir / "package").string(), (demo / "1.0.1").string(),
                                      (dir / "refused").string()};
     args.insert(args.end(), r.key.begin(), r.key.end());
-    const auto run = pack(args);
+    const auto run = runPack(args);
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("shell-pack: error: "), std::string::npos) << run.output;
     EXPECT_NE(run.output.find(r.error), std::string::npos) << run.output;
