@@ -2568,9 +2568,9 @@ UIButton = {}
 function UIButton.New(name) end
 
 ---Calls the function at every click, after those added before; returns its id.
----@param fn function
+---@param handler function
 ---@return integer
-function UIButton:AddClickHandler(fn) end
+function UIButton:AddClickHandler(handler) end
 
 ---Stops calling the handler of that id (an unknown id: nothing).
 ---@param id integer
@@ -2676,11 +2676,11 @@ function UIElement:TweenMove(x, y, duration) end
 function UIElement:TweenScale(sx, sy, duration) end
 
 ---Sizes it to w by h UI units over duration seconds of game time; returns the Tween.
----@param w number
----@param h number
+---@param width number
+---@param height number
 ---@param duration number
 ---@return Tween
-function UIElement:TweenSize(w, h, duration) end
+function UIElement:TweenSize(width, height, duration) end
 
 ---Shows an image by URL.
 ---@class UILoader: UIElement

@@ -21,7 +21,7 @@ void publishUiTweens(engine::lua::Publisher& lua) {
       .method("TweenSize",
               [](Element& e, float w, float h, double duration) { return Tweens::sizeTo(&live(e), {w, h}, duration); },
               "Sizes it to w by h UI units over duration seconds of game time; returns the Tween.",
-              {"w", "h", "duration"});
+              {"width", "height", "duration"});
 }
 
 }  // namespace engine::motion

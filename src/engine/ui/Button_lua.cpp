@@ -51,7 +51,7 @@ void publishButtons(engine::lua::Publisher& lua) {
                 if (fn.isNil()) throw ArgumentError("UIButton:AddClickHandler: the handler is nil");
                 return live(b).addClickHandler(clickHandler(b, std::move(fn)));
               },
-              "Calls the function at every click, after those added before; returns its id.", {"fn"})
+              "Calls the function at every click, after those added before; returns its id.", {"handler"})
       .method("RemoveClickHandler", [](Button& b, Button::HandlerId id) { live(b).removeClickHandler(id); },
               "Stops calling the handler of that id (an unknown id: nothing).", {"id"})
       .method("Click", [](Button& b) { live(b).click(); }, "Clicks it: runs its handlers in order.");
