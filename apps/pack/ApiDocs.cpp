@@ -279,9 +279,10 @@ std::string index(const std::map<std::string, std::vector<const PublishedType*>>
     md << " |\n";
   }
   md << "\n## The entry script\n\n"
-        "The entry script (`Main`) runs in an environment of its own, which holds these values; the host\n"
-        "calls the functions below when the script defines them, each optional. Modules it requires run in\n"
-        "the global table and see only `LuaScripts` of these. The life cycle, its order and its log lines:\n"
+        "The entry script (`Main`) runs in an environment of its own, which holds the values below; the\n"
+        "host calls the functions below when the script defines them, each optional. Modules it requires\n"
+        "run in the global table and see only `LuaScripts` of these; a per-object script (`LuaScript`)\n"
+        "sees its component as `self`. The life cycle, its order and its log lines:\n"
         "[the Lua host](../lua-host.md).\n\n";
   md << "| Name | Kind | Type or signature | Description |\n|---|---|---|---|\n";
   for (const auto& m : entry.members)
