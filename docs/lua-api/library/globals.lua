@@ -2175,7 +2175,7 @@ function TweenProxy.DoMove(target, pos, duration, onComplate) end
 ---@param target SceneObject
 ---@param endValue Vec3
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOMove(target, endValue, duration, snapping, onComplate) end
@@ -2184,7 +2184,7 @@ function TweenProxy.DOMove(target, endValue, duration, snapping, onComplate) end
 ---@param target SceneObject
 ---@param endValue Vec3
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOLocalMove(target, endValue, duration, snapping, onComplate) end
@@ -2193,7 +2193,7 @@ function TweenProxy.DOLocalMove(target, endValue, duration, snapping, onComplate
 ---@param target SceneObject
 ---@param endValue number
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOMoveX(target, endValue, duration, snapping, onComplate) end
@@ -2202,7 +2202,7 @@ function TweenProxy.DOMoveX(target, endValue, duration, snapping, onComplate) en
 ---@param target SceneObject
 ---@param endValue number
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOMoveY(target, endValue, duration, snapping, onComplate) end
@@ -2211,7 +2211,7 @@ function TweenProxy.DOMoveY(target, endValue, duration, snapping, onComplate) en
 ---@param target SceneObject
 ---@param endValue number
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOMoveZ(target, endValue, duration, snapping, onComplate) end
@@ -2220,7 +2220,7 @@ function TweenProxy.DOMoveZ(target, endValue, duration, snapping, onComplate) en
 ---@param target SceneObject
 ---@param endValue number
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOLocalMoveX(target, endValue, duration, snapping, onComplate) end
@@ -2229,7 +2229,7 @@ function TweenProxy.DOLocalMoveX(target, endValue, duration, snapping, onComplat
 ---@param target SceneObject
 ---@param endValue number
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOLocalMoveY(target, endValue, duration, snapping, onComplate) end
@@ -2238,7 +2238,7 @@ function TweenProxy.DOLocalMoveY(target, endValue, duration, snapping, onComplat
 ---@param target SceneObject
 ---@param endValue number
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOLocalMoveZ(target, endValue, duration, snapping, onComplate) end
@@ -2316,7 +2316,7 @@ function TweenProxy.DOScaleZ(target, endValue, duration, onComplate) end
 ---@param duration number
 ---@param vibrato integer
 ---@param elasticity number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOPunchPosition(target, punch, duration, vibrato, elasticity, snapping, onComplate) end
@@ -2386,7 +2386,7 @@ function TweenProxy.DOShakeScale(target, duration, strength, vibrato, randomness
 ---@param target SceneObject
 ---@param byValue Vec3
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOBlendableMoveBy(target, byValue, duration, snapping, onComplate) end
@@ -2395,7 +2395,7 @@ function TweenProxy.DOBlendableMoveBy(target, byValue, duration, snapping, onCom
 ---@param target SceneObject
 ---@param byValue Vec3
 ---@param duration number
----@param snapping boolean
+---@param snapping? boolean
 ---@param onComplate? function
 ---@return Tween
 function TweenProxy.DOBlendableLocalMoveBy(target, byValue, duration, snapping, onComplate) end

@@ -1,6 +1,7 @@
 // TweenProxy for scripts: every operation under its own name; overloads by target kind and by
 // the optional material property name. The last argument, a function or nil, is called once
-// when the tween completes.
+// when the tween completes; scripts may leave it out, and a `snapping` just before it (false,
+// the tween library's default).
 
 #include "engine/lua/Publish.h"
 #include "shell/presentation/TweenProxy.h"
@@ -30,21 +31,21 @@ void publishTweenProxy(engine::lua::Publisher& lua) {
       .staticMethod("DoMove", select<Tweener(SceneObject*, Vec3, float, CompleteCall)>(&P::DoMove),
                     "Moves the world position to pos, not snapped.", {"target", "pos", "duration", "onComplate?"})
       .staticMethod("DOMove", select<Tweener(SceneObject*, Vec3, float, bool, CompleteCall)>(&P::DOMove),
-                    "Moves the world position.", {"target", "endValue", "duration", "snapping", "onComplate?"})
+                    "Moves the world position.", {"target", "endValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DOLocalMove", select<Tweener(SceneObject*, Vec3, float, bool, CompleteCall)>(&P::DOLocalMove),
-                    "Moves the local position.", {"target", "endValue", "duration", "snapping", "onComplate?"})
+                    "Moves the local position.", {"target", "endValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DOMoveX", select<Tweener(SceneObject*, float, float, bool, CompleteCall)>(&P::DOMoveX),
-                    "Moves the world x.", {"target", "endValue", "duration", "snapping", "onComplate?"})
+                    "Moves the world x.", {"target", "endValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DOMoveY", select<Tweener(SceneObject*, float, float, bool, CompleteCall)>(&P::DOMoveY),
-                    "Moves the world y.", {"target", "endValue", "duration", "snapping", "onComplate?"})
+                    "Moves the world y.", {"target", "endValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DOMoveZ", select<Tweener(SceneObject*, float, float, bool, CompleteCall)>(&P::DOMoveZ),
-                    "Moves the world z.", {"target", "endValue", "duration", "snapping", "onComplate?"})
+                    "Moves the world z.", {"target", "endValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DOLocalMoveX", select<Tweener(SceneObject*, float, float, bool, CompleteCall)>(&P::DOLocalMoveX),
-                    "Moves the local x.", {"target", "endValue", "duration", "snapping", "onComplate?"})
+                    "Moves the local x.", {"target", "endValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DOLocalMoveY", select<Tweener(SceneObject*, float, float, bool, CompleteCall)>(&P::DOLocalMoveY),
-                    "Moves the local y.", {"target", "endValue", "duration", "snapping", "onComplate?"})
+                    "Moves the local y.", {"target", "endValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DOLocalMoveZ", select<Tweener(SceneObject*, float, float, bool, CompleteCall)>(&P::DOLocalMoveZ),
-                    "Moves the local z.", {"target", "endValue", "duration", "snapping", "onComplate?"})
+                    "Moves the local z.", {"target", "endValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DORotate", select<Tweener(SceneObject*, Vec3, float, RotateMode, CompleteCall)>(&P::DORotate),
                     "Turns the world rotation to Euler angles in a RotateMode.",
                     {"target", "endValue", "duration", "mode", "onComplate?"})
@@ -69,7 +70,7 @@ void publishTweenProxy(engine::lua::Publisher& lua) {
                     "Scales z.", {"target", "endValue", "duration", "onComplate?"})
       .staticMethod("DOPunchPosition", select<Tweener(SceneObject*, Vec3, float, int, float, bool, CompleteCall)>(&P::DOPunchPosition),
                     "Punches the local position and swings back.",
-                    {"target", "punch", "duration", "vibrato", "elasticity", "snapping", "onComplate?"})
+                    {"target", "punch", "duration", "vibrato", "elasticity", "snapping?", "onComplate?"})
       .staticMethod("DOPunchRotation", select<Tweener(SceneObject*, Vec3, float, int, float, CompleteCall)>(&P::DOPunchRotation),
                     "Punches the local angles and swings back.",
                     {"target", "punch", "duration", "vibrato", "elasticity", "onComplate?"})
@@ -96,10 +97,10 @@ void publishTweenProxy(engine::lua::Publisher& lua) {
                     {"target", "duration", "strength", "vibrato", "randomness", "fadeOut", "onComplate?"})
       .staticMethod("DOBlendableMoveBy", select<Tweener(SceneObject*, Vec3, float, bool, CompleteCall)>(&P::DOBlendableMoveBy),
                     "Adds an offset to the world position, blending with other such tweens.",
-                    {"target", "byValue", "duration", "snapping", "onComplate?"})
+                    {"target", "byValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DOBlendableLocalMoveBy", select<Tweener(SceneObject*, Vec3, float, bool, CompleteCall)>(&P::DOBlendableLocalMoveBy),
                     "Adds an offset to the local position, blending.",
-                    {"target", "byValue", "duration", "snapping", "onComplate?"})
+                    {"target", "byValue", "duration", "snapping?", "onComplate?"})
       .staticMethod("DOBlendableRotateBy", select<Tweener(SceneObject*, Vec3, float, RotateMode, CompleteCall)>(&P::DOBlendableRotateBy),
                     "Turns by Euler angles on top of the world rotation, blending.",
                     {"target", "byValue", "duration", "mode", "onComplate?"})
