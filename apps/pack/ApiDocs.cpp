@@ -7,9 +7,11 @@
 #include <string_view>
 #include <system_error>
 
+#include "LuacheckConfig.h"
 #include "PackCommands.h"
 #include "engine/core/Engine.h"
 #include "engine/lua/LuaEnv.h"
+#include "shell/lua/EntryScript.h"
 #include "shell/lua/GameLua.h"
 
 namespace pack {
@@ -174,6 +176,33 @@ class TypeNames {
   std::set<std::string> known_;
 };
 
+// A call's parameter names: the published ones ("name?" optional), or argN when the binding
+// gave none (the surface's test refuses that).
+struct ParamName {
+  std::string name;
+  bool optional = false;
+};
+ParamName paramName(const std::vector<std::string>& given, std::size_t count, std::size_t i) {
+  if (given.size() != count) return {"arg" + std::to_string(i + 1), false};
+  const std::string& n = given[i];
+  if (n.ends_with('?')) return {n.substr(0, n.size() - 1), true};
+  return {n, false};
+}
+
+// "Load(path: string, async?: boolean): string" from the bridge's signature and the names.
+std::string namedSignature(const PublishedMember& m) {
+  if (m.params.empty()) return m.signature;
+  const Call c = parseCall(m.signature);
+  std::string out = c.name + "(";
+  for (std::size_t i = 0; i < c.params.size(); ++i) {
+    const ParamName p = paramName(m.params, c.params.size(), i);
+    out += (i ? ", " : "") + p.name + (p.optional ? "?" : "") + ": " + c.params[i];
+  }
+  out += ")";
+  if (!c.result.empty()) out += ": " + c.result;
+  return out;
+}
+
 // --- Markdown --------------------------------------------------------------------------
 
 void writeType(std::ostringstream& md, const PublishedType& t) {
@@ -195,13 +224,14 @@ void writeType(std::ostringstream& md, const PublishedType& t) {
       if (m.kind == Kind::Value) md << "| `" << m.name << "` | " << m.signature << " | " << cell(m.doc) << " |\n";
     md << "\n";
     for (const auto& m : t.members)
-      if (m.kind != Kind::Value) md << "- `" << name << "." << m.signature << "`: " << m.doc << "\n";
+      if (m.kind != Kind::Value) md << "- `" << name << "." << namedSignature(m) << "`: " << m.doc << "\n";
     md << "\n";
     return;
   }
   md << "| Member | Kind | Signature | Description |\n|---|---|---|---|\n";
   for (const auto& m : t.members)
-    md << "| `" << m.name << "` | " << memberKindName(m) << " | `" << cell(m.signature) << "` | " << cell(m.doc) << " |\n";
+    md << "| `" << m.name << "` | " << memberKindName(m) << " | `" << cell(namedSignature(m)) << "` | " << cell(m.doc)
+       << " |\n";
   md << "\n";
 }
 
@@ -224,7 +254,7 @@ std::string page(const std::string& ns, const std::vector<const PublishedType*>&
 }
 
 std::string index(const std::map<std::string, std::vector<const PublishedType*>>& byPage,
-                  const std::vector<PublishedType>& all) {
+                  const std::vector<PublishedType>& all, const PublishedType& entry) {
   std::set<std::string> published;
   for (const auto& t : all) published.insert(nameOf(t.path));
   std::size_t classes = 0, enums = 0, interfaces = 0, members = 0;
@@ -248,9 +278,24 @@ std::string index(const std::map<std::string, std::vector<const PublishedType*>>
     for (std::size_t i = 0; i < types.size(); ++i) md << (i ? ", " : "") << nameOf(types[i]->path);
     md << " |\n";
   }
-  md << "\n## Editor annotations\n\n"
-        "`library/` holds LuaLS annotation files (`---@meta`), one per page: add this folder to the\n"
-        "language server's `workspace.library` and an editor completes and checks every published name.\n\n";
+  md << "\n## The entry script\n\n"
+        "The entry script (`Main`) runs in an environment of its own, which holds the values below; the\n"
+        "host calls the functions below when the script defines them, each optional. Modules it requires\n"
+        "run in the global table and see only `LuaScripts` of these; a per-object script (`LuaScript`)\n"
+        "sees its component as `self`. The life cycle, its order and its log lines:\n"
+        "[the Lua host](../lua-host.md).\n\n";
+  md << "| Name | Kind | Type or signature | Description |\n|---|---|---|---|\n";
+  for (const auto& m : entry.members)
+    md << "| `" << m.name << "` | " << (m.kind == Kind::Method ? "function" : "value") << " | `"
+       << cell(namedSignature(m)) << "` | " << cell(m.doc) << " |\n";
+  md << "\n## Editor annotations and luacheck\n\n"
+        "`library/` holds LuaLS annotation files (`---@meta`), one per page and `EntryScript.lua` for the\n"
+        "entry script: add this folder to the language server's `workspace.library` and an editor completes\n"
+        "and checks every published name.\n\n"
+        "`luacheckrc.lua` is a luacheck configuration (Debian package lua-check) with every published global\n"
+        "and its static members, and the entry script's environment for `Main.lua`:\n"
+        "`luacheck --config docs/lua-api/luacheckrc.lua SCRIPTS_DIR`. `shell-pack package` runs it on a\n"
+        "content folder's scripts when luacheck is installed (docs/content.md).\n\n";
   md << "## Kinds of engine class\n\n| Kind | On this platform |\n|---|---|\n";
   for (const auto& k : kEngineKinds) {
     std::string have;
@@ -267,17 +312,26 @@ std::string index(const std::map<std::string, std::vector<const PublishedType*>>
 
 // --- LuaLS annotations -----------------------------------------------------------------
 
-std::string params(const Call& c, const TypeNames& names, std::ostringstream* doc) {
+// A parameter's LuaLS type; an optional one already says it may be nil.
+std::string paramType(const Call& c, std::size_t i, const ParamName& p, const TypeNames& names) {
+  std::string t = names.lua(c.params[i]);
+  if (p.optional && t.ends_with('?')) t.pop_back();
+  return t;
+}
+
+std::string params(const Call& c, const std::vector<std::string>& given, const TypeNames& names,
+                   std::ostringstream* doc) {
   std::string list;
   for (std::size_t i = 0; i < c.params.size(); ++i) {
-    const std::string arg = "arg" + std::to_string(i + 1);
-    list += (i ? ", " : "") + arg;
-    if (doc) *doc << "---@param " << arg << " " << names.lua(c.params[i]) << "\n";
+    const ParamName p = paramName(given, c.params.size(), i);
+    list += (i ? ", " : "") + p.name;
+    if (doc) *doc << "---@param " << p.name << (p.optional ? "?" : "") << " " << paramType(c, i, p, names) << "\n";
   }
   return list;
 }
 
-std::string funType(const Call& c, const TypeNames& names, const std::string& self) {
+std::string funType(const Call& c, const std::vector<std::string>& given, const TypeNames& names,
+                    const std::string& self) {
   std::string out = "fun(";
   bool first = true;
   if (!self.empty()) {
@@ -285,7 +339,8 @@ std::string funType(const Call& c, const TypeNames& names, const std::string& se
     first = false;
   }
   for (std::size_t i = 0; i < c.params.size(); ++i) {
-    out += (first ? "" : ", ") + std::string("arg") + std::to_string(i + 1) + ": " + names.lua(c.params[i]);
+    const ParamName p = paramName(given, c.params.size(), i);
+    out += (first ? "" : ", ") + p.name + (p.optional ? "?" : "") + ": " + paramType(c, i, p, names);
     first = false;
   }
   out += ")";
@@ -340,10 +395,11 @@ void annotateClass(std::ostringstream& lua, const PublishedType& t, const TypeNa
     const Call c = parseCall(first.signature);
     std::ostringstream doc;
     if (!first.doc.empty()) doc << "---" << first.doc << "\n";
-    const std::string args = params(c, names, &doc);
+    const std::string args = params(c, first.params, names, &doc);
     for (const auto& r : results(c.result)) doc << "---@return " << names.lua(r) << "\n";
     for (std::size_t i = 1; i < overloads.size(); ++i)
-      doc << "---@overload " << funType(parseCall(overloads[i]->signature), names, method ? name : std::string())
+      doc << "---@overload "
+          << funType(parseCall(overloads[i]->signature), overloads[i]->params, names, method ? name : std::string())
           << "\n";
     lua << doc.str() << "function " << name << (method ? ":" : ".") << first.name << "(" << args << ") end\n\n";
   }
@@ -363,7 +419,8 @@ void annotateInterface(std::ostringstream& lua, const PublishedType& t, const Ty
   if (!t.doc.empty()) lua << "---" << t.doc << "\n";
   lua << "---@class " << name << "\n";
   for (const auto& m : t.members)
-    lua << "---@field " << m.name << " " << funType(parseCall(m.signature), names, name) << " " << m.doc << "\n";
+    lua << "---@field " << m.name << " " << funType(parseCall(m.signature), m.params, names, name) << " " << m.doc
+        << "\n";
   lua << "\n";
 }
 
@@ -399,9 +456,30 @@ std::string library(const std::string& ns, const std::vector<const PublishedType
   return lua.str();
 }
 
+// The entry script's environment as globals an editor knows, and the functions it may define.
+std::string entryLibrary(const PublishedType& entry, const TypeNames& names) {
+  std::ostringstream lua;
+  lua << "---@meta\n-- The entry script's environment (docs/lua-host.md). Generated from the bridge by shell-pack"
+         " api-docs; do not edit.\n\n";
+  for (const auto& m : entry.members) {
+    if (m.kind == Kind::Method) continue;
+    lua << "---" << m.doc << "\n---@type " << names.lua(m.signature) << "\n" << m.name << " = nil\n\n";
+  }
+  for (const auto& m : entry.members) {
+    if (m.kind != Kind::Method) continue;
+    const Call c = parseCall(m.signature);
+    std::ostringstream doc;
+    doc << "---" << m.doc << " (optional)\n";
+    const std::string args = params(c, m.params, names, &doc);
+    lua << doc.str() << "function " << m.name << "(" << args << ") end\n\n";
+  }
+  return lua.str();
+}
+
 }  // namespace
 
-std::map<std::string, std::string> makeApiDocs(const std::vector<PublishedType>& published) {
+std::map<std::string, std::string> makeApiDocs(const std::vector<PublishedType>& published,
+                                               const PublishedType& entry) {
   std::map<std::string, std::vector<const PublishedType*>> byPage;
   for (const auto& t : published) byPage[pageOf(namespaceOf(t.path))].push_back(&t);
   for (auto& [name, types] : byPage)
@@ -409,7 +487,9 @@ std::map<std::string, std::string> makeApiDocs(const std::vector<PublishedType>&
                      [](const PublishedType* a, const PublishedType* b) { return nameOf(a->path) < nameOf(b->path); });
   const TypeNames names(published);
   std::map<std::string, std::string> files;
-  files["README.md"] = index(byPage, published);
+  files["README.md"] = index(byPage, published, entry);
+  files["library/EntryScript.lua"] = entryLibrary(entry, names);
+  files["luacheckrc.lua"] = makeLuacheckConfig(published, entry);
   for (const auto& [name, types] : byPage) {
     const std::string ns = name == "globals" ? std::string() : name;
     files[name + ".md"] = page(ns, types);
@@ -426,7 +506,7 @@ std::vector<PublishedType> publishedSurface() {
 }
 
 std::size_t writeApiDocs(const std::filesystem::path& outDir) {
-  const auto files = makeApiDocs(publishedSurface());
+  const auto files = makeApiDocs(publishedSurface(), shell::entryScript());
   for (const auto& [relative, text] : files) {
     const auto path = outDir / relative;
     std::error_code ec;

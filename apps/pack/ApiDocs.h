@@ -14,8 +14,11 @@
 
 namespace pack {
 
-// Every file of the reference, by path relative to its folder, for the published list.
-std::map<std::string, std::string> makeApiDocs(const std::vector<engine::lua::PublishedType>& published);
+// Every file of the reference, by path relative to its folder, for the published list and the
+// entry script's environment (shell::entryScript()): the pages, the annotation files and the
+// luacheck configuration "luacheckrc.lua".
+std::map<std::string, std::string> makeApiDocs(const std::vector<engine::lua::PublishedType>& published,
+                                               const engine::lua::PublishedType& entryScript);
 
 // The published list of a fresh environment of the game's VM (an engine of its own, the
 // game's VM owner installed, one new environment).

@@ -1,4 +1,4 @@
-// shell-pack package CONTENT_DIR OUT [--zip] [--plain-scripts]: builds the package of one content version
+// shell-pack package CONTENT_DIR OUT [--zip] [--plain-scripts] [--strict]: builds the package of one content version
 // (docs/content.md): a folder with assets/, resources/ and the build settings, or the same
 // as one zip. The same content always gives the same bytes.
 
@@ -9,6 +9,7 @@
 #include "ContentBuild.h"
 #include "PackCommands.h"
 #include "PlainScripts.h"
+#include "ScriptLint.h"
 #include "ServerAddress.h"
 #include "StagedOutput.h"
 #include "ZipWriter.h"
@@ -20,7 +21,7 @@ namespace pack {
 void addPackageCommand(CLI::App& app) {
   struct Options {
     std::string content, out;
-    bool zip = false;
+    bool zip = false, strict = false;
     bool plainScripts = false;
     std::optional<std::string> server, game;
   };
@@ -39,6 +40,7 @@ void addPackageCommand(CLI::App& app) {
       ->option_text("http://HOST:PORT");
   cmd->add_option("--game-server", o->game, "Set the version record's game connection (host and port)")
       ->option_text("HOST:PORT");
+  cmd->add_flag("--strict", o->strict, "Refuse the package when luacheck finds anything in the scripts (or is missing)");
   cmd->callback([o] {
     std::optional<std::string> origin;
     std::optional<std::pair<std::string, std::string>> game;
@@ -48,6 +50,7 @@ void addPackageCommand(CLI::App& app) {
       throw PackError("--game-server: " + error);
     ContentDescription content = readContentDescription(o->content);
     applyServerAddress(content.version, origin, game);
+    lintScripts(content, o->strict);  // luacheck, when installed (ScriptLint.h)
     StagedOutput output(o->out, o->zip ? StagedOutput::Kind::File : StagedOutput::Kind::Folder,
                         "package " + content.version.version, content.inputs());
     ScratchDir scratch;

@@ -26,7 +26,7 @@ function Net.new(host, port, userId, listener)
       say((was and "disconnected from " or "could not connect to ") .. host .. ":" .. port)
       listener.onDisconnected(was)
     end),
-    GameClient.ReceiveMessageCallBack(function(messageId, sessionId, retId, body)
+    GameClient.ReceiveMessageCallBack(function(messageId, _sessionId, _retId, body)
       local text = Protocol.describe(messageId, body)
       say("received " .. Protocol.name(messageId) .. " (" .. messageId .. "): " .. text)
       listener.onMessage(messageId, text, body)

@@ -6,7 +6,6 @@ local say = require("game.Say")
 local Scene = {}
 
 local root
-local objects = {}
 local view = { width = 11.36, height = 6.4, design = { 1136, 640 } }
 
 -- The world point of a design pixel (x to the right, y down from the top left).
@@ -30,7 +29,6 @@ function Scene.spriteOf(name, assetPath, x, y, height, done)
   local object = SceneObject.New(name)
   object:SetParent(root)
   object:SetActive(false)
-  objects[name] = object
   AssetBundleManager.Instance:Load(assetPath, function(info)
     if info == nil or object:IsNull() then
       say("bundle " .. assetPath .. " could not be loaded")
@@ -110,7 +108,6 @@ end
 function Scene.destroy()
   if root and not root:IsNull() then Object.Destroy(root) end
   root = nil
-  objects = {}
   punching = {}
 end
 

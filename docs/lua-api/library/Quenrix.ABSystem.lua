@@ -26,22 +26,22 @@ AssetBundleDataBinaryReader = {}
 AssetBundleDataReader = {}
 
 ---The record of a full name, or nil.
----@param arg1 string
+---@param fullName string
 ---@return AssetBundleData
-function AssetBundleDataReader:GetAssetBundleInfo(arg1) end
+function AssetBundleDataReader:GetAssetBundleInfo(fullName) end
 
 ---The full name recorded for a short name, or nil.
----@param arg1 string
+---@param shortName string
 ---@return string?
-function AssetBundleDataReader:GetFullName(arg1) end
+function AssetBundleDataReader:GetFullName(shortName) end
 
 ---The record of a short name, or nil.
----@param arg1 string
+---@param shortName string
 ---@return AssetBundleData
-function AssetBundleDataReader:GetAssetBundleInfoByShortName(arg1) end
+function AssetBundleDataReader:GetAssetBundleInfoByShortName(shortName) end
 
 ---Links every record to the records of its dependencies (dependList).
----@overload fun(self: AssetBundleDataReader, arg1: AssetBundleData)
+---@overload fun(self: AssetBundleDataReader, record: AssetBundleData)
 function AssetBundleDataReader:Analyze() end
 
 ---How the content build exported a bundle (bit flags); only exactly Root changes behaviour.
@@ -75,27 +75,27 @@ AssetBundleInfo = {}
 function AssetBundleInfo.New() end
 
 ---Makes the target hold one more dependant (once per target).
----@param arg1 AssetBundleInfo
-function AssetBundleInfo:AddDependency(arg1) end
+---@param target AssetBundleInfo
+function AssetBundleInfo:AddDependency(target) end
 
 ---One more anonymous hold.
----@overload fun(self: AssetBundleInfo, arg1: Object)
+---@overload fun(self: AssetBundleInfo, owner: Object)
 function AssetBundleInfo:Retain() end
 
 ---One anonymous hold less.
----@overload fun(self: AssetBundleInfo, arg1: Object)
+---@overload fun(self: AssetBundleInfo, owner: Object)
 function AssetBundleInfo:Release() end
 
 ---Retain(user), then the main object.
----@param arg1 Object
+---@param user Object
 ---@return Object
----@overload fun(self: AssetBundleInfo, arg1: Component, arg2: boolean): Object
-function AssetBundleInfo:Require(arg1) end
+---@overload fun(self: AssetBundleInfo, component: Component, bindSceneObject: boolean): Object
+function AssetBundleInfo:Require(user) end
 
 ---An active clone of the main template held by the clone, or nil when the main object is no template.
 ---@return SceneObject
----@overload fun(self: AssetBundleInfo, arg1: boolean): SceneObject
----@overload fun(self: AssetBundleInfo, arg1: Vec3, arg2: Quaternion, arg3: boolean): SceneObject
+---@overload fun(self: AssetBundleInfo, enable: boolean): SceneObject
+---@overload fun(self: AssetBundleInfo, position: Vec3, rotation: Quaternion, enable: boolean): SceneObject
 function AssetBundleInfo:Instantiate() end
 
 ---Unloads the archive and lets the dependencies go; the record is dead afterwards.
@@ -136,50 +136,50 @@ AssetBundleLoader = {}
 AssetBundleManager = {}
 
 ---Reads dep.all from the cache, or the package's copy into the cache, then calls the callback (also on failure).
----@param arg1 function
----@overload fun(self: AssetBundleManager, arg1: string, arg2: function)
-function AssetBundleManager:Init(arg1) end
+---@param callback function
+---@overload fun(self: AssetBundleManager, depBytes: string, callback?: function)
+function AssetBundleManager:Init(callback) end
 
 ---Requests the bundle of an asset path (isCust: of a custom name) at priority 0; the handler gets the record or nil.
----@param arg1 string
----@param arg2 function
----@param arg3 boolean
+---@param path string
+---@param handler function
+---@param isCust? boolean
 ---@return AssetBundleLoader
----@overload fun(self: AssetBundleManager, arg1: string, arg2: integer, arg3: function, arg4: boolean): AssetBundleLoader
-function AssetBundleManager:Load(arg1, arg2, arg3) end
+---@overload fun(self: AssetBundleManager, path: string, prority: integer, handler: function, isCust?: boolean): AssetBundleLoader
+function AssetBundleManager:Load(path, handler, isCust) end
 
 ---Calls the action in the frame step that finds the asynchronous operation done.
----@param arg1 AsyncOperation
----@param arg2 function
----@overload fun(self: AssetBundleManager, arg1: WebRequest, arg2: function)
-function AssetBundleManager:AddLoading(arg1, arg2) end
+---@param operation AsyncOperation
+---@param callBack function
+---@overload fun(self: AssetBundleManager, request: WebRequest, callBack: function)
+function AssetBundleManager:AddLoading(operation, callBack) end
 
 ---The full name of a short name, or nil.
----@param arg1 string
+---@param shortFileName string
 ---@return string?
-function AssetBundleManager:GetAssetBundleFullName(arg1) end
+function AssetBundleManager:GetAssetBundleFullName(shortFileName) end
 
 ---The dependency record whose full name is exactly the argument, or nil.
----@param arg1 string
+---@param assetsPath string
 ---@return AssetBundleData
-function AssetBundleManager:GetAssetBundleInfoByAssetPath(arg1) end
+function AssetBundleManager:GetAssetBundleInfoByAssetPath(assetsPath) end
 
 ---The loaded record of an asset path, or nil.
----@param arg1 string
+---@param key string
 ---@return AssetBundleInfo
-function AssetBundleManager:GetBundleInfo(arg1) end
+function AssetBundleManager:GetBundleInfo(key) end
 
 ---Disposes unused records, at most 20 per call and none while a batch runs.
----@param arg1 boolean
-function AssetBundleManager:UnloadUnusedBundle(arg1) end
+---@param force boolean
+function AssetBundleManager:UnloadUnusedBundle(force) end
 
 ---Disposes the record of an asset path whatever holds it.
----@param arg1 string
-function AssetBundleManager:RemoveBundle(arg1) end
+---@param key string
+function AssetBundleManager:RemoveBundle(key) end
 
 ---Unloads the archive, keeping the objects taken from it, within two frame steps.
----@param arg1 BundleArchive
-function AssetBundleManager:RemoveBundleNextFrame(arg1) end
+---@param archive BundleArchive
+function AssetBundleManager:RemoveBundleNextFrame(archive) end
 
 ---Stops Init, drops the load queues and loaders and disposes every record.
 function AssetBundleManager:RemoveAll() end
@@ -197,10 +197,10 @@ function AssetBundlePathResolver.New() end
 function AssetBundlePathResolver:BundleSaveDirName() end
 
 ---The package address of a bundle: for a web request (forWWW) or for the direct archive load.
----@param arg1 string
----@param arg2 boolean
+---@param path string
+---@param forWWW boolean
 ---@return string
-function AssetBundlePathResolver:GetBundleSourceFile(arg1, arg2) end
+function AssetBundlePathResolver:GetBundleSourceFile(path, forWWW) end
 
 ---"dep.all".
 ---@return string
@@ -215,18 +215,18 @@ function AssetBundlePathResolver:BundleCacheDir() end
 LoadAssetCompleteHandler = {}
 
 ---Returns its function argument as this handler type.
----@param arg1 function
+---@param handler function
 ---@return function
-function LoadAssetCompleteHandler.New(arg1) end
+function LoadAssetCompleteHandler.New(handler) end
 
 ---Handler type function(progress): a loader of the current batch finished.
 ---@class LoadProgressHandler
 LoadProgressHandler = {}
 
 ---Returns its function argument as this handler type.
----@param arg1 function
+---@param handler function
 ---@return function
-function LoadProgressHandler.New(arg1) end
+function LoadProgressHandler.New(handler) end
 
 ---Where a bundle loader is.
 ---@enum LoadState

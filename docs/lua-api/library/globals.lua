@@ -41,12 +41,12 @@ AnimationTrackEntry = {}
 Application = {}
 
 ---Opens a URL in the platform's browser (logged; the desktop opens it only when allowed).
----@param arg1 string
-function Application.OpenURL(arg1) end
+---@param url string
+function Application.OpenURL(url) end
 
 ---Ends the application after this frame, with an exit code (0 when none).
----@param arg1 integer?
-function Application.Quit(arg1) end
+---@param code? integer
+function Application.Quit(code) end
 
 ---The scripts' bridge to the attribution SDK.
 ---@class AppsFlyerProxy: Component
@@ -54,41 +54,41 @@ function Application.Quit(arg1) end
 AppsFlyerProxy = {}
 
 ---Starts the SDK with the key; the package identifier stands for the app id.
----@param arg1 string
----@param arg2 string
-function AppsFlyerProxy:Init(arg1, arg2) end
+---@param key string
+---@param appId string
+function AppsFlyerProxy:Init(key, appId) end
 
 ---Sets the customer user id.
----@param arg1 string
-function AppsFlyerProxy:setUserID(arg1) end
+---@param userId string
+function AppsFlyerProxy:setUserID(userId) end
 
 ---The SDK's id of this installation.
 ---@return string
 function AppsFlyerProxy:getAppsFlyerId() end
 
 ---Event af_purchase with pay name, currency, revenue and quantity (texts).
----@param arg1 string
----@param arg2 string
----@param arg3 string
----@param arg4 string
-function AppsFlyerProxy:OnPay(arg1, arg2, arg3, arg4) end
+---@param payName string
+---@param currency string
+---@param revenue string
+---@param quantity string
+function AppsFlyerProxy:OnPay(payName, currency, revenue, quantity) end
 
 ---Event af_login for a user id.
----@param arg1 string
-function AppsFlyerProxy:LoginIn(arg1) end
+---@param userId string
+function AppsFlyerProxy:LoginIn(userId) end
 
 ---Event af_register for a user id.
----@param arg1 string
-function AppsFlyerProxy:Register(arg1) end
+---@param userId string
+function AppsFlyerProxy:Register(userId) end
 
 ---Event af_novice for a user id.
----@param arg1 string
-function AppsFlyerProxy:Novice(arg1) end
+---@param userId string
+function AppsFlyerProxy:Novice(userId) end
 
 ---An event with the pairs of a "key|value|key|value" text.
----@param arg1 string
----@param arg2 string
-function AppsFlyerProxy:DoReport(arg1, arg2) end
+---@param eventName string
+---@param data string
+function AppsFlyerProxy:DoReport(eventName, data) end
 
 ---The planner of the files deferred to download while the game runs.
 ---@class AssetsDownloadManager: Component
@@ -96,29 +96,29 @@ function AppsFlyerProxy:DoReport(arg1, arg2) end
 AssetsDownloadManager = {}
 
 ---True while the path is deferred and not stored.
----@param arg1 string
+---@param filePath string
 ---@return boolean
-function AssetsDownloadManager:IsFileNeedDownload(arg1) end
+function AssetsDownloadManager:IsFileNeedDownload(filePath) end
 
 ---True when the full manifest lists the path.
----@param arg1 string
+---@param filePath string
 ---@return boolean
-function AssetsDownloadManager:IsFileExist(arg1) end
+function AssetsDownloadManager:IsFileExist(filePath) end
 
 ---The manifest entry of a path, or nil.
----@param arg1 string
+---@param filePath string
 ---@return ManifestConfig?
-function AssetsDownloadManager:GetManifestConfigOfFilePath(arg1) end
+function AssetsDownloadManager:GetManifestConfigOfFilePath(filePath) end
 
 ---The bundle file of an asset path, recorded.
----@param arg1 string
+---@param path string
 ---@return string
-function AssetsDownloadManager:GetAbNameByPathAndRecord(arg1) end
+function AssetsDownloadManager:GetAbNameByPathAndRecord(path) end
 
 ---The asset path recorded for a bundle file.
----@param arg1 string
+---@param abName string
 ---@return string
-function AssetsDownloadManager:GetPathByAbName(arg1) end
+function AssetsDownloadManager:GetPathByAbName(abName) end
 
 ---The deferred files still missing.
 ---@return List<ManifestConfig>
@@ -135,19 +135,19 @@ function AssetsDownloadManager:Dispose() end
 AssetsDownloader = {}
 
 ---A queue on a new scene object of that name (Destroy removes both).
----@param arg1 string
+---@param objectName string
 ---@return AssetsDownloader
-function AssetsDownloader.New(arg1) end
+function AssetsDownloader.New(objectName) end
 
 ---Removes the queue and its scene object.
 function AssetsDownloader:Destroy() end
 
 ---Takes the task: taskId, platformId, preUrl, list of ManifestConfig.
----@param arg1 string
----@param arg2 string
----@param arg3 string
----@param arg4 List<ManifestConfig>
-function AssetsDownloader:SetDownLoads(arg1, arg2, arg3, arg4) end
+---@param taskId string
+---@param platfomId string
+---@param preUrl string
+---@param assetsList List<ManifestConfig>
+function AssetsDownloader:SetDownLoads(taskId, platfomId, preUrl, assetsList) end
 
 ---Deletes the task's record file.
 function AssetsDownloader:ClearDownLoadRecord() end
@@ -156,10 +156,10 @@ function AssetsDownloader:ClearDownLoadRecord() end
 function AssetsDownloader:Init() end
 
 ---Starts: onSaveOver(), onLoadUpdate() each frame (may be nil), onError().
----@param arg1 function
----@param arg2 function
----@param arg3 function
-function AssetsDownloader:StarDownLoad(arg1, arg2, arg3) end
+---@param onSaveOver function
+---@param onLoadUpdate function
+---@param onError function
+function AssetsDownloader:StarDownLoad(onSaveOver, onLoadUpdate, onError) end
 
 ---The answer to onError: fresh attempts for the failed file.
 function AssetsDownloader:ContinueDownload() end
@@ -172,8 +172,8 @@ function AssetsDownloader:StopAutoDownload() end
 function AssetsDownloader:IsAutoDownload() end
 
 ---Asks for one path ahead of the list.
----@param arg1 string
-function AssetsDownloader:AddInFrontAssets(arg1) end
+---@param frontPath string
+function AssetsDownloader:AddInFrontAssets(frontPath) end
 
 ---The current front files become the watched group.
 function AssetsDownloader:RecordFrontAssets() end
@@ -211,9 +211,9 @@ function AudioSource:Play() end
 function AudioSource:Stop() end
 
 ---PlayOneShot(clip, volumeScale): plays a clip once alongside the rest; volumeScale 1 when left out.
----@param arg1 AudioClip
----@param arg2 number?
-function AudioSource:PlayOneShot(arg1, arg2) end
+---@param clip AudioClip
+---@param volumeScale? number
+function AudioSource:PlayOneShot(clip, volumeScale) end
 
 ---Plays a looping video behind the camera's scene.
 ---@class BatteMap: Component
@@ -221,8 +221,8 @@ function AudioSource:PlayOneShot(arg1, arg2) end
 BatteMap = {}
 
 ---Plays a video file (by URL) in a loop on the camera's far plane.
----@param arg1 string
-function BatteMap:Paly(arg1) end
+---@param url string
+function BatteMap:Paly(url) end
 
 ---Stops and removes the video player.
 function BatteMap:Dispose() end
@@ -238,27 +238,27 @@ Bounds = {}
 
 ---Bounds.New(): an empty box at the origin.
 ---@return Bounds
----@overload fun(arg1: Vec3, arg2: Vec3): Bounds
+---@overload fun(center: Vec3, size: Vec3): Bounds
 function Bounds.New() end
 
 ---Whether a point lies inside or on the box.
----@param arg1 Vec3
+---@param point Vec3
 ---@return boolean
-function Bounds:Contains(arg1) end
+function Bounds:Contains(point) end
 
 ---Whether two boxes touch or overlap.
----@param arg1 Bounds
+---@param other Bounds
 ---@return boolean
-function Bounds:Intersects(arg1) end
+function Bounds:Intersects(other) end
 
 ---Grows the box to hold a point.
----@param arg1 Vec3
-function Bounds:Encapsulate(arg1) end
+---@param point Vec3
+function Bounds:Encapsulate(point) end
 
 ---The distance along the ray to where it enters the box (0 inside), or nil when it misses.
----@param arg1 Ray
+---@param ray Ray
 ---@return number?
-function Bounds:IntersectRay(arg1) end
+function Bounds:IntersectRay(ray) end
 
 ---A loaded bundle archive: its asset names, its assets, its unloading.
 ---@class BundleArchive: Object
@@ -268,22 +268,22 @@ function Bounds:IntersectRay(arg1) end
 BundleArchive = {}
 
 ---Opens an archive file (or "ARCHIVE!ENTRY", or a jar:file:// address): the archive, or nil and the reason.
----@param arg1 string
+---@param path string
 ---@return BundleArchive
 ---@return string
-function BundleArchive.LoadFromFile(arg1) end
+function BundleArchive.LoadFromFile(path) end
 
 ---Opens an archive from bytes (a downloaded body): the archive, or nil and the reason.
----@param arg1 string
----@param arg2 string?
+---@param bytes string
+---@param source? string
 ---@return BundleArchive
 ---@return string
-function BundleArchive.LoadFromMemory(arg1, arg2) end
+function BundleArchive.LoadFromMemory(bytes, source) end
 
 ---Opens an archive file on a worker; the operation is done in a later frame.
----@param arg1 string
+---@param path string
 ---@return BundleLoadOperation
-function BundleArchive.LoadFromFileAsync(arg1) end
+function BundleArchive.LoadFromFileAsync(path) end
 
 ---The archives loaded now, as a list made now.
 ---@return List<BundleArchive>
@@ -294,19 +294,19 @@ function BundleArchive.GetAllLoaded() end
 function BundleArchive:GetAllAssetNames() end
 
 ---Whether it holds an asset of that name.
----@param arg1 string
+---@param name string
 ---@return boolean
-function BundleArchive:Contains(arg1) end
+function BundleArchive:Contains(name) end
 
 ---LoadAsset(name, typeName): the asset as its kind ("Texture", "Sprite", "TextAsset", ...), or nil.
----@param arg1 string
----@param arg2 string?
+---@param name string
+---@param type? string
 ---@return Object
-function BundleArchive:LoadAsset(arg1, arg2) end
+function BundleArchive:LoadAsset(name, type) end
 
 ---Frees the archive; with true the objects loaded from it are destroyed too.
----@param arg1 boolean
-function BundleArchive:Unload(arg1) end
+---@param unloadAllLoadedObjects boolean
+function BundleArchive:Unload(unloadAllLoadedObjects) end
 
 ---The asynchronous opening of a bundle archive.
 ---@class BundleLoadOperation: AsyncOperation
@@ -327,9 +327,9 @@ BundleLoadOperation = {}
 Camera = {}
 
 ---A viewport point (x, y 0..1 from the bottom left, z the distance) in world space.
----@param arg1 Vec3
+---@param point Vec3
 ---@return Vec3
-function Camera:ViewportToWorldPoint(arg1) end
+function Camera:ViewportToWorldPoint(point) end
 
 ---The channel SDK itself, for the operations the bridge does not wrap.
 ---@class ChannelSdk
@@ -345,21 +345,21 @@ function ChannelSdk:login() end
 function ChannelSdk:logout() end
 
 ---Pays an OrderInfo for a GameRoleInfo.
----@param arg1 OrderInfo
----@param arg2 GameRoleInfo
-function ChannelSdk:pay(arg1, arg2) end
+---@param order OrderInfo
+---@param role GameRoleInfo
+function ChannelSdk:pay(order, role) end
 
 ---Reports a new role.
----@param arg1 GameRoleInfo
-function ChannelSdk:createRole(arg1) end
+---@param role GameRoleInfo
+function ChannelSdk:createRole(role) end
 
 ---Reports that a role entered the game.
----@param arg1 GameRoleInfo
-function ChannelSdk:enterGame(arg1) end
+---@param role GameRoleInfo
+function ChannelSdk:enterGame(role) end
 
 ---Reports a changed role.
----@param arg1 GameRoleInfo
-function ChannelSdk:updateRole(arg1) end
+---@param role GameRoleInfo
+function ChannelSdk:updateRole(role) end
 
 ---Shows the channel's exit dialog.
 function ChannelSdk:exit() end
@@ -373,13 +373,13 @@ function ChannelSdk:channelType() end
 function ChannelSdk:userId() end
 
 ---A value of the channel's configuration; empty when unknown.
----@param arg1 string
+---@param key string
 ---@return string
-function ChannelSdk:getConfigValue(arg1) end
+function ChannelSdk:getConfigValue(key) end
 
 ---Opens a URL through the channel.
----@param arg1 string
-function ChannelSdk:openURL(arg1) end
+---@param url string
+function ChannelSdk:openURL(url) end
 
 ---True when the channel shows an exit dialog of its own.
 ---@return boolean
@@ -407,16 +407,16 @@ Color = {}
 
 ---Color.New(): opaque white.
 ---@return Color
----@overload fun(arg1: number, arg2: number, arg3: number): Color
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Color
+---@overload fun(r: number, g: number, b: number): Color
+---@overload fun(r: number, g: number, b: number, a: number): Color
 function Color.New() end
 
 ---a + (b - a) * t, t clamped to 0..1.
----@param arg1 Color
----@param arg2 Color
----@param arg3 number
+---@param a Color
+---@param b Color
+---@param t number
 ---@return Color
-function Color.Lerp(arg1, arg2, arg3) end
+function Color.Lerp(a, b, t) end
 
 ---A behaviour attached to a scene object; it can run routines and timed calls.
 ---@class Component: Object
@@ -426,32 +426,32 @@ function Color.Lerp(arg1, arg2, arg3) end
 Component = {}
 
 ---The first live component of that type name on its object, or nil.
----@param arg1 string
+---@param type string
 ---@return Component
-function Component:GetComponent(arg1) end
+function Component:GetComponent(type) end
 
 ---Runs a function as a routine on this component (see WaitForSeconds); returns its id.
----@param arg1 function
+---@param body function
 ---@return integer
-function Component:StartRoutine(arg1) end
+function Component:StartRoutine(body) end
 
 ---Ends a routine by id.
----@param arg1 integer
-function Component:StopRoutine(arg1) end
+---@param id integer
+function Component:StopRoutine(id) end
 
 ---Ends every routine of this component.
 function Component:StopAllRoutines() end
 
 ---Calls a function once after some seconds of game time (while the component lives).
----@param arg1 function
----@param arg2 number
-function Component:Invoke(arg1, arg2) end
+---@param call function
+---@param delay number
+function Component:Invoke(call, delay) end
 
 ---Calls a function after a delay, then every interval seconds.
----@param arg1 function
----@param arg2 number
----@param arg3 number
-function Component:InvokeRepeating(arg1, arg2, arg3) end
+---@param call function
+---@param delay number
+---@param interval number
+function Component:InvokeRepeating(call, delay, interval) end
 
 ---Cancels its timed calls.
 function Component:CancelInvokes() end
@@ -477,37 +477,37 @@ CrashReportLogLevel = {
 CrashReporter = {}
 
 ---Starts the agent with the build's application id (never logged); debug mode logs more.
----@param arg1 string
----@param arg2 boolean
-function CrashReporter.Init(arg1, arg2) end
+---@param appId string
+---@param debug boolean
+function CrashReporter.Init(appId, debug) end
 
 ---From now on, exceptions of the engine log are reported.
 function CrashReporter.EnableExceptionHandler() end
 
 ---The user id reports carry.
----@param arg1 string
-function CrashReporter.SetUserId(arg1) end
+---@param id string
+function CrashReporter.SetUserId(id) end
 
 ---The scene tag reports carry.
----@param arg1 integer
-function CrashReporter.SetScene(arg1) end
+---@param scene integer
+function CrashReporter.SetScene(scene) end
 
 ---A key and value reports carry.
----@param arg1 string
----@param arg2 string
-function CrashReporter.PutUserData(arg1, arg2) end
+---@param key string
+---@param value string
+function CrashReporter.PutUserData(key, value) end
 
 ---ReportException(name, message, stackTrace): sends a report now.
----@param arg1 string
----@param arg2 string
----@param arg3 string?
-function CrashReporter.ReportException(arg1, arg2, arg3) end
+---@param name string
+---@param message string
+---@param stack? string
+function CrashReporter.ReportException(name, message, stack) end
 
 ---A line of the agent's own log at a level (CrashReportLogLevel).
----@param arg1 CrashReportLogLevel
----@param arg2 string
----@param arg3 string
-function CrashReporter.Log(arg1, arg2, arg3) end
+---@param level CrashReportLogLevel
+---@param tag string
+---@param message string
+function CrashReporter.Log(level, tag, message) end
 
 ---The game's own milestone events, PUT as JSON to the build's endpoint.
 ---@class CustomAnalysisProxy: Component
@@ -523,48 +523,48 @@ function CrashReporter.Log(arg1, arg2, arg3) end
 CustomAnalysisProxy = {}
 
 ---Keeps the platform id and takes the device text.
----@param arg1 string
-function CustomAnalysisProxy:Init(arg1) end
+---@param platformId string
+function CustomAnalysisProxy:Init(platformId) end
 
 ---The user id sent with later events.
----@param arg1 string
-function CustomAnalysisProxy:SetUserId(arg1) end
+---@param userId string
+function CustomAnalysisProxy:SetUserId(userId) end
 
 ---Sends one event, once, without looking at the outcome.
----@param arg1 string
-function CustomAnalysisProxy:SendCustomEvent(arg1) end
+---@param eventName string
+function CustomAnalysisProxy:SendCustomEvent(eventName) end
 
 ---Folders, confined as File is.
 ---@class Directory
 Directory = {}
 
 ---Whether a folder is there.
----@param arg1 string
+---@param path string
 ---@return boolean
-function Directory.Exists(arg1) end
+function Directory.Exists(path) end
 
 ---Makes a folder and its missing parents.
----@param arg1 string
-function Directory.CreateDirectory(arg1) end
+---@param path string
+function Directory.CreateDirectory(path) end
 
 ---Removes a folder: an empty one, or everything in it with recursive true; never the data directory.
----@param arg1 string
----@param arg2 boolean
-function Directory.Delete(arg1, arg2) end
+---@param path string
+---@param recursive? boolean
+function Directory.Delete(path, recursive) end
 
 ---GetFiles(path, pattern, recursive): the sorted paths of the files whose names match ("*", "?"); pattern "*" when left out.
----@param arg1 string
----@param arg2 string?
----@param arg3 boolean
+---@param path string
+---@param pattern? string
+---@param recursive? boolean
 ---@return List<string>
-function Directory.GetFiles(arg1, arg2, arg3) end
+function Directory.GetFiles(path, pattern, recursive) end
 
 ---The sorted paths of the folders in a folder, as GetFiles does for files.
----@param arg1 string
----@param arg2 string?
----@param arg3 boolean
+---@param path string
+---@param pattern? string
+---@param recursive? boolean
 ---@return List<string>
-function Directory.GetDirectories(arg1, arg2, arg3) end
+function Directory.GetDirectories(path, pattern, recursive) end
 
 ---Easing curves of tweens.
 ---@enum Ease
@@ -607,14 +607,14 @@ Ease = {
 EncryptionCreator = {}
 
 ---Enciphers a non-empty text into URL-safe Base64.
----@param arg1 string
+---@param whiteStr string
 ---@return string
-function EncryptionCreator.GetEncryptBytes(arg1) end
+function EncryptionCreator.GetEncryptBytes(whiteStr) end
 
 ---Deciphers URL-safe (or standard) Base64 back into the UTF-8 text.
----@param arg1 string
+---@param secretStr string
 ---@return string
-function EncryptionCreator.DeEncryptCode(arg1) end
+function EncryptionCreator.DeEncryptCode(secretStr) end
 
 ---Why an init or a login failed.
 ---@class ErrorMsg
@@ -630,54 +630,54 @@ function ErrorMsg.New() end
 File = {}
 
 ---The file's bytes as a string.
----@param arg1 string
+---@param path string
 ---@return string
-function File.ReadAllText(arg1) end
+function File.ReadAllText(path) end
 
 ---The file's bytes (a byte string).
----@param arg1 string
+---@param path string
 ---@return string
-function File.ReadAllBytes(arg1) end
+function File.ReadAllBytes(path) end
 
 ---Replaces the file with the text, whole or not at all (folders are made).
----@param arg1 string
----@param arg2 string
-function File.WriteAllText(arg1, arg2) end
+---@param path string
+---@param text string
+function File.WriteAllText(path, text) end
 
 ---Replaces the file with the bytes, whole or not at all.
----@param arg1 string
----@param arg2 string
-function File.WriteAllBytes(arg1, arg2) end
+---@param path string
+---@param bytes string
+function File.WriteAllBytes(path, bytes) end
 
 ---Adds the text at the end of the file (made when missing).
----@param arg1 string
----@param arg2 string
-function File.AppendAllText(arg1, arg2) end
+---@param path string
+---@param text string
+function File.AppendAllText(path, text) end
 
 ---Whether a file (not a folder) is there.
----@param arg1 string
+---@param path string
 ---@return boolean
-function File.Exists(arg1) end
+function File.Exists(path) end
 
 ---Removes a file; a missing one is no error.
----@param arg1 string
-function File.Delete(arg1) end
+---@param path string
+function File.Delete(path) end
 
 ---Copies a file; an existing target is an error unless overwrite is true.
----@param arg1 string
----@param arg2 string
----@param arg3 boolean
-function File.Copy(arg1, arg2, arg3) end
+---@param from string
+---@param to string
+---@param overwrite? boolean
+function File.Copy(from, to, overwrite) end
 
 ---Moves a file inside the data directory; the target must not exist.
----@param arg1 string
----@param arg2 string
-function File.Move(arg1, arg2) end
+---@param from string
+---@param to string
+function File.Move(from, to) end
 
 ---Existence, kind, size and time of a path.
----@param arg1 string
+---@param path string
 ---@return FileAttributes
-function File.GetAttributes(arg1) end
+function File.GetAttributes(path) end
 
 ---What File.GetAttributes tells about a path.
 ---@class FileAttributes
@@ -697,9 +697,9 @@ FileAttributes = {}
 FileDownloadHandler = {}
 
 ---FileDownloadHandler.New(path): the file appears whole once the request succeeds.
----@param arg1 string
+---@param path string
 ---@return FileDownloadHandler
-function FileDownloadHandler.New(arg1) end
+function FileDownloadHandler.New(path) end
 
 ---The scene camera's fit to the design size, and the visible world size.
 ---@class GameCamera: Component
@@ -719,48 +719,48 @@ function GameCamera:GetScreenSize() end
 GameClient = {}
 
 ---Handler type function(): the connection is up. Returns its function argument.
----@param arg1 function
+---@param callback function
 ---@return function
-function GameClient.ConnectStateConnected(arg1) end
+function GameClient.ConnectStateConnected(callback) end
 
 ---Handler type function(): the connection ended or failed. Returns its function argument.
----@param arg1 function
+---@param callback function
 ---@return function
-function GameClient.ConnectStateDisconnected(arg1) end
+function GameClient.ConnectStateDisconnected(callback) end
 
 ---Handler type function(messageId, sessionId, retId, retMessage): one server message, the body a byte string. Returns its function argument.
----@param arg1 function
+---@param callback function
 ---@return function
-function GameClient.ReceiveMessageCallBack(arg1) end
+function GameClient.ReceiveMessageCallBack(callback) end
 
 ---Stores host, port, connect time-out (s), send and receive time-outs (ms); bufferSize is not used.
----@param arg1 string
----@param arg2 integer
----@param arg3 integer
----@param arg4 integer
----@param arg5 integer
----@param arg6 integer
-function GameClient:SetConfigs(arg1, arg2, arg3, arg4, arg5, arg6) end
+---@param host string
+---@param port integer
+---@param bufferSize integer
+---@param connectTimeOut integer
+---@param sendTimeOut integer
+---@param reciveTimeOut integer
+function GameClient:SetConfigs(host, port, bufferSize, connectTimeOut, sendTimeOut, reciveTimeOut) end
 
 ---Stores the connected, disconnected and message handlers (nil: not called).
----@param arg1 function
----@param arg2 function
----@param arg3 function
-function GameClient:SetCallbacks(arg1, arg2, arg3) end
+---@param connectStateConnected function
+---@param connectStateDisconnected function
+---@param receiveMessageCallBack function
+function GameClient:SetCallbacks(connectStateConnected, connectStateDisconnected, receiveMessageCallBack) end
 
 ---Connects unless connected; the connected or disconnected handler reports how it went.
 function GameClient:SendConnect() end
 
 ---Frames a message (16-bit id, 64-bit user id, 32-bit session id, byte string body) and sends it.
----@param arg1 integer
----@param arg2 integer
----@param arg3 integer
----@param arg4 string
-function GameClient:Send(arg1, arg2, arg3, arg4) end
+---@param messageId integer
+---@param userId integer
+---@param sessionId integer
+---@param msgBytes string
+function GameClient:Send(messageId, userId, sessionId, msgBytes) end
 
 ---Sends a byte string that is a finished frame, as it is.
----@param arg1 string
-function GameClient:SendMessage(arg1) end
+---@param bytes string
+function GameClient:SendMessage(bytes) end
 
 ---True when the socket worker has a connection that is up.
 ---@return boolean
@@ -780,8 +780,8 @@ function GameClient:OnConnect() end
 function GameClient:OnDisConnect() end
 
 ---Hands a received frame (the bytes after the length field) to the message handler at the next fixed-rate step; an error below 10 bytes.
----@param arg1 string
-function GameClient:DispatchProto(arg1) end
+---@param frame string
+function GameClient:DispatchProto(frame) end
 
 ---The hotfix server's answer.
 ---@class GameHotfixConfig
@@ -834,9 +834,9 @@ function GameRoleInfo.New() end
 GameWindow = {}
 
 ---GameWindow.New(node): a window driven by a table implementing IGameWindowNode.
----@param arg1 IGameWindowNode
+---@param node IGameWindowNode
 ---@return GameWindow
-function GameWindow.New(arg1) end
+function GameWindow.New(node) end
 
 ---Shows it: its node's onInitOfWindow the first time, then doShowAnimationOfWindow.
 function GameWindow:Show() end
@@ -853,15 +853,15 @@ function GameWindow:HideImmediately() end
 HttpProxy = {}
 
 ---GETs an http(s) URL; callBack(true, body) or callBack(false, error) in a later frame; callBack may be nil.
----@param arg1 string
----@param arg2 function
-function HttpProxy:Request(arg1, arg2) end
+---@param url string
+---@param callBack? function
+function HttpProxy:Request(url, callBack) end
 
 ---PUTs a JSON text to an http(s) URL; callBack(true, body) or callBack(false, error); callBack may be nil.
----@param arg1 string
----@param arg2 string
----@param arg3 function
-function HttpProxy:Put(arg1, arg2, arg3) end
+---@param url string
+---@param str string
+---@param callBack? function
+function HttpProxy:Put(url, str, callBack) end
 
 ---What a game window's Lua table implements: a node's life cycle and the window's steps.
 ---@class IGameWindowNode
@@ -885,15 +885,15 @@ function HttpProxy:Put(arg1, arg2, arg3) end
 ImageConversion = {}
 
 ---The texture of PNG or JPEG bytes; an error when they are no image.
----@param arg1 string
----@param arg2 string?
+---@param bytes string
+---@param name? string
 ---@return Texture
-function ImageConversion.LoadImage(arg1, arg2) end
+function ImageConversion.LoadImage(bytes, name) end
 
 ---The PNG file of a decoded texture's pixels (a byte string).
----@param arg1 Texture
+---@param texture Texture
 ---@return string
-function ImageConversion.EncodeToPNG(arg1) end
+function ImageConversion.EncodeToPNG(texture) end
 
 ---Fetches batches of remote images and keeps them in the data directory.
 ---@class ImageDownloader: Component
@@ -908,17 +908,17 @@ function ImageConversion.EncodeToPNG(arg1) end
 ImageDownloader = {}
 
 ---success(images) once a batch is complete, failed() when it cannot be; key names the batch in the settings.
----@param arg1 function
----@param arg2 function
----@param arg3 string
-function ImageDownloader:SetDownloadCallBacks(arg1, arg2, arg3) end
+---@param successCallBack function
+---@param failedCallBack function
+---@param downloadKey string
+function ImageDownloader:SetDownloadCallBacks(successCallBack, failedCallBack, downloadKey) end
 
 ---Starts a new, empty batch.
 function ImageDownloader:ClearTasks() end
 
 ---Adds an ImageDownloader.LoadTask to the batch.
----@param arg1 LoadTask
-function ImageDownloader:AddDownloadTask(arg1) end
+---@param loadTask LoadTask
+function ImageDownloader:AddDownloadTask(loadTask) end
 
 ---Starts the batch: cached images from disk, the others fetched.
 function ImageDownloader:StartDownLoad() end
@@ -931,34 +931,34 @@ function ImageDownloader:StartDownLoad() end
 Input = {}
 
 ---Whether the key is held in this frame.
----@param arg1 KeyCode
+---@param key KeyCode
 ---@return boolean
-function Input.GetKey(arg1) end
+function Input.GetKey(key) end
 
 ---Whether the key went down in this frame.
----@param arg1 KeyCode
+---@param key KeyCode
 ---@return boolean
-function Input.GetKeyDown(arg1) end
+function Input.GetKeyDown(key) end
 
 ---Whether the key came up in this frame.
----@param arg1 KeyCode
+---@param key KeyCode
 ---@return boolean
-function Input.GetKeyUp(arg1) end
+function Input.GetKeyUp(key) end
 
 ---Whether mouse button 0 (left), 1 (right) or 2 (middle) is held.
----@param arg1 integer
+---@param button integer
 ---@return boolean
-function Input.GetMouseButton(arg1) end
+function Input.GetMouseButton(button) end
 
 ---Whether the mouse button went down in this frame.
----@param arg1 integer
+---@param button integer
 ---@return boolean
-function Input.GetMouseButtonDown(arg1) end
+function Input.GetMouseButtonDown(button) end
 
 ---Whether the mouse button came up in this frame.
----@param arg1 integer
+---@param button integer
 ---@return boolean
-function Input.GetMouseButtonUp(arg1) end
+function Input.GetMouseButtonUp(button) end
 
 ---JSON text to Lua values and back; null is Json.null.
 ---@class Json
@@ -966,15 +966,15 @@ function Input.GetMouseButtonUp(arg1) end
 Json = {}
 
 ---The value of a JSON text (objects and arrays as tables); an error names the byte where it breaks.
----@param arg1 string
+---@param text string
 ---@return any
-function Json.Decode(arg1) end
+function Json.Decode(text) end
 
 ---The JSON text of a value (compact, or indented by 2 with pretty true); an error names what cannot be written.
----@param arg1 any
----@param arg2 boolean?
+---@param value any
+---@param pretty? boolean
 ---@return string
-function Json.Encode(arg1, arg2) end
+function Json.Encode(value, pretty) end
 
 ---Keys and mouse buttons: printable keys are their ASCII codes (letters lower case).
 ---@enum KeyCode
@@ -1059,16 +1059,16 @@ KeyCode = {
 Log = {}
 
 ---Writes an info line.
----@param arg1 string
-function Log.Info(arg1) end
+---@param message string
+function Log.Info(message) end
 
 ---Writes a warning line.
----@param arg1 string
-function Log.Warning(arg1) end
+---@param message string
+function Log.Warning(message) end
 
 ---Writes an error line.
----@param arg1 string
-function Log.Error(arg1) end
+---@param message string
+function Log.Error(message) end
 
 ---How a looping tween runs its loops.
 ---@enum LoopType
@@ -1140,8 +1140,8 @@ function LuaScript:getLuaTarget() end
 MainThreadQueue = {}
 
 ---Adds an action (a function without arguments) to run at the next fixed-rate step.
----@param arg1 function
-function MainThreadQueue:Enqueue(arg1) end
+---@param action function
+function MainThreadQueue:Enqueue(action) end
 
 ---Drops every waiting action.
 function MainThreadQueue:Clear() end
@@ -1159,9 +1159,9 @@ ManifestConfig = {}
 function ManifestConfig.New() end
 
 ---True when path and md5 are equal; size and packToPackage do not count.
----@param arg1 ManifestConfig
+---@param other ManifestConfig
 ---@return boolean
-function ManifestConfig:Equals(arg1) end
+function ManifestConfig:Equals(other) end
 
 ---Alike for entries that are equal by Equals.
 ---@return integer
@@ -1176,64 +1176,64 @@ function ManifestConfig:GetHashCode() end
 Material = {}
 
 ---Material.New(shader): a new material with no properties set; the shader may be nil or left out.
----@param arg1 Shader
+---@param shader? Shader
 ---@return Material
-function Material.New(arg1) end
+function Material.New(shader) end
 
 ---The colour property of that name (white when never set).
----@param arg1 string
+---@param property string
 ---@return Color
-function Material:GetColor(arg1) end
+function Material:GetColor(property) end
 
 ---SetColor(name, colour): sets a colour property.
----@param arg1 string
----@param arg2 Color
-function Material:SetColor(arg1, arg2) end
+---@param property string
+---@param color Color
+function Material:SetColor(property, color) end
 
 ---Whether the colour property of that name was ever set.
----@param arg1 string
+---@param property string
 ---@return boolean
-function Material:HasColor(arg1) end
+function Material:HasColor(property) end
 
 ---The number property of that name (0 when never set).
----@param arg1 string
+---@param property string
 ---@return number
-function Material:GetFloat(arg1) end
+function Material:GetFloat(property) end
 
 ---SetFloat(name, number): sets a number property.
----@param arg1 string
----@param arg2 number
-function Material:SetFloat(arg1, arg2) end
+---@param property string
+---@param value number
+function Material:SetFloat(property, value) end
 
 ---The vector property of that name ((0, 0, 0, 0) when never set).
----@param arg1 string
+---@param property string
 ---@return Vec4
-function Material:GetVector(arg1) end
+function Material:GetVector(property) end
 
 ---SetVector(name, Vec4): sets a vector property.
----@param arg1 string
----@param arg2 Vec4
-function Material:SetVector(arg1, arg2) end
+---@param property string
+---@param value Vec4
+function Material:SetVector(property, value) end
 
 ---The offset of the texture property of that name ((0, 0) when never set).
----@param arg1 string
+---@param property string
 ---@return Vec2
-function Material:GetTextureOffset(arg1) end
+function Material:GetTextureOffset(property) end
 
 ---SetTextureOffset(name, Vec2): sets a texture property's offset.
----@param arg1 string
----@param arg2 Vec2
-function Material:SetTextureOffset(arg1, arg2) end
+---@param property string
+---@param value Vec2
+function Material:SetTextureOffset(property, value) end
 
 ---The tiling of the texture property of that name ((1, 1) when never set).
----@param arg1 string
+---@param property string
 ---@return Vec2
-function Material:GetTextureScale(arg1) end
+function Material:GetTextureScale(property) end
 
 ---SetTextureScale(name, Vec2): sets a texture property's tiling.
----@param arg1 string
----@param arg2 Vec2
-function Material:SetTextureScale(arg1, arg2) end
+---@param property string
+---@param value Vec2
+function Material:SetTextureScale(property, value) end
 
 ---How the device reaches the internet.
 ---@enum NetworkReachability
@@ -1251,8 +1251,8 @@ NetworkReachability = {
 Object = {}
 
 ---Destroys an object (a scene object with its components and children) at the end of the frame; nil or destroyed: nothing.
----@param arg1 Object
-function Object.Destroy(arg1) end
+---@param object Object
+function Object.Destroy(object) end
 
 ---True once the object has been destroyed (never raises).
 ---@return boolean
@@ -1282,9 +1282,9 @@ function OrderInfo.New() end
 PatchScene = {}
 
 ---Loads the bundle archive of that name from the streaming assets, held by the script; nil (and an error line) when it fails.
----@param arg1 string
+---@param bundleName string
 ---@return BundleArchive?
-function PatchScene:LoadLocalAB(arg1) end
+function PatchScene:LoadLocalAB(bundleName) end
 
 ---Path names; nothing here touches the file system.
 ---@class Path
@@ -1292,51 +1292,51 @@ function PatchScene:LoadLocalAB(arg1) end
 Path = {}
 
 ---a and b joined by a separator (b alone when it is absolute).
----@param arg1 string
----@param arg2 string
+---@param a string
+---@param b string
 ---@return string
-function Path.Combine(arg1, arg2) end
+function Path.Combine(a, b) end
 
 ---The last part of a path.
----@param arg1 string
+---@param path string
 ---@return string
-function Path.GetFileName(arg1) end
+function Path.GetFileName(path) end
 
 ---The last part without its extension.
----@param arg1 string
+---@param path string
 ---@return string
-function Path.GetFileNameWithoutExtension(arg1) end
+function Path.GetFileNameWithoutExtension(path) end
 
 ---The extension with its dot, or "".
----@param arg1 string
+---@param path string
 ---@return string
-function Path.GetExtension(arg1) end
+function Path.GetExtension(path) end
 
 ---Everything before the last part.
----@param arg1 string
+---@param path string
 ---@return string
-function Path.GetDirectoryName(arg1) end
+function Path.GetDirectoryName(path) end
 
 ---The path with another extension ("" removes it).
----@param arg1 string
----@param arg2 string
+---@param path string
+---@param extension string
 ---@return string
-function Path.ChangeExtension(arg1, arg2) end
+function Path.ChangeExtension(path, extension) end
 
 ---Whether the last part has an extension.
----@param arg1 string
+---@param path string
 ---@return boolean
-function Path.HasExtension(arg1) end
+function Path.HasExtension(path) end
 
 ---Whether the path is absolute.
----@param arg1 string
+---@param path string
 ---@return boolean
-function Path.IsPathRooted(arg1) end
+function Path.IsPathRooted(path) end
 
 ---The absolute, normalised path; a relative one is taken inside the data directory.
----@param arg1 string
+---@param path string
 ---@return string
-function Path.GetFullPath(arg1) end
+function Path.GetFullPath(path) end
 
 ---The outcome of a payment.
 ---@class PayResult
@@ -1371,55 +1371,55 @@ Quaternion = {}
 
 ---Quaternion.New(): no rotation.
 ---@return Quaternion
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Quaternion
+---@overload fun(x: number, y: number, z: number, w: number): Quaternion
 function Quaternion.New() end
 
 ---The rotation by Euler angles in degrees, applied z, then x, then y.
----@param arg1 number
----@param arg2 number
----@param arg3 number
+---@param x number
+---@param y number
+---@param z number
 ---@return Quaternion
----@overload fun(arg1: Vec3): Quaternion
-function Quaternion.Euler(arg1, arg2, arg3) end
+---@overload fun(euler: Vec3): Quaternion
+function Quaternion.Euler(x, y, z) end
 
 ---The rotation by degrees about an axis (none for a zero axis).
----@param arg1 number
----@param arg2 Vec3
+---@param degrees number
+---@param axis Vec3
 ---@return Quaternion
-function Quaternion.AngleAxis(arg1, arg2) end
+function Quaternion.AngleAxis(degrees, axis) end
 
 ---The rotation that undoes q.
----@param arg1 Quaternion
+---@param rotation Quaternion
 ---@return Quaternion
-function Quaternion.Inverse(arg1) end
+function Quaternion.Inverse(rotation) end
 
 ---The dot product.
----@param arg1 Quaternion
----@param arg2 Quaternion
+---@param a Quaternion
+---@param b Quaternion
 ---@return number
-function Quaternion.Dot(arg1, arg2) end
+function Quaternion.Dot(a, b) end
 
 ---The angle between two rotations in degrees, 0..180.
----@param arg1 Quaternion
----@param arg2 Quaternion
+---@param a Quaternion
+---@param b Quaternion
 ---@return number
-function Quaternion.Angle(arg1, arg2) end
+function Quaternion.Angle(a, b) end
 
 ---The rotation t of the way from a to b along the shortest arc, t clamped to 0..1.
----@param arg1 Quaternion
----@param arg2 Quaternion
----@param arg3 number
+---@param a Quaternion
+---@param b Quaternion
+---@param t number
 ---@return Quaternion
-function Quaternion.Slerp(arg1, arg2, arg3) end
+function Quaternion.Slerp(a, b, t) end
 
 ---The engine's null test.
 ---@class QueltEngineObjectExtention
 QueltEngineObjectExtention = {}
 
 ---True for nil and for an engine object that has been destroyed.
----@param arg1 Object
+---@param object Object
 ---@return boolean
-function QueltEngineObjectExtention.IsNull(arg1) end
+function QueltEngineObjectExtention.IsNull(object) end
 
 ---The bridge between the channel SDK and the scripts; a component.
 ---@class QuickSdkProxy: Component
@@ -1430,17 +1430,17 @@ QuickSdkProxy = {}
 function QuickSdkProxy.New() end
 
 ---The ten script callbacks: init success, init failed, login success, login failed, switch account, log out, pay success, pay cancel, pay failed, exit confirmation; any may be nil.
----@param arg1 function
----@param arg2 function
----@param arg3 function
----@param arg4 function
----@param arg5 function
----@param arg6 function
----@param arg7 function
----@param arg8 function
----@param arg9 function
----@param arg10 function
-function QuickSdkProxy:SetLuaCallBacks(arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8, arg9, arg10) end
+---@param initSuccessCb function
+---@param initFailedCb function
+---@param loginSuccessCb function
+---@param loginFailedCb function
+---@param switchAccountCb function
+---@param onLogOutCb function
+---@param paySuccessCb function
+---@param payCancelCb function
+---@param payFailedCb function
+---@param exitCb function
+function QuickSdkProxy:SetLuaCallBacks(initSuccessCb, initFailedCb, loginSuccessCb, loginFailedCb, switchAccountCb, onLogOutCb, paySuccessCb, payCancelCb, payFailedCb, exitCb) end
 
 ---Initialises the channel SDK.
 function QuickSdkProxy:DoInit() end
@@ -1452,25 +1452,25 @@ function QuickSdkProxy:DoLogin() end
 function QuickSdkProxy:DoLogOut() end
 
 ---Pays an OrderInfo for a GameRoleInfo.
----@param arg1 OrderInfo
----@param arg2 GameRoleInfo
-function QuickSdkProxy:DoPay(arg1, arg2) end
+---@param orderInfo OrderInfo
+---@param roleInfo GameRoleInfo
+function QuickSdkProxy:DoPay(orderInfo, roleInfo) end
 
 ---Reports a new role.
----@param arg1 GameRoleInfo
-function QuickSdkProxy:DoCreateRole(arg1) end
+---@param roleInfo GameRoleInfo
+function QuickSdkProxy:DoCreateRole(roleInfo) end
 
 ---Reports that a role entered the game.
----@param arg1 GameRoleInfo
-function QuickSdkProxy:DoEnterGame(arg1) end
+---@param roleInfo GameRoleInfo
+function QuickSdkProxy:DoEnterGame(roleInfo) end
 
 ---Reports a role's new level, without a log line.
----@param arg1 GameRoleInfo
-function QuickSdkProxy:DoLevelUp(arg1) end
+---@param roleInfo GameRoleInfo
+function QuickSdkProxy:DoLevelUp(roleInfo) end
 
 ---Reports a changed role.
----@param arg1 GameRoleInfo
-function QuickSdkProxy:DoUpdateRoleInfo(arg1) end
+---@param roleInfo GameRoleInfo
+function QuickSdkProxy:DoUpdateRoleInfo(roleInfo) end
 
 ---Shows the channel's exit dialog.
 function QuickSdkProxy:DoExit() end
@@ -1484,13 +1484,13 @@ function QuickSdkProxy:GetChannelType() end
 function QuickSdkProxy:GetUserId() end
 
 ---A value of the channel's configuration.
----@param arg1 string
+---@param key string
 ---@return string
-function QuickSdkProxy:GetConfigValue(arg1) end
+function QuickSdkProxy:GetConfigValue(key) end
 
 ---Opens a URL through the channel.
----@param arg1 string
-function QuickSdkProxy:OpenURL(arg1) end
+---@param url string
+function QuickSdkProxy:OpenURL(url) end
 
 ---True after a successful init, false after a failed one.
 ---@return boolean
@@ -1504,43 +1504,43 @@ function QuickSdkProxy:GetQuikInstance() end
 function QuickSdkProxy:onInitSuccess() end
 
 ---The SDK's init failed, with an ErrorMsg.
----@param arg1 ErrorMsg
-function QuickSdkProxy:onInitFailed(arg1) end
+---@param message ErrorMsg
+function QuickSdkProxy:onInitFailed(message) end
 
 ---A login succeeded, with the UserInfo.
----@param arg1 UserInfo
-function QuickSdkProxy:onLoginSuccess(arg1) end
+---@param userInfo UserInfo
+function QuickSdkProxy:onLoginSuccess(userInfo) end
 
 ---A login failed, with an ErrorMsg.
----@param arg1 ErrorMsg
-function QuickSdkProxy:onLoginFailed(arg1) end
+---@param errMsg ErrorMsg
+function QuickSdkProxy:onLoginFailed(errMsg) end
 
 ---The player switched accounts, with the UserInfo.
----@param arg1 UserInfo
-function QuickSdkProxy:onSwitchAccountSuccess(arg1) end
+---@param userInfo UserInfo
+function QuickSdkProxy:onSwitchAccountSuccess(userInfo) end
 
 ---The account logged out.
 function QuickSdkProxy:onLogoutSuccess() end
 
 ---A generic success of the SDK; only logged.
----@param arg1 string
-function QuickSdkProxy:onSucceed(arg1) end
+---@param infos string
+function QuickSdkProxy:onSucceed(infos) end
 
 ---A generic failure of the SDK; only logged.
----@param arg1 string
-function QuickSdkProxy:onFailed(arg1) end
+---@param message string
+function QuickSdkProxy:onFailed(message) end
 
 ---A payment succeeded, with its PayResult.
----@param arg1 PayResult
-function QuickSdkProxy:onPaySuccess(arg1) end
+---@param payResult PayResult
+function QuickSdkProxy:onPaySuccess(payResult) end
 
 ---A payment failed, with its PayResult.
----@param arg1 PayResult
-function QuickSdkProxy:onPayFailed(arg1) end
+---@param payResult PayResult
+function QuickSdkProxy:onPayFailed(payResult) end
 
 ---A payment was cancelled, with its PayResult.
----@param arg1 PayResult
-function QuickSdkProxy:onPayCancel(arg1) end
+---@param payResult PayResult
+function QuickSdkProxy:onPayCancel(payResult) end
 
 ---The player left through the channel's exit dialog: the game quits.
 function QuickSdkProxy:onExitSuccess() end
@@ -1552,23 +1552,23 @@ function QuickSdkProxy:onPrivaceAgree() end
 function QuickSdkProxy:onPrivaceRefuse() end
 
 ---A subscription purchase; does nothing.
----@param arg1 string
----@param arg2 string
-function QuickSdkProxy:onSubsSkuCallback(arg1, arg2) end
+---@param _skuId string
+---@param _qkOrderId string
+function QuickSdkProxy:onSubsSkuCallback(_skuId, _qkOrderId) end
 
 ---RSA with PKCS #1 v1.5 padding under the keys of the build settings.
 ---@class RSAHelper
 RSAHelper = {}
 
 ---Enciphers a text of at most 117 UTF-8 bytes for the server: 128 bytes.
----@param arg1 string
+---@param content string
 ---@return string
-function RSAHelper.RSAEncrypt(arg1) end
+function RSAHelper.RSAEncrypt(content) end
 
 ---Deciphers bytes the server enciphered for this client into UTF-8 text.
----@param arg1 string
+---@param content string
 ---@return string
-function RSAHelper.RSADecrypt(arg1) end
+function RSAHelper.RSADecrypt(content) end
 
 ---Random numbers from the engine's generator.
 ---@class Random
@@ -1576,15 +1576,15 @@ function RSAHelper.RSADecrypt(arg1) end
 Random = {}
 
 ---With two integers: an integer from min up to max - 1 (min when max <= min).
----@param arg1 integer
----@param arg2 integer
+---@param min integer
+---@param max integer
 ---@return integer
----@overload fun(arg1: number, arg2: number): number
-function Random.Range(arg1, arg2) end
+---@overload fun(min: number, max: number): number
+function Random.Range(min, max) end
 
 ---Seeds the generator: the same seed gives the same numbers again.
----@param arg1 integer
-function Random.InitState(arg1) end
+---@param seed integer
+function Random.InitState(seed) end
 
 ---A half line: an origin and a direction of length 1.
 ---@class Ray
@@ -1594,22 +1594,22 @@ Ray = {}
 
 ---Ray.New(): from the origin along +z.
 ---@return Ray
----@overload fun(arg1: Vec3, arg2: Vec3): Ray
+---@overload fun(origin: Vec3, direction: Vec3): Ray
 function Ray.New() end
 
 ---The point at a distance along it.
----@param arg1 number
+---@param distance number
 ---@return Vec3
-function Ray:GetPoint(arg1) end
+function Ray:GetPoint(distance) end
 
 ---Finds, reads and deciphers the game's script files.
 ---@class ReadLuaHelper
 ReadLuaHelper = {}
 
 ---The Lua source of a module (dotted name), or nil when it has no file.
----@param arg1 string
+---@param fileName string
 ---@return string?
-function ReadLuaHelper.GetStrFromFile(arg1) end
+function ReadLuaHelper.GetStrFromFile(fileName) end
 
 ---The address prefix of files inside the package: "<data path>!/assets/".
 ---@return string
@@ -1631,18 +1631,18 @@ Rect = {}
 
 ---Rect.New(): all 0.
 ---@return Rect
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Rect
+---@overload fun(x: number, y: number, w: number, h: number): Rect
 function Rect.New() end
 
 ---Whether a point lies inside or on the edge.
----@param arg1 Vec2
+---@param point Vec2
 ---@return boolean
-function Rect:Contains(arg1) end
+function Rect:Contains(point) end
 
 ---Whether two rectangles share an area.
----@param arg1 Rect
+---@param other Rect
 ---@return boolean
-function Rect:Overlaps(arg1) end
+function Rect:Overlaps(other) end
 
 ---A texture that something renders into (a video player's target).
 ---@class RenderTexture: Texture
@@ -1650,45 +1650,45 @@ function Rect:Overlaps(arg1) end
 RenderTexture = {}
 
 ---RenderTexture.New(width, height, depth).
----@param arg1 integer
----@param arg2 integer
----@param arg3 integer
+---@param width integer
+---@param height integer
+---@param depth integer
 ---@return RenderTexture
-function RenderTexture.New(arg1, arg2, arg3) end
+function RenderTexture.New(width, height, depth) end
 
 ---The built-in resources of the package, by path without extension.
 ---@class Resources
 Resources = {}
 
 ---A picture (".png", then ".jpg"), or nil.
----@param arg1 string
+---@param path string
 ---@return Texture
-function Resources.LoadTexture(arg1) end
+function Resources.LoadTexture(path) end
 
 ---A sprite of a whole picture with its pivot in the centre, or nil.
----@param arg1 string
+---@param path string
 ---@return Sprite
-function Resources.LoadSprite(arg1) end
+function Resources.LoadSprite(path) end
 
 ---A text file (".txt", ".json", ".bytes", ".xml", then as given), or nil.
----@param arg1 string
+---@param path string
 ---@return TextAsset
-function Resources.LoadTextAsset(arg1) end
+function Resources.LoadTextAsset(path) end
 
 ---Whether a file (with its extension) is among the resources.
----@param arg1 string
+---@param file string
 ---@return boolean
-function Resources.Exists(arg1) end
+function Resources.Exists(file) end
 
 ---A sound (".wav" or its ".audio.json" sidecar), or nil.
----@param arg1 string
+---@param path string
 ---@return AudioClip
-function Resources.LoadAudioClip(arg1) end
+function Resources.LoadAudioClip(path) end
 
 ---A video (its ".video.json" sidecar), or nil.
----@param arg1 string
+---@param path string
 ---@return VideoClip
-function Resources.LoadVideoClip(arg1) end
+function Resources.LoadVideoClip(path) end
 
 ---How a rotation tween turns towards Euler angles.
 ---@enum RotateMode
@@ -1730,52 +1730,52 @@ SDKSystem = {
 SceneObject = {}
 
 ---SceneObject.New(name): a new active root object.
----@param arg1 string
+---@param name string
 ---@return SceneObject
-function SceneObject.New(arg1) end
+function SceneObject.New(name) end
 
 ---An active root object by name, or by "root/child/..." path; nil when there is none.
----@param arg1 string
+---@param path string
 ---@return SceneObject
-function SceneObject.Find(arg1) end
+function SceneObject.Find(path) end
 
 ---Activates or deactivates it (components get their enable and disable calls).
----@param arg1 boolean
-function SceneObject:SetActive(arg1) end
+---@param active boolean
+function SceneObject:SetActive(active) end
 
 ---Moves it under another object (nil: to the root); never under its own descendant.
----@param arg1 SceneObject
-function SceneObject:SetParent(arg1) end
+---@param parent SceneObject
+function SceneObject:SetParent(parent) end
 
 ---The child at an index from 1 to childCount; an error outside.
----@param arg1 integer
+---@param index integer
 ---@return SceneObject
-function SceneObject:GetChild(arg1) end
+function SceneObject:GetChild(index) end
 
 ---A direct child by name, or nil.
----@param arg1 string
+---@param name string
 ---@return SceneObject
-function SceneObject:FindChild(arg1) end
+function SceneObject:FindChild(name) end
 
 ---The object at a "child/grandchild/..." path below it, or nil.
----@param arg1 string
+---@param path string
 ---@return SceneObject
-function SceneObject:Find(arg1) end
+function SceneObject:Find(path) end
 
 ---Adds a component of a published kind by type name and returns it.
----@param arg1 string
+---@param type string
 ---@return Component
-function SceneObject:AddComponent(arg1) end
+function SceneObject:AddComponent(type) end
 
 ---Its first live component of that type name, or nil.
----@param arg1 string
+---@param type string
 ---@return Component
-function SceneObject:GetComponent(arg1) end
+function SceneObject:GetComponent(type) end
 
 ---The first live component of that type name on it or below it, or nil.
----@param arg1 string
+---@param type string
 ---@return Component
-function SceneObject:GetComponentInChildren(arg1) end
+function SceneObject:GetComponentInChildren(type) end
 
 ---Keeps its root object when the scene is replaced.
 function SceneObject:KeepAcrossLoads() end
@@ -1786,104 +1786,104 @@ function SceneObject:KeepAcrossLoads() end
 SceneSwitcher = {}
 
 ---The functions called when the screen is covered and when the effect ends (either may be nil).
----@param arg1 function
----@param arg2 function
-function SceneSwitcher:SetCallBacks(arg1, arg2) end
+---@param obscuredCall function
+---@param completeCall function
+function SceneSwitcher:SetCallBacks(obscuredCall, completeCall) end
 
 ---Fades to a colour: shaderPath, fadedDelay, fadeToColor.
----@param arg1 string
----@param arg2 number
----@param arg3 Color
-function SceneSwitcher:DoFadeTransition(arg1, arg2, arg3) end
+---@param shaderPath string
+---@param fadedDelay number
+---@param fadeToColor Color
+function SceneSwitcher:DoFadeTransition(shaderPath, fadedDelay, fadeToColor) end
 
 ---Vertical slices of the screen slide away: divisions.
----@param arg1 integer
-function SceneSwitcher:DoVerticalSlicesTransition(arg1) end
+---@param divisions integer
+function SceneSwitcher:DoVerticalSlicesTransition(divisions) end
 
 ---Triangle slices of the screen slide away: divisions.
----@param arg1 integer
-function SceneSwitcher:DoTriangleSlicesTransition(arg1) end
+---@param divisions integer
+function SceneSwitcher:DoTriangleSlicesTransition(divisions) end
 
 ---Pixelates and clears again: shaderPath, duration.
----@param arg1 string
----@param arg2 number
-function SceneSwitcher:DoPixelateTransition(arg1, arg2) end
+---@param shaderPath string
+---@param duration number
+function SceneSwitcher:DoPixelateTransition(shaderPath, duration) end
 
 ---Blurs and clears again: shaderPath, duration, blurMax.
----@param arg1 string
----@param arg2 number
----@param arg3 number
-function SceneSwitcher:DoBlurTransition(arg1, arg2, arg3) end
+---@param shaderPath string
+---@param duration number
+---@param blurMax number
+function SceneSwitcher:DoBlurTransition(shaderPath, duration, blurMax) end
 
 ---Squares cover the screen: shaderPath, duration, squareSize, smoothness, squareColor.
----@param arg1 string
----@param arg2 number
----@param arg3 Vec2
----@param arg4 number
----@param arg5 Color
-function SceneSwitcher:DoSquaresTransition(arg1, arg2, arg3, arg4, arg5) end
+---@param shaderPath string
+---@param duration number
+---@param squareSize Vec2
+---@param smoothness number
+---@param squareColor Color
+function SceneSwitcher:DoSquaresTransition(shaderPath, duration, squareSize, smoothness, squareColor) end
 
 ---Ripples the screen away: shaderPath, duration, amplitude, speed.
----@param arg1 string
----@param arg2 number
----@param arg3 number
----@param arg4 number
-function SceneSwitcher:DoRippleTransition(arg1, arg2, arg3, arg4) end
+---@param shaderPath string
+---@param duration number
+---@param amplitude number
+---@param speed number
+function SceneSwitcher:DoRippleTransition(shaderPath, duration, amplitude, speed) end
 
 ---The screen opens like doors: shaderPath, duration, perspective, depth, runEffectInReverse.
----@param arg1 string
----@param arg2 number
----@param arg3 number
----@param arg4 number
----@param arg5 boolean
-function SceneSwitcher:DoDoorwayTransition(arg1, arg2, arg3, arg4, arg5) end
+---@param shaderPath string
+---@param duration number
+---@param perspective number
+---@param depth number
+---@param runEffectInReverse boolean
+function SceneSwitcher:DoDoorwayTransition(shaderPath, duration, perspective, depth, runEffectInReverse) end
 
 ---The screen is blown away: shaderPath, duration, size.
----@param arg1 string
----@param arg2 number
----@param arg3 number
-function SceneSwitcher:DoWindTransition(arg1, arg2, arg3) end
+---@param shaderPath string
+---@param duration number
+---@param size number
+function SceneSwitcher:DoWindTransition(shaderPath, duration, size) end
 
 ---A mask image grows over the screen: shaderPath, maskTexture, backgroundColor.
----@param arg1 string
----@param arg2 Texture
----@param arg3 Color
-function SceneSwitcher:DoImageMaskTransition(arg1, arg2, arg3) end
+---@param shaderPath string
+---@param mask Texture
+---@param backgroundColor Color
+function SceneSwitcher:DoImageMaskTransition(shaderPath, mask, backgroundColor) end
 
 ---Small integers and strings kept by key across runs.
 ---@class SettingsStore
 SettingsStore = {}
 
 ---The integer under a key, or the default (0 when none is given).
----@param arg1 string
----@param arg2 integer?
+---@param key string
+---@param fallback? integer
 ---@return integer
-function SettingsStore.GetInt(arg1, arg2) end
+function SettingsStore.GetInt(key, fallback) end
 
 ---Stores an integer under a key.
----@param arg1 string
----@param arg2 integer
-function SettingsStore.SetInt(arg1, arg2) end
+---@param key string
+---@param value integer
+function SettingsStore.SetInt(key, value) end
 
 ---The string under a key, or the default ("" when none is given).
----@param arg1 string
----@param arg2 string?
+---@param key string
+---@param fallback? string
 ---@return string
-function SettingsStore.GetString(arg1, arg2) end
+function SettingsStore.GetString(key, fallback) end
 
 ---Stores a string under a key.
----@param arg1 string
----@param arg2 string
-function SettingsStore.SetString(arg1, arg2) end
+---@param key string
+---@param value string
+function SettingsStore.SetString(key, value) end
 
 ---Whether a key holds a value.
----@param arg1 string
+---@param key string
 ---@return boolean
-function SettingsStore.HasKey(arg1) end
+function SettingsStore.HasKey(key) end
 
 ---Removes a key and its value.
----@param arg1 string
-function SettingsStore.DeleteKey(arg1) end
+---@param key string
+function SettingsStore.DeleteKey(key) end
 
 ---Removes every key.
 function SettingsStore.DeleteAll() end
@@ -1901,24 +1901,24 @@ Shader = {}
 SkeletalAnimation = {}
 
 ---Calls function(trackEntry, event) for every event; returns an id for the removal.
----@param arg1 function
+---@param handler function
 ---@return integer
-function SkeletalAnimation:AddEventHandler(arg1) end
+function SkeletalAnimation:AddEventHandler(handler) end
 
 ---Removes a handler by id.
----@param arg1 integer
-function SkeletalAnimation:RemoveEventHandler(arg1) end
+---@param id integer
+function SkeletalAnimation:RemoveEventHandler(id) end
 
 ---Sets the animation a track plays.
----@param arg1 integer
----@param arg2 string
----@param arg3 boolean
-function SkeletalAnimation:SetAnimation(arg1, arg2, arg3) end
+---@param track integer
+---@param name string
+---@param loop boolean
+function SkeletalAnimation:SetAnimation(track, name, loop) end
 
 ---Fire(eventName, track): raises an event now (track 0 when left out).
----@param arg1 string
----@param arg2 integer?
-function SkeletalAnimation:Fire(arg1, arg2) end
+---@param name string
+---@param track? integer
+function SkeletalAnimation:Fire(name, track) end
 
 ---The audio system's start-up.
 ---@class SoundManager
@@ -1939,12 +1939,12 @@ function SoundManager.Initialize() end
 Sprite = {}
 
 ---Create(texture, rect, pivot, pixelsPerUnit): rect in pixels; pivot (0.5, 0.5) and 100 when left out.
----@param arg1 Texture
----@param arg2 Rect
----@param arg3 Vec2?
----@param arg4 number?
+---@param texture Texture
+---@param rect Rect
+---@param pivot? Vec2
+---@param pixelsPerUnit? number
 ---@return Sprite
-function Sprite.Create(arg1, arg2, arg3, arg4) end
+function Sprite.Create(texture, rect, pivot, pixelsPerUnit) end
 
 ---Shows a sprite at its scene object.
 ---@class SpriteRenderer: Component
@@ -1977,10 +1977,10 @@ TextAsset = {}
 Texture = {}
 
 ---Texture.New(width, height): an empty picture of that size.
----@param arg1 integer
----@param arg2 integer
+---@param width integer
+---@param height integer
 ---@return Texture
-function Texture.New(arg1, arg2) end
+function Texture.New(width, height) end
 
 ---The clocks of the current frame.
 ---@class Time
@@ -2007,14 +2007,14 @@ Time = {}
 Timer = {}
 
 ---Register(duration, onComplete, onUpdate, isLooped, useRealTime, owner): a running timer; the later arguments may be left out.
----@param arg1 number
----@param arg2 function
----@param arg3 function
----@param arg4 boolean
----@param arg5 boolean
----@param arg6 Object
+---@param duration number
+---@param onComplete function
+---@param onUpdate? function
+---@param isLooped? boolean
+---@param useRealTime? boolean
+---@param owner? Object
 ---@return Timer
-function Timer.Register(arg1, arg2, arg3, arg4, arg5, arg6) end
+function Timer.Register(duration, onComplete, onUpdate, isLooped, useRealTime, owner) end
 
 ---Stops it for good.
 function Timer:Cancel() end
@@ -2038,67 +2038,67 @@ Transform = {}
 Tween = {}
 
 ---The easing curve (Ease).
----@param arg1 Ease
+---@param ease Ease
 ---@return Tween
----@overload fun(self: Tween, arg1: Ease, arg2: number): Tween
----@overload fun(self: Tween, arg1: Ease, arg2: number, arg3: number): Tween
-function Tween:SetEase(arg1) end
+---@overload fun(self: Tween, ease: Ease, overshootOrAmplitude: number): Tween
+---@overload fun(self: Tween, ease: Ease, amplitude: number, period: number): Tween
+function Tween:SetEase(ease) end
 
 ---Seconds before it starts.
----@param arg1 number
+---@param seconds number
 ---@return Tween
-function Tween:SetDelay(arg1) end
+function Tween:SetDelay(seconds) end
 
 ---Runs n times (-1: until killed), each loop from the start.
----@param arg1 integer
+---@param loops integer
 ---@return Tween
----@overload fun(self: Tween, arg1: integer, arg2: LoopType): Tween
-function Tween:SetLoops(arg1) end
+---@overload fun(self: Tween, loops: integer, type: LoopType): Tween
+function Tween:SetLoops(loops) end
 
 ---The end value is an offset from the start (true when not given).
----@param arg1 boolean?
+---@param on? boolean
 ---@return Tween
-function Tween:SetRelative(arg1) end
+function Tween:SetRelative(on) end
 
 ---False keeps a completed tween so Restart can run it again.
----@param arg1 boolean
+---@param on boolean
 ---@return Tween
-function Tween:SetAutoKill(arg1) end
+function Tween:SetAutoKill(on) end
 
 ---True steps it by unscaled game time, so a time scale of 0 does not stop it.
----@param arg1 boolean
+---@param unscaled boolean
 ---@return Tween
-function Tween:SetUpdate(arg1) end
+function Tween:SetUpdate(unscaled) end
 
 ---A name of the script's choosing.
----@param arg1 string
+---@param id string
 ---@return Tween
-function Tween:SetId(arg1) end
+function Tween:SetId(id) end
 
 ---Called when it starts, after its delay.
----@param arg1 function
+---@param callback function
 ---@return Tween
-function Tween:OnStart(arg1) end
+function Tween:OnStart(callback) end
 
 ---Called after every step.
----@param arg1 function
+---@param callback function
 ---@return Tween
-function Tween:OnUpdate(arg1) end
+function Tween:OnUpdate(callback) end
 
 ---Called in each step in which one or more loops end.
----@param arg1 function
+---@param callback function
 ---@return Tween
-function Tween:OnStepComplete(arg1) end
+function Tween:OnStepComplete(callback) end
 
 ---Called once when it completes (replaces the completion function of TweenProxy).
----@param arg1 function
+---@param callback function
 ---@return Tween
-function Tween:OnComplete(arg1) end
+function Tween:OnComplete(callback) end
 
 ---Called once when it is killed.
----@param arg1 function
+---@param callback function
 ---@return Tween
-function Tween:OnKill(arg1) end
+function Tween:OnKill(callback) end
 
 ---Stops stepping.
 ---@return Tween
@@ -2109,9 +2109,9 @@ function Tween:Pause() end
 function Tween:Play() end
 
 ---Back to the start value and playing, with its delay unless false is given.
----@param arg1 boolean?
+---@param includeDelay? boolean
 ---@return Tween
-function Tween:Restart(arg1) end
+function Tween:Restart(includeDelay) end
 
 ---Back to the start value, paused.
 ---@return Tween
@@ -2122,8 +2122,8 @@ function Tween:Rewind() end
 function Tween:Complete() end
 
 ---Ends it; with true it completes first.
----@param arg1 boolean
-function Tween:Kill(arg1) end
+---@param complete? boolean
+function Tween:Kill(complete) end
 
 ---Not killed yet.
 ---@return boolean
@@ -2158,402 +2158,402 @@ function Tween:Duration() end
 TweenProxy = {}
 
 ---Sets the tween's completion to call the function once, then let it go; nil leaves it.
----@param arg1 Tween
----@param arg2 function
+---@param tweener Tween
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.SetCompleteCall(arg1, arg2) end
+function TweenProxy.SetCompleteCall(tweener, onComplate) end
 
 ---Moves the world position to pos, not snapped.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 function
+---@param target SceneObject
+---@param pos Vec3
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DoMove(arg1, arg2, arg3, arg4) end
+function TweenProxy.DoMove(target, pos, duration, onComplate) end
 
 ---Moves the world position.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param endValue Vec3
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOMove(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOMove(target, endValue, duration, snapping, onComplate) end
 
 ---Moves the local position.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param endValue Vec3
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOLocalMove(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOLocalMove(target, endValue, duration, snapping, onComplate) end
 
 ---Moves the world x.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param endValue number
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOMoveX(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOMoveX(target, endValue, duration, snapping, onComplate) end
 
 ---Moves the world y.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param endValue number
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOMoveY(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOMoveY(target, endValue, duration, snapping, onComplate) end
 
 ---Moves the world z.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param endValue number
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOMoveZ(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOMoveZ(target, endValue, duration, snapping, onComplate) end
 
 ---Moves the local x.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param endValue number
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOLocalMoveX(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOLocalMoveX(target, endValue, duration, snapping, onComplate) end
 
 ---Moves the local y.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param endValue number
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOLocalMoveY(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOLocalMoveY(target, endValue, duration, snapping, onComplate) end
 
 ---Moves the local z.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param endValue number
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOLocalMoveZ(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOLocalMoveZ(target, endValue, duration, snapping, onComplate) end
 
 ---Turns the world rotation to Euler angles in a RotateMode.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 RotateMode
----@param arg5 function
+---@param target SceneObject
+---@param endValue Vec3
+---@param duration number
+---@param mode RotateMode
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DORotate(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DORotate(target, endValue, duration, mode, onComplate) end
 
 ---Turns the local rotation to Euler angles in a RotateMode.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 RotateMode
----@param arg5 function
+---@param target SceneObject
+---@param endValue Vec3
+---@param duration number
+---@param mode RotateMode
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOLocalRotate(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOLocalRotate(target, endValue, duration, mode, onComplate) end
 
 ---Turns the world rotation to a quaternion.
----@param arg1 SceneObject
----@param arg2 Quaternion
----@param arg3 number
----@param arg4 function
+---@param target SceneObject
+---@param endValue Quaternion
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DORotateQuaternion(arg1, arg2, arg3, arg4) end
+function TweenProxy.DORotateQuaternion(target, endValue, duration, onComplate) end
 
 ---Turns the local rotation to a quaternion.
----@param arg1 SceneObject
----@param arg2 Quaternion
----@param arg3 number
----@param arg4 function
+---@param target SceneObject
+---@param endValue Quaternion
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOLocalRotateQuaternion(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOLocalRotateQuaternion(target, endValue, duration, onComplate) end
 
 ---Scales to a vector or to one number on every axis.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 function
+---@param target SceneObject
+---@param endValue Vec3
+---@param duration number
+---@param onComplate? function
 ---@return Tween
----@overload fun(arg1: SceneObject, arg2: number, arg3: number, arg4: function): Tween
-function TweenProxy.DOScale(arg1, arg2, arg3, arg4) end
+---@overload fun(target: SceneObject, endValue: number, duration: number, onComplate?: function): Tween
+function TweenProxy.DOScale(target, endValue, duration, onComplate) end
 
 ---Scales x.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target SceneObject
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOScaleX(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOScaleX(target, endValue, duration, onComplate) end
 
 ---Scales y.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target SceneObject
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOScaleY(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOScaleY(target, endValue, duration, onComplate) end
 
 ---Scales z.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target SceneObject
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOScaleZ(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOScaleZ(target, endValue, duration, onComplate) end
 
 ---Punches the local position and swings back.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 integer
----@param arg5 number
----@param arg6 boolean
----@param arg7 function
+---@param target SceneObject
+---@param punch Vec3
+---@param duration number
+---@param vibrato integer
+---@param elasticity number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOPunchPosition(arg1, arg2, arg3, arg4, arg5, arg6, arg7) end
+function TweenProxy.DOPunchPosition(target, punch, duration, vibrato, elasticity, snapping, onComplate) end
 
 ---Punches the local angles and swings back.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 integer
----@param arg5 number
----@param arg6 function
+---@param target SceneObject
+---@param punch Vec3
+---@param duration number
+---@param vibrato integer
+---@param elasticity number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOPunchRotation(arg1, arg2, arg3, arg4, arg5, arg6) end
+function TweenProxy.DOPunchRotation(target, punch, duration, vibrato, elasticity, onComplate) end
 
 ---Punches the scale and swings back.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 integer
----@param arg5 number
----@param arg6 function
+---@param target SceneObject
+---@param punch Vec3
+---@param duration number
+---@param vibrato integer
+---@param elasticity number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOPunchScale(arg1, arg2, arg3, arg4, arg5, arg6) end
+function TweenProxy.DOPunchScale(target, punch, duration, vibrato, elasticity, onComplate) end
 
 ---Shakes the position and ends where it began.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 integer
----@param arg5 number
----@param arg6 boolean
----@param arg7 boolean
----@param arg8 function
+---@param target SceneObject
+---@param duration number
+---@param strength number
+---@param vibrato integer
+---@param randomness number
+---@param snapping boolean
+---@param fadeOut boolean
+---@param onComplate? function
 ---@return Tween
----@overload fun(arg1: SceneObject, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: boolean, arg8: function): Tween
----@overload fun(arg1: Camera, arg2: number, arg3: number, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
----@overload fun(arg1: Camera, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
-function TweenProxy.DOShakePosition(arg1, arg2, arg3, arg4, arg5, arg6, arg7, arg8) end
+---@overload fun(target: SceneObject, duration: number, strength: Vec3, vibrato: integer, randomness: number, snapping: boolean, fadeOut: boolean, onComplate?: function): Tween
+---@overload fun(target: Camera, duration: number, strength: number, vibrato: integer, randomness: number, fadeOut: boolean, onComplate?: function): Tween
+---@overload fun(target: Camera, duration: number, strength: Vec3, vibrato: integer, randomness: number, fadeOut: boolean, onComplate?: function): Tween
+function TweenProxy.DOShakePosition(target, duration, strength, vibrato, randomness, snapping, fadeOut, onComplate) end
 
 ---Shakes the angles and ends where they began.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 integer
----@param arg5 number
----@param arg6 boolean
----@param arg7 function
+---@param target SceneObject
+---@param duration number
+---@param strength number
+---@param vibrato integer
+---@param randomness number
+---@param fadeOut boolean
+---@param onComplate? function
 ---@return Tween
----@overload fun(arg1: SceneObject, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
----@overload fun(arg1: Camera, arg2: number, arg3: number, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
----@overload fun(arg1: Camera, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
-function TweenProxy.DOShakeRotation(arg1, arg2, arg3, arg4, arg5, arg6, arg7) end
+---@overload fun(target: SceneObject, duration: number, strength: Vec3, vibrato: integer, randomness: number, fadeOut: boolean, onComplate?: function): Tween
+---@overload fun(target: Camera, duration: number, strength: number, vibrato: integer, randomness: number, fadeOut: boolean, onComplate?: function): Tween
+---@overload fun(target: Camera, duration: number, strength: Vec3, vibrato: integer, randomness: number, fadeOut: boolean, onComplate?: function): Tween
+function TweenProxy.DOShakeRotation(target, duration, strength, vibrato, randomness, fadeOut, onComplate) end
 
 ---Shakes the scale and ends where it began.
----@param arg1 SceneObject
----@param arg2 number
----@param arg3 number
----@param arg4 integer
----@param arg5 number
----@param arg6 boolean
----@param arg7 function
+---@param target SceneObject
+---@param duration number
+---@param strength number
+---@param vibrato integer
+---@param randomness number
+---@param fadeOut boolean
+---@param onComplate? function
 ---@return Tween
----@overload fun(arg1: SceneObject, arg2: number, arg3: Vec3, arg4: integer, arg5: number, arg6: boolean, arg7: function): Tween
-function TweenProxy.DOShakeScale(arg1, arg2, arg3, arg4, arg5, arg6, arg7) end
+---@overload fun(target: SceneObject, duration: number, strength: Vec3, vibrato: integer, randomness: number, fadeOut: boolean, onComplate?: function): Tween
+function TweenProxy.DOShakeScale(target, duration, strength, vibrato, randomness, fadeOut, onComplate) end
 
 ---Adds an offset to the world position, blending with other such tweens.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param byValue Vec3
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOBlendableMoveBy(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOBlendableMoveBy(target, byValue, duration, snapping, onComplate) end
 
 ---Adds an offset to the local position, blending.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 boolean
----@param arg5 function
+---@param target SceneObject
+---@param byValue Vec3
+---@param duration number
+---@param snapping? boolean
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOBlendableLocalMoveBy(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOBlendableLocalMoveBy(target, byValue, duration, snapping, onComplate) end
 
 ---Turns by Euler angles on top of the world rotation, blending.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 RotateMode
----@param arg5 function
+---@param target SceneObject
+---@param byValue Vec3
+---@param duration number
+---@param mode RotateMode
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOBlendableRotateBy(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOBlendableRotateBy(target, byValue, duration, mode, onComplate) end
 
 ---Turns by Euler angles on top of the local rotation, blending.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 RotateMode
----@param arg5 function
+---@param target SceneObject
+---@param byValue Vec3
+---@param duration number
+---@param mode RotateMode
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOBlendableLocalRotateBy(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOBlendableLocalRotateBy(target, byValue, duration, mode, onComplate) end
 
 ---Adds to the scale, blending.
----@param arg1 SceneObject
----@param arg2 Vec3
----@param arg3 number
----@param arg4 function
+---@param target SceneObject
+---@param byValue Vec3
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOBlendableScaleBy(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOBlendableScaleBy(target, byValue, duration, onComplate) end
 
 ---The camera aspect.
----@param arg1 Camera
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target Camera
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOAspect(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOAspect(target, endValue, duration, onComplate) end
 
 ---The camera far clip plane.
----@param arg1 Camera
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target Camera
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOFarClipPlane(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOFarClipPlane(target, endValue, duration, onComplate) end
 
 ---The camera near clip plane.
----@param arg1 Camera
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target Camera
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DONearClipPlane(arg1, arg2, arg3, arg4) end
+function TweenProxy.DONearClipPlane(target, endValue, duration, onComplate) end
 
 ---The camera field of view.
----@param arg1 Camera
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target Camera
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOFieldOfView(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOFieldOfView(target, endValue, duration, onComplate) end
 
 ---The camera orthographic size.
----@param arg1 Camera
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target Camera
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOOrthoSize(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOOrthoSize(target, endValue, duration, onComplate) end
 
 ---A camera background or material colour (_Color unless a property is named).
----@param arg1 Camera
----@param arg2 Color
----@param arg3 number
----@param arg4 function
+---@param target Camera
+---@param endValue Color
+---@param duration number
+---@param onComplate? function
 ---@return Tween
----@overload fun(arg1: Material, arg2: Color, arg3: number, arg4: function): Tween
----@overload fun(arg1: Material, arg2: Color, arg3: string, arg4: number, arg5: function): Tween
-function TweenProxy.DOColor(arg1, arg2, arg3, arg4) end
+---@overload fun(target: Material, endValue: Color, duration: number, onComplate?: function): Tween
+---@overload fun(target: Material, endValue: Color, property: string, duration: number, onComplate?: function): Tween
+function TweenProxy.DOColor(target, endValue, duration, onComplate) end
 
 ---The camera rectangle in pixels.
----@param arg1 Camera
----@param arg2 Rect
----@param arg3 number
----@param arg4 function
+---@param target Camera
+---@param endValue Rect
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOPixelRect(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOPixelRect(target, endValue, duration, onComplate) end
 
 ---The camera rectangle in 0..1 of the screen.
----@param arg1 Camera
----@param arg2 Rect
----@param arg3 number
----@param arg4 function
+---@param target Camera
+---@param endValue Rect
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DORect(arg1, arg2, arg3, arg4) end
+function TweenProxy.DORect(target, endValue, duration, onComplate) end
 
 ---Blends a material colour towards a colour (_Color unless named).
----@param arg1 Material
----@param arg2 Color
----@param arg3 number
----@param arg4 function
+---@param target Material
+---@param endValue Color
+---@param duration number
+---@param onComplate? function
 ---@return Tween
----@overload fun(arg1: Material, arg2: Color, arg3: string, arg4: number, arg5: function): Tween
-function TweenProxy.DOBlendableColor(arg1, arg2, arg3, arg4) end
+---@overload fun(target: Material, endValue: Color, property: string, duration: number, onComplate?: function): Tween
+function TweenProxy.DOBlendableColor(target, endValue, duration, onComplate) end
 
 ---A material alpha (_Color unless named) or an audio source volume.
----@param arg1 Material
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target Material
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
----@overload fun(arg1: Material, arg2: number, arg3: string, arg4: number, arg5: function): Tween
----@overload fun(arg1: AudioSource, arg2: number, arg3: number, arg4: function): Tween
-function TweenProxy.DOFade(arg1, arg2, arg3, arg4) end
+---@overload fun(target: Material, endValue: number, property: string, duration: number, onComplate?: function): Tween
+---@overload fun(target: AudioSource, endValue: number, duration: number, onComplate?: function): Tween
+function TweenProxy.DOFade(target, endValue, duration, onComplate) end
 
 ---A material number property.
----@param arg1 Material
----@param arg2 number
----@param arg3 string
----@param arg4 number
----@param arg5 function
+---@param target Material
+---@param endValue number
+---@param property string
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOFloat(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOFloat(target, endValue, property, duration, onComplate) end
 
 ---A material texture offset (_MainTex unless named).
----@param arg1 Material
----@param arg2 Vec2
----@param arg3 number
----@param arg4 function
+---@param target Material
+---@param endValue Vec2
+---@param duration number
+---@param onComplate? function
 ---@return Tween
----@overload fun(arg1: Material, arg2: Vec2, arg3: string, arg4: number, arg5: function): Tween
-function TweenProxy.DOOffset(arg1, arg2, arg3, arg4) end
+---@overload fun(target: Material, endValue: Vec2, property: string, duration: number, onComplate?: function): Tween
+function TweenProxy.DOOffset(target, endValue, duration, onComplate) end
 
 ---A material texture tiling (_MainTex unless named).
----@param arg1 Material
----@param arg2 Vec2
----@param arg3 number
----@param arg4 function
+---@param target Material
+---@param endValue Vec2
+---@param duration number
+---@param onComplate? function
 ---@return Tween
----@overload fun(arg1: Material, arg2: Vec2, arg3: string, arg4: number, arg5: function): Tween
-function TweenProxy.DOTiling(arg1, arg2, arg3, arg4) end
+---@overload fun(target: Material, endValue: Vec2, property: string, duration: number, onComplate?: function): Tween
+function TweenProxy.DOTiling(target, endValue, duration, onComplate) end
 
 ---A material vector property.
----@param arg1 Material
----@param arg2 Vec4
----@param arg3 string
----@param arg4 number
----@param arg5 function
+---@param target Material
+---@param endValue Vec4
+---@param property string
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOVector(arg1, arg2, arg3, arg4, arg5) end
+function TweenProxy.DOVector(target, endValue, property, duration, onComplate) end
 
 ---An audio source pitch.
----@param arg1 AudioSource
----@param arg2 number
----@param arg3 number
----@param arg4 function
+---@param target AudioSource
+---@param endValue number
+---@param duration number
+---@param onComplate? function
 ---@return Tween
-function TweenProxy.DOPitch(arg1, arg2, arg3, arg4) end
+function TweenProxy.DOPitch(target, endValue, duration, onComplate) end
 
 ---A clickable UI component with a title.
 ---@class UIButton: UIContainer
@@ -2563,18 +2563,18 @@ function TweenProxy.DOPitch(arg1, arg2, arg3, arg4) end
 UIButton = {}
 
 ---UIButton.New(name): a button without a title.
----@param arg1 string?
+---@param name? string
 ---@return UIButton
-function UIButton.New(arg1) end
+function UIButton.New(name) end
 
 ---Calls the function at every click, after those added before; returns its id.
----@param arg1 function
+---@param handler function
 ---@return integer
-function UIButton:AddClickHandler(arg1) end
+function UIButton:AddClickHandler(handler) end
 
 ---Stops calling the handler of that id (an unknown id: nothing).
----@param arg1 integer
-function UIButton:RemoveClickHandler(arg1) end
+---@param id integer
+function UIButton:RemoveClickHandler(id) end
 
 ---Clicks it: runs its handlers in order.
 function UIButton:Click() end
@@ -2586,39 +2586,39 @@ function UIButton:Click() end
 UIContainer = {}
 
 ---UIContainer.New(name): an empty container.
----@param arg1 string?
+---@param name? string
 ---@return UIContainer
-function UIContainer.New(arg1) end
+function UIContainer.New(name) end
 
 ---Adds an element last (moving it from any other parent) and returns it.
----@param arg1 UIElement
+---@param child UIElement
 ---@return UIElement?
-function UIContainer:AddChild(arg1) end
+function UIContainer:AddChild(child) end
 
 ---Takes a child out; false when it is not a child. A script's reference stays valid.
----@param arg1 UIElement
+---@param child UIElement
 ---@return boolean
-function UIContainer:RemoveChild(arg1) end
+function UIContainer:RemoveChild(child) end
 
 ---The child of that name as its own kind (UIButton, UITextField, ...), or nil.
----@param arg1 string
+---@param name string
 ---@return UIElement?
-function UIContainer:GetChild(arg1) end
+function UIContainer:GetChild(name) end
 
 ---The child at a 1-based index, or nil outside 1..numChildren.
----@param arg1 integer
+---@param index integer
 ---@return UIElement?
-function UIContainer:GetChildAt(arg1) end
+function UIContainer:GetChildAt(index) end
 
 ---A descendant by '/'-separated names ("tips_window/title"), or nil.
----@param arg1 string
+---@param path string
 ---@return UIElement?
-function UIContainer:FindPath(arg1) end
+function UIContainer:FindPath(path) end
 
 ---Its controller of that name, or nil.
----@param arg1 string
+---@param name string
 ---@return UIController
-function UIContainer:GetController(arg1) end
+function UIContainer:GetController(name) end
 
 ---A controller of a UI component: pages, one of them selected.
 ---@class UIController
@@ -2644,43 +2644,43 @@ UIController = {}
 UIElement = {}
 
 ---Places it in its parent, in UI units.
----@param arg1 number
----@param arg2 number
-function UIElement:SetPosition(arg1, arg2) end
+---@param x number
+---@param y number
+function UIElement:SetPosition(x, y) end
 
 ---Sets width and height in UI units.
----@param arg1 number
----@param arg2 number
-function UIElement:SetSize(arg1, arg2) end
+---@param width number
+---@param height number
+function UIElement:SetSize(width, height) end
 
 ---Sets both scales.
----@param arg1 number
----@param arg2 number
-function UIElement:SetScale(arg1, arg2) end
+---@param sx number
+---@param sy number
+function UIElement:SetScale(sx, sy) end
 
 ---Lets go of its handlers and its subtree's; any later use is an error. Twice does nothing.
 function UIElement:Dispose() end
 
 ---Moves it to (x, y) in its parent over duration seconds of game time; returns the Tween.
----@param arg1 number
----@param arg2 number
----@param arg3 number
+---@param x number
+---@param y number
+---@param duration number
 ---@return Tween
-function UIElement:TweenMove(arg1, arg2, arg3) end
+function UIElement:TweenMove(x, y, duration) end
 
 ---Scales it to (sx, sy) over duration seconds of game time; returns the Tween.
----@param arg1 number
----@param arg2 number
----@param arg3 number
+---@param sx number
+---@param sy number
+---@param duration number
 ---@return Tween
-function UIElement:TweenScale(arg1, arg2, arg3) end
+function UIElement:TweenScale(sx, sy, duration) end
 
 ---Sizes it to w by h UI units over duration seconds of game time; returns the Tween.
----@param arg1 number
----@param arg2 number
----@param arg3 number
+---@param width number
+---@param height number
+---@param duration number
 ---@return Tween
-function UIElement:TweenSize(arg1, arg2, arg3) end
+function UIElement:TweenSize(width, height, duration) end
 
 ---Shows an image by URL.
 ---@class UILoader: UIElement
@@ -2689,9 +2689,9 @@ function UIElement:TweenSize(arg1, arg2, arg3) end
 UILoader = {}
 
 ---UILoader.New(name): a loader of the toolkit's loader type (GameLoader once the game set it).
----@param arg1 string?
+---@param name? string
 ---@return UILoader
-function UILoader.New(arg1) end
+function UILoader.New(name) end
 
 ---The UI packages screens are built from (their file is in docs/ui-packages.md).
 ---@class UIPackages
@@ -2699,26 +2699,26 @@ function UILoader.New(arg1) end
 UIPackages = {}
 
 ---Adds the package at a built-in resource path ("PreloadAssets/UI/Patch"); its name, or nil (logged).
----@param arg1 string
+---@param path string
 ---@return string?
-function UIPackages.AddPackage(arg1) end
+function UIPackages.AddPackage(path) end
 
 ---Adds a package from its text (a TextAsset's); path names it in messages; its name, or nil (logged).
----@param arg1 string
----@param arg2 string
+---@param text string
+---@param path string
 ---@return string?
-function UIPackages.AddPackageFromText(arg1, arg2) end
+function UIPackages.AddPackageFromText(text, path) end
 
 ---Removes a package by name or path; trees made from it keep working. False when none was added.
----@param arg1 string
+---@param nameOrPath string
 ---@return boolean
-function UIPackages.RemovePackage(arg1) end
+function UIPackages.RemovePackage(nameOrPath) end
 
 ---A new tree of a package's component, or nil (logged).
----@param arg1 string
----@param arg2 string
+---@param package string
+---@param component string
 ---@return UIContainer?
-function UIPackages.CreateObject(arg1, arg2) end
+function UIPackages.CreateObject(package, component) end
 
 ---A bar filled by a value between 0 and a maximum.
 ---@class UIProgressBar: UIContainer
@@ -2729,9 +2729,9 @@ function UIPackages.CreateObject(arg1, arg2) end
 UIProgressBar = {}
 
 ---UIProgressBar.New(name): a bar at 0 of 100.
----@param arg1 string?
+---@param name? string
 ---@return UIProgressBar
-function UIProgressBar.New(arg1) end
+function UIProgressBar.New(name) end
 
 ---The UI of the screen: its size in UI units, its scale, its windows.
 ---@class UIRoot
@@ -2742,17 +2742,17 @@ function UIProgressBar.New(arg1) end
 UIRoot = {}
 
 ---Sets the design resolution the UI is laid out for (both sides positive, else logged).
----@param arg1 integer
----@param arg2 integer
-function UIRoot.SetContentScaleFactor(arg1, arg2) end
+---@param width integer
+---@param height integer
+function UIRoot.SetContentScaleFactor(width, height) end
 
 ---Shows a window above the rest of the UI (its first show initialises it).
----@param arg1 UIContainer
-function UIRoot.ShowWindow(arg1) end
+---@param window UIContainer
+function UIRoot.ShowWindow(window) end
 
 ---Hides a showing window through its hide step.
----@param arg1 UIContainer
-function UIRoot.HideWindow(arg1) end
+---@param window UIContainer
+function UIRoot.HideWindow(window) end
 
 ---Where a text sits across its box.
 ---@enum UITextAlign
@@ -2772,9 +2772,9 @@ UITextAlign = {
 UITextField = {}
 
 ---UITextField.New(name): an empty text field.
----@param arg1 string?
+---@param name? string
 ---@return UITextField
-function UITextField.New(arg1) end
+function UITextField.New(name) end
 
 ---The scripts' bridge to the game-analytics SDK.
 ---@class UmengProxy: Component
@@ -2782,64 +2782,64 @@ function UITextField.New(arg1) end
 UmengProxy = {}
 
 ---Starts the SDK on the channel "db" .. platformId.
----@param arg1 string
-function UmengProxy:Init(arg1) end
+---@param platformId string
+function UmengProxy:Init(platformId) end
 
 ---The SDK's test device text.
 ---@return string
 function UmengProxy:GetDeviceId() end
 
 ---Signs a user in, with the channel id when one is given and not empty.
----@param arg1 string
----@param arg2 string?
-function UmengProxy:ProfileSignIn(arg1, arg2) end
+---@param userId string
+---@param channelId? string
+function UmengProxy:ProfileSignIn(userId, channelId) end
 
 ---Signs the user off.
 function UmengProxy:ProfileSignOff() end
 
 ---The user's level.
----@param arg1 integer
-function UmengProxy:SetUserLevel(arg1) end
+---@param level integer
+function UmengProxy:SetUserLevel(level) end
 
 ---A mission (level) begins.
----@param arg1 string
-function UmengProxy:StartMission(arg1) end
+---@param levelName string
+function UmengProxy:StartMission(levelName) end
 
 ---A mission (level) is finished.
----@param arg1 string
-function UmengProxy:FinishMission(arg1) end
+---@param levelName string
+function UmengProxy:FinishMission(levelName) end
 
 ---A bonus of bonusNum from a GA.BonusSource.
----@param arg1 integer
----@param arg2 BonusSource
-function UmengProxy:OnGetBonus(arg1, arg2) end
+---@param bonusNum integer
+---@param bonusSource BonusSource
+function UmengProxy:OnGetBonus(bonusNum, bonusSource) end
 
 ---A payment: cash, coins and a GA.PaySource.
----@param arg1 number
----@param arg2 number
----@param arg3 PaySource
-function UmengProxy:OnPay(arg1, arg2, arg3) end
+---@param cashNum number
+---@param coinsNum number
+---@param paySource PaySource
+function UmengProxy:OnPay(cashNum, coinsNum, paySource) end
 
 ---An item bought, reported as the SDK's item use: id, count, price.
----@param arg1 string
----@param arg2 integer
----@param arg3 number
-function UmengProxy:BuyItem(arg1, arg2, arg3) end
+---@param itemId string
+---@param itemCount integer
+---@param price number
+function UmengProxy:BuyItem(itemId, itemCount, price) end
 
 ---A page is shown.
----@param arg1 string
-function UmengProxy:PageBegin(arg1) end
+---@param pageName string
+function UmengProxy:PageBegin(pageName) end
 
 ---A page is left.
----@param arg1 string
-function UmengProxy:PageEnd(arg1) end
+---@param pageName string
+function UmengProxy:PageEnd(pageName) end
 
 ---An event; with alsoCustom true also sent as the game's own HTTP event.
----@param arg1 string
----@param arg2 boolean
----@overload fun(self: UmengProxy, arg1: string, arg2: string)
----@overload fun(self: UmengProxy, arg1: string, arg2: any)
-function UmengProxy:CustomEvent(arg1, arg2) end
+---@param eventName string
+---@param alsoCustom boolean
+---@overload fun(self: UmengProxy, eventName: string, label: string)
+---@overload fun(self: UmengProxy, eventName: string, desc: any)
+function UmengProxy:CustomEvent(eventName, alsoCustom) end
 
 ---The account the player logged in with.
 ---@class UserInfo: ErrorMsg
@@ -2872,39 +2872,39 @@ Vec2 = {}
 
 ---Vec2.New(): (0, 0).
 ---@return Vec2
----@overload fun(arg1: number, arg2: number): Vec2
+---@overload fun(x: number, y: number): Vec2
 function Vec2.New() end
 
 ---The dot product.
----@param arg1 Vec2
----@param arg2 Vec2
+---@param a Vec2
+---@param b Vec2
 ---@return number
-function Vec2.Dot(arg1, arg2) end
+function Vec2.Dot(a, b) end
 
 ---The distance between two points.
----@param arg1 Vec2
----@param arg2 Vec2
+---@param a Vec2
+---@param b Vec2
 ---@return number
-function Vec2.Distance(arg1, arg2) end
+function Vec2.Distance(a, b) end
 
 ---a + (b - a) * t, t clamped to 0..1.
----@param arg1 Vec2
----@param arg2 Vec2
----@param arg3 number
+---@param a Vec2
+---@param b Vec2
+---@param t number
 ---@return Vec2
-function Vec2.Lerp(arg1, arg2, arg3) end
+function Vec2.Lerp(a, b, t) end
 
 ---The angle between two directions in degrees, 0..180.
----@param arg1 Vec2
----@param arg2 Vec2
+---@param a Vec2
+---@param b Vec2
 ---@return number
-function Vec2.Angle(arg1, arg2) end
+function Vec2.Angle(a, b) end
 
 ---The numbers multiplied one by one.
----@param arg1 Vec2
----@param arg2 Vec2
+---@param a Vec2
+---@param b Vec2
 ---@return Vec2
-function Vec2.Scale(arg1, arg2) end
+function Vec2.Scale(a, b) end
 
 ---Three numbers: a position, a direction, angles in degrees or a scale.
 ---@class Vec3
@@ -2931,64 +2931,64 @@ Vec3 = {}
 
 ---Vec3.New(): (0, 0, 0).
 ---@return Vec3
----@overload fun(arg1: number, arg2: number, arg3: number): Vec3
+---@overload fun(x: number, y: number, z: number): Vec3
 function Vec3.New() end
 
 ---The dot product.
----@param arg1 Vec3
----@param arg2 Vec3
+---@param a Vec3
+---@param b Vec3
 ---@return number
-function Vec3.Dot(arg1, arg2) end
+function Vec3.Dot(a, b) end
 
 ---The cross product.
----@param arg1 Vec3
----@param arg2 Vec3
+---@param a Vec3
+---@param b Vec3
 ---@return Vec3
-function Vec3.Cross(arg1, arg2) end
+function Vec3.Cross(a, b) end
 
 ---The distance between two points.
----@param arg1 Vec3
----@param arg2 Vec3
+---@param a Vec3
+---@param b Vec3
 ---@return number
-function Vec3.Distance(arg1, arg2) end
+function Vec3.Distance(a, b) end
 
 ---a + (b - a) * t, t clamped to 0..1.
----@param arg1 Vec3
----@param arg2 Vec3
----@param arg3 number
+---@param a Vec3
+---@param b Vec3
+---@param t number
 ---@return Vec3
-function Vec3.Lerp(arg1, arg2, arg3) end
+function Vec3.Lerp(a, b, t) end
 
 ---The angle between two directions in degrees, 0..180.
----@param arg1 Vec3
----@param arg2 Vec3
+---@param a Vec3
+---@param b Vec3
 ---@return number
-function Vec3.Angle(arg1, arg2) end
+function Vec3.Angle(a, b) end
 
 ---The numbers multiplied one by one.
----@param arg1 Vec3
----@param arg2 Vec3
+---@param a Vec3
+---@param b Vec3
 ---@return Vec3
-function Vec3.Scale(arg1, arg2) end
+function Vec3.Scale(a, b) end
 
 ---The smaller number of each pair.
----@param arg1 Vec3
----@param arg2 Vec3
+---@param a Vec3
+---@param b Vec3
 ---@return Vec3
-function Vec3.Min(arg1, arg2) end
+function Vec3.Min(a, b) end
 
 ---The larger number of each pair.
----@param arg1 Vec3
----@param arg2 Vec3
+---@param a Vec3
+---@param b Vec3
 ---@return Vec3
-function Vec3.Max(arg1, arg2) end
+function Vec3.Max(a, b) end
 
 ---from moved towards to by at most step, never past it.
----@param arg1 Vec3
----@param arg2 Vec3
----@param arg3 number
+---@param from Vec3
+---@param to Vec3
+---@param step number
 ---@return Vec3
-function Vec3.MoveTowards(arg1, arg2, arg3) end
+function Vec3.MoveTowards(from, to, step) end
 
 ---Four numbers, as a material vector or a homogeneous point.
 ---@class Vec4
@@ -3009,21 +3009,21 @@ Vec4 = {}
 
 ---Vec4.New(): (0, 0, 0, 0).
 ---@return Vec4
----@overload fun(arg1: number, arg2: number, arg3: number, arg4: number): Vec4
+---@overload fun(x: number, y: number, z: number, w: number): Vec4
 function Vec4.New() end
 
 ---The dot product.
----@param arg1 Vec4
----@param arg2 Vec4
+---@param a Vec4
+---@param b Vec4
 ---@return number
-function Vec4.Dot(arg1, arg2) end
+function Vec4.Dot(a, b) end
 
 ---a + (b - a) * t, t clamped to 0..1.
----@param arg1 Vec4
----@param arg2 Vec4
----@param arg3 number
+---@param a Vec4
+---@param b Vec4
+---@param t number
 ---@return Vec4
-function Vec4.Lerp(arg1, arg2, arg3) end
+function Vec4.Lerp(a, b, t) end
 
 ---A video: its length and picture size.
 ---@class VideoClip: Object
@@ -3037,9 +3037,9 @@ VideoClip = {}
 VideoLoader = {}
 
 ---LoadVideo(url, function(success, path)): the video's file in the data directory, copied when missing.
----@param arg1 string
----@param arg2 function
-function VideoLoader:LoadVideo(arg1, arg2) end
+---@param url string
+---@param onLoadOver function
+function VideoLoader:LoadVideo(url, onLoadOver) end
 
 ---Plays a video clip (or a file by URL) into a texture or behind a camera's scene.
 ---@class VideoPlayer: Component
@@ -3069,13 +3069,13 @@ function VideoPlayer:Pause() end
 function VideoPlayer:Stop() end
 
 ---Calls a function each time the end (the loop point) is reached; returns an id for the removal.
----@param arg1 function
+---@param handler function
 ---@return integer
-function VideoPlayer:AddLoopPointReached(arg1) end
+function VideoPlayer:AddLoopPointReached(handler) end
 
 ---Removes a handler by id.
----@param arg1 integer
-function VideoPlayer:RemoveLoopPointReached(arg1) end
+---@param id integer
+function VideoPlayer:RemoveLoopPointReached(id) end
 
 ---Where a video player draws.
 ---@enum VideoRenderMode
@@ -3090,9 +3090,9 @@ VideoRenderMode = {
 WaitForRealSeconds = {}
 
 ---WaitForRealSeconds.New(seconds).
----@param arg1 number
+---@param seconds number
 ---@return WaitForRealSeconds
-function WaitForRealSeconds.New(arg1) end
+function WaitForRealSeconds.New(seconds) end
 
 ---Yielded by a routine: resume after that many seconds of game time.
 ---@class WaitForSeconds
@@ -3100,18 +3100,18 @@ function WaitForRealSeconds.New(arg1) end
 WaitForSeconds = {}
 
 ---WaitForSeconds.New(seconds).
----@param arg1 number
+---@param seconds number
 ---@return WaitForSeconds
-function WaitForSeconds.New(arg1) end
+function WaitForSeconds.New(seconds) end
 
 ---Yielded by a routine: resume once the function returns true (asked once a frame).
 ---@class WaitUntil
 WaitUntil = {}
 
 ---WaitUntil.New(function).
----@param arg1 function
+---@param condition function
 ---@return WaitUntil
-function WaitUntil.New(arg1) end
+function WaitUntil.New(condition) end
 
 ---One GET or PUT: start it, then poll isDone (or yield it in a routine).
 ---@class WebRequest: Object
@@ -3133,28 +3133,28 @@ function WaitUntil.New(arg1) end
 WebRequest = {}
 
 ---A GET of an http(s) URL or a local read, not started yet.
----@param arg1 string
+---@param url string
 ---@return WebRequest
-function WebRequest.Get(arg1) end
+function WebRequest.Get(url) end
 
 ---A PUT of a text body, not started yet.
----@param arg1 string
----@param arg2 string
+---@param url string
+---@param body string
 ---@return WebRequest
-function WebRequest.Put(arg1, arg2) end
+function WebRequest.Put(url, body) end
 
 ---Adds a header before the start; a bad name or a line break in either is an error.
----@param arg1 string
----@param arg2 string
-function WebRequest:SetRequestHeader(arg1, arg2) end
+---@param name string
+---@param value string
+function WebRequest:SetRequestHeader(name, value) end
 
 ---Streams the body of a successful answer into the handler's file instead of memory; before the start.
----@param arg1 FileDownloadHandler
-function WebRequest:SetDownloadHandler(arg1) end
+---@param handler FileDownloadHandler
+function WebRequest:SetDownloadHandler(handler) end
 
 ---Computes the MD5 of the body as it arrives (read md5 once done); before the start.
----@param arg1 boolean
-function WebRequest:SetComputeMd5(arg1) end
+---@param on boolean
+function WebRequest:SetComputeMd5(on) end
 
 ---Starts it and returns it, so a routine can yield it; a second start is an error.
 ---@return WebRequest

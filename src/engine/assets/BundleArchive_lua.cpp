@@ -39,16 +39,18 @@ void publishBundleArchives(lua::Publisher& lua) {
                       checkConfinedArchivePath(path, "BundleArchive.LoadFromFile");
                       return result(BundleArchive::loadFromFile(path));
                     },
-                    "Opens an archive file (or \"ARCHIVE!ENTRY\", or a jar:file:// address): the archive, or nil and the reason.")
+                    "Opens an archive file (or \"ARCHIVE!ENTRY\", or a jar:file:// address): the archive, or nil and the reason.",
+                    {"path"})
       .staticMethod("LoadFromMemory", [](std::vector<std::uint8_t> bytes, std::optional<std::string> source) {
                       return result(BundleArchive::loadFromMemory(std::move(bytes), source.value_or("memory")));
                     },
-                    "Opens an archive from bytes (a downloaded body): the archive, or nil and the reason.")
+                    "Opens an archive from bytes (a downloaded body): the archive, or nil and the reason.",
+                    {"bytes", "source?"})
       .staticMethod("LoadFromFileAsync", [](const std::string& path) {
                       checkConfinedArchivePath(path, "BundleArchive.LoadFromFileAsync");
                       return lua::Owned<BundleLoadOperation>{BundleArchive::loadFromFileAsync(path)};
                     },
-                    "Opens an archive file on a worker; the operation is done in a later frame.")
+                    "Opens an archive file on a worker; the operation is done in a later frame.", {"path"})
       .staticMethod("GetAllLoaded", [] {
                       std::vector<Handle<BundleArchive>> out;
                       for (auto& a : BundleArchive::getAllLoaded()) out.emplace_back(a);
@@ -61,14 +63,15 @@ void publishBundleArchives(lua::Publisher& lua) {
       .method("GetAllAssetNames", [](const BundleArchive& a) { return a.getAllAssetNames(); },
               "Its asset names in archive order; the first is its main asset.")
       .method("Contains", [](const BundleArchive& a, const std::string& name) { return a.contains(name); },
-              "Whether it holds an asset of that name.")
+              "Whether it holds an asset of that name.", {"name"})
       .method("LoadAsset",
               [](BundleArchive& a, const std::string& name, std::optional<std::string> type) {
                 return lua::Owned<Object>{type ? a.loadAsset(name, *type) : a.loadAsset(name)};
               },
-              "LoadAsset(name, typeName): the asset as its kind (\"Texture\", \"Sprite\", \"TextAsset\", ...), or nil.")
+              "LoadAsset(name, typeName): the asset as its kind (\"Texture\", \"Sprite\", \"TextAsset\", ...), or nil.",
+              {"name", "type?"})
       .method("Unload", [](BundleArchive& a, bool unloadAllLoadedObjects) { a.unload(unloadAllLoadedObjects); },
-              "Frees the archive; with true the objects loaded from it are destroyed too.");
+              "Frees the archive; with true the objects loaded from it are destroyed too.", {"unloadAllLoadedObjects"});
 }
 
 }  // namespace engine

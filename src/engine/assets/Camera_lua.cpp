@@ -23,7 +23,7 @@ void publishCameras(lua::Publisher& lua) {
                 [](Camera& c, float f) { c.setClipPlanes(c.nearClipPlane(), f); }, "The farthest distance it sees.")
       .property("aspect", [](const Camera& c) { return c.aspect(); }, "Screen width divided by height.")
       .method("ViewportToWorldPoint", [](const Camera& c, Vec3 v) { return c.viewportToWorldPoint(v); },
-              "A viewport point (x, y 0..1 from the bottom left, z the distance) in world space.");
+              "A viewport point (x, y 0..1 from the bottom left, z the distance) in world space.", {"point"});
 }
 
 }  // namespace engine

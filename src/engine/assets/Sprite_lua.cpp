@@ -18,7 +18,8 @@ void publishSprites(lua::Publisher& lua) {
                       return lua::Owned<Sprite>{
                           Sprite::create(std::move(texture), rect, pivot.value_or(Vec2{0.5f, 0.5f}), ppu.value_or(100.0f))};
                     },
-                    "Create(texture, rect, pivot, pixelsPerUnit): rect in pixels; pivot (0.5, 0.5) and 100 when left out.")
+                    "Create(texture, rect, pivot, pixelsPerUnit): rect in pixels; pivot (0.5, 0.5) and 100 when left out.",
+                    {"texture", "rect", "pivot?", "pixelsPerUnit?"})
       .property("texture", [](const Sprite& s) { return s.texture(); }, "The texture it shows part of.")
       .property("rect", [](const Sprite& s) { return s.rect(); }, "Its rectangle in pixels of the texture.")
       .property("pivot", [](const Sprite& s) { return s.pivot(); }, "Its pivot relative to the rectangle (0..1).")

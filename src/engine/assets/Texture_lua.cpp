@@ -20,7 +20,7 @@ void publishTextures(lua::Publisher& lua) {
                  if (width < 0 || height < 0) throw ArgumentError("Texture.New: a size below 0");
                  return lua::Owned<Texture>{std::make_shared<Texture>(width, height)};
                },
-               "Texture.New(width, height): an empty picture of that size.")
+               "Texture.New(width, height): an empty picture of that size.", {"width", "height"})
       .property("width", [](const Texture& t) { return t.width(); }, "Width in pixels.")
       .property("height", [](const Texture& t) { return t.height(); }, "Height in pixels.")
       .property("isDecoded", [](const Texture& t) { return !t.pixels().empty(); }, "Whether it holds its pixels.");
@@ -30,7 +30,7 @@ void publishTextures(lua::Publisher& lua) {
                  if (width < 0 || height < 0) throw ArgumentError("RenderTexture.New: a size below 0");
                  return lua::Owned<RenderTexture>{std::make_shared<RenderTexture>(width, height, depth)};
                },
-               "RenderTexture.New(width, height, depth).")
+               "RenderTexture.New(width, height, depth).", {"width", "height", "depth"})
       .property("depth", [](const RenderTexture& t) { return t.depth(); }, "Bits of its depth buffer.");
 
   lua.publish<ImageConversion>("ImageConversion", "Image files to textures and textures to PNG files.")
@@ -40,14 +40,14 @@ void publishTextures(lua::Publisher& lua) {
                       if (!t) throw ArgumentError("ImageConversion.LoadImage: " + error);
                       return lua::Owned<Texture>{std::move(t)};
                     },
-                    "The texture of PNG or JPEG bytes; an error when they are no image.")
+                    "The texture of PNG or JPEG bytes; an error when they are no image.", {"bytes", "name?"})
       .staticMethod("EncodeToPNG", [](const Texture& t) {
                       std::string error;
                       auto bytes = ImageConversion::encodeToPng(t, &error);
                       if (bytes.empty()) throw ArgumentError("ImageConversion.EncodeToPNG: " + error);
                       return bytes;
                     },
-                    "The PNG file of a decoded texture's pixels (a byte string).");
+                    "The PNG file of a decoded texture's pixels (a byte string).", {"texture"});
 }
 
 }  // namespace engine

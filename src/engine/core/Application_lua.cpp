@@ -38,9 +38,9 @@ void publishApplication(lua::Publisher& lua) {
       .staticProperty("internetReachability", [] { return app().internetReachability(); },
                       "How the internet is reached now (NetworkReachability).")
       .staticMethod("OpenURL", [](const std::string& url) { app().openURL(url); },
-                    "Opens a URL in the platform's browser (logged; the desktop opens it only when allowed).")
+                    "Opens a URL in the platform's browser (logged; the desktop opens it only when allowed).", {"url"})
       .staticMethod("Quit", [](std::optional<int> code) { app().quit(code.value_or(0)); },
-                    "Ends the application after this frame, with an exit code (0 when none).");
+                    "Ends the application after this frame, with an exit code (0 when none).", {"code?"});
 }
 
 }  // namespace engine

@@ -25,11 +25,13 @@ void publishJson(lua::Publisher& lua) {
                       if (!doc) throw ArgumentError("Json.Decode: " + error);
                       return lua::jsonToLua(env, *doc);
                     },
-                    "The value of a JSON text (objects and arrays as tables); an error names the byte where it breaks.")
+                    "The value of a JSON text (objects and arrays as tables); an error names the byte where it breaks.",
+                    {"text"})
       .staticMethod("Encode", [](const lua::LuaRef& value, std::optional<bool> pretty) {
                       return lua::luaToJson(value).dump(pretty.value_or(false) ? 2 : -1);
                     },
-                    "The JSON text of a value (compact, or indented by 2 with pretty true); an error names what cannot be written.")
+                    "The JSON text of a value (compact, or indented by 2 with pretty true); an error names what cannot be written.",
+                    {"value", "pretty?"})
       .staticProperty("null", [&env] { return lua::jsonNull(env); }, "The value JSON null reads as, and writes as null.");
 }
 

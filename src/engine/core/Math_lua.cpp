@@ -48,7 +48,7 @@ bool sameValue(const V& a, const lua::LuaRef& b) {
 void publishMath(lua::Publisher& lua) {
   lua.publish<Vec2>("Vec2", "Two numbers: a point, a direction or a size in 2D.")
       .factory([] { return Vec2{}; }, "Vec2.New(): (0, 0).")
-      .factory([](float x, float y) { return Vec2{x, y}; }, "Vec2.New(x, y).")
+      .factory([](float x, float y) { return Vec2{x, y}; }, "Vec2.New(x, y).", {"x", "y"})
       .field("x", &Vec2::x, "The first number.")
       .field("y", &Vec2::y, "The second number.")
       .property("magnitude", [](const Vec2& v) { return length(v); }, "Its length.")
@@ -58,11 +58,15 @@ void publishMath(lua::Publisher& lua) {
       .staticProperty("one", [] { return Vec2{1, 1}; }, "(1, 1).")
       .staticProperty("up", [] { return Vec2{0, 1}; }, "(0, 1).")
       .staticProperty("right", [] { return Vec2{1, 0}; }, "(1, 0).")
-      .staticMethod("Dot", [](Vec2 a, Vec2 b) { return dot(a, b); }, "The dot product.")
-      .staticMethod("Distance", [](Vec2 a, Vec2 b) { return distance(a, b); }, "The distance between two points.")
-      .staticMethod("Lerp", [](Vec2 a, Vec2 b, float t) { return lerp(a, b, t); }, "a + (b - a) * t, t clamped to 0..1.")
-      .staticMethod("Angle", [](Vec2 a, Vec2 b) { return angle(a, b); }, "The angle between two directions in degrees, 0..180.")
-      .staticMethod("Scale", [](Vec2 a, Vec2 b) { return scale(a, b); }, "The numbers multiplied one by one.")
+      .staticMethod("Dot", [](Vec2 a, Vec2 b) { return dot(a, b); }, "The dot product.", {"a", "b"})
+      .staticMethod("Distance", [](Vec2 a, Vec2 b) { return distance(a, b); }, "The distance between two points.",
+                    {"a", "b"})
+      .staticMethod("Lerp", [](Vec2 a, Vec2 b, float t) { return lerp(a, b, t); }, "a + (b - a) * t, t clamped to 0..1.",
+                    {"a", "b", "t"})
+      .staticMethod("Angle", [](Vec2 a, Vec2 b) { return angle(a, b); }, "The angle between two directions in degrees, 0..180.",
+                    {"a", "b"})
+      .staticMethod("Scale", [](Vec2 a, Vec2 b) { return scale(a, b); }, "The numbers multiplied one by one.",
+                    {"a", "b"})
       .metamethod("__add", [](Vec2 a, Vec2 b) { return a + b; }, "a + b.")
       .metamethod("__sub", [](Vec2 a, Vec2 b) { return a - b; }, "a - b.")
       .metamethod("__mul", [](Vec2 a, float s) { return a * s; }, "v * number.")
@@ -74,7 +78,7 @@ void publishMath(lua::Publisher& lua) {
 
   lua.publish<Vec3>("Vec3", "Three numbers: a position, a direction, angles in degrees or a scale.")
       .factory([] { return Vec3{}; }, "Vec3.New(): (0, 0, 0).")
-      .factory([](float x, float y, float z) { return Vec3{x, y, z}; }, "Vec3.New(x, y, z).")
+      .factory([](float x, float y, float z) { return Vec3{x, y, z}; }, "Vec3.New(x, y, z).", {"x", "y", "z"})
       .field("x", &Vec3::x, "The first number.")
       .field("y", &Vec3::y, "The second number.")
       .field("z", &Vec3::z, "The third number.")
@@ -89,16 +93,20 @@ void publishMath(lua::Publisher& lua) {
       .staticProperty("right", [] { return Vec3{1, 0, 0}; }, "(1, 0, 0).")
       .staticProperty("forward", [] { return Vec3{0, 0, 1}; }, "(0, 0, 1): where cameras look.")
       .staticProperty("back", [] { return Vec3{0, 0, -1}; }, "(0, 0, -1).")
-      .staticMethod("Dot", [](Vec3 a, Vec3 b) { return dot(a, b); }, "The dot product.")
-      .staticMethod("Cross", [](Vec3 a, Vec3 b) { return cross(a, b); }, "The cross product.")
-      .staticMethod("Distance", [](Vec3 a, Vec3 b) { return distance(a, b); }, "The distance between two points.")
-      .staticMethod("Lerp", [](Vec3 a, Vec3 b, float t) { return lerp(a, b, t); }, "a + (b - a) * t, t clamped to 0..1.")
-      .staticMethod("Angle", [](Vec3 a, Vec3 b) { return angle(a, b); }, "The angle between two directions in degrees, 0..180.")
-      .staticMethod("Scale", [](Vec3 a, Vec3 b) { return scale(a, b); }, "The numbers multiplied one by one.")
-      .staticMethod("Min", [](Vec3 a, Vec3 b) { return minOf(a, b); }, "The smaller number of each pair.")
-      .staticMethod("Max", [](Vec3 a, Vec3 b) { return maxOf(a, b); }, "The larger number of each pair.")
+      .staticMethod("Dot", [](Vec3 a, Vec3 b) { return dot(a, b); }, "The dot product.", {"a", "b"})
+      .staticMethod("Cross", [](Vec3 a, Vec3 b) { return cross(a, b); }, "The cross product.", {"a", "b"})
+      .staticMethod("Distance", [](Vec3 a, Vec3 b) { return distance(a, b); }, "The distance between two points.",
+                    {"a", "b"})
+      .staticMethod("Lerp", [](Vec3 a, Vec3 b, float t) { return lerp(a, b, t); }, "a + (b - a) * t, t clamped to 0..1.",
+                    {"a", "b", "t"})
+      .staticMethod("Angle", [](Vec3 a, Vec3 b) { return angle(a, b); }, "The angle between two directions in degrees, 0..180.",
+                    {"a", "b"})
+      .staticMethod("Scale", [](Vec3 a, Vec3 b) { return scale(a, b); }, "The numbers multiplied one by one.",
+                    {"a", "b"})
+      .staticMethod("Min", [](Vec3 a, Vec3 b) { return minOf(a, b); }, "The smaller number of each pair.", {"a", "b"})
+      .staticMethod("Max", [](Vec3 a, Vec3 b) { return maxOf(a, b); }, "The larger number of each pair.", {"a", "b"})
       .staticMethod("MoveTowards", [](Vec3 from, Vec3 to, float step) { return moveTowards(from, to, step); },
-                    "from moved towards to by at most step, never past it.")
+                    "from moved towards to by at most step, never past it.", {"from", "to", "step"})
       .metamethod("__add", [](Vec3 a, Vec3 b) { return a + b; }, "a + b.")
       .metamethod("__sub", [](Vec3 a, Vec3 b) { return a - b; }, "a - b.")
       .metamethod("__mul", [](Vec3 a, float s) { return a * s; }, "v * number.")
@@ -110,7 +118,8 @@ void publishMath(lua::Publisher& lua) {
 
   lua.publish<Vec4>("Vec4", "Four numbers, as a material vector or a homogeneous point.")
       .factory([] { return Vec4{}; }, "Vec4.New(): (0, 0, 0, 0).")
-      .factory([](float x, float y, float z, float w) { return Vec4{x, y, z, w}; }, "Vec4.New(x, y, z, w).")
+      .factory([](float x, float y, float z, float w) { return Vec4{x, y, z, w}; }, "Vec4.New(x, y, z, w).",
+               {"x", "y", "z", "w"})
       .field("x", &Vec4::x, "The first number.")
       .field("y", &Vec4::y, "The second number.")
       .field("z", &Vec4::z, "The third number.")
@@ -119,8 +128,9 @@ void publishMath(lua::Publisher& lua) {
       .property("normalized", [](const Vec4& v) { return normalized(v); }, "The same direction with length 1 (zero stays zero).")
       .staticProperty("zero", [] { return Vec4{}; }, "(0, 0, 0, 0), a new value each time.")
       .staticProperty("one", [] { return Vec4{1, 1, 1, 1}; }, "(1, 1, 1, 1).")
-      .staticMethod("Dot", [](Vec4 a, Vec4 b) { return dot(a, b); }, "The dot product.")
-      .staticMethod("Lerp", [](Vec4 a, Vec4 b, float t) { return lerp(a, b, t); }, "a + (b - a) * t, t clamped to 0..1.")
+      .staticMethod("Dot", [](Vec4 a, Vec4 b) { return dot(a, b); }, "The dot product.", {"a", "b"})
+      .staticMethod("Lerp", [](Vec4 a, Vec4 b, float t) { return lerp(a, b, t); }, "a + (b - a) * t, t clamped to 0..1.",
+                    {"a", "b", "t"})
       .metamethod("__add", [](Vec4 a, Vec4 b) { return a + b; }, "a + b.")
       .metamethod("__sub", [](Vec4 a, Vec4 b) { return a - b; }, "a - b.")
       .metamethod("__mul", [](Vec4 a, float s) { return a * s; }, "v * number.")
@@ -132,7 +142,8 @@ void publishMath(lua::Publisher& lua) {
 
   lua.publish<Quaternion>("Quaternion", "A rotation as a unit quaternion (x, y, z, w).")
       .factory([] { return Quaternion::identity(); }, "Quaternion.New(): no rotation.")
-      .factory([](float x, float y, float z, float w) { return Quaternion{x, y, z, w}; }, "Quaternion.New(x, y, z, w).")
+      .factory([](float x, float y, float z, float w) { return Quaternion{x, y, z, w}; }, "Quaternion.New(x, y, z, w).",
+               {"x", "y", "z", "w"})
       .field("x", &Quaternion::x, "The x part.")
       .field("y", &Quaternion::y, "The y part.")
       .field("z", &Quaternion::z, "The z part.")
@@ -143,16 +154,18 @@ void publishMath(lua::Publisher& lua) {
       .property("normalized", [](const Quaternion& q) { return normalized(q); }, "The rotation with length 1.")
       .staticProperty("identity", [] { return Quaternion::identity(); }, "No rotation, a new value each time.")
       .staticMethod("Euler", [](float x, float y, float z) { return Quaternion::euler({x, y, z}); },
-                    "The rotation by Euler angles in degrees, applied z, then x, then y.")
-      .staticMethod("Euler", [](Vec3 e) { return Quaternion::euler(e); }, "The same from a Vec3 of angles.")
+                    "The rotation by Euler angles in degrees, applied z, then x, then y.", {"x", "y", "z"})
+      .staticMethod("Euler", [](Vec3 e) { return Quaternion::euler(e); }, "The same from a Vec3 of angles.", {"euler"})
       .staticMethod("AngleAxis", [](float degrees, Vec3 axis) { return angleAxis(degrees, axis); },
-                    "The rotation by degrees about an axis (none for a zero axis).")
-      .staticMethod("Inverse", [](const Quaternion& q) { return inverse(q); }, "The rotation that undoes q.")
-      .staticMethod("Dot", [](const Quaternion& a, const Quaternion& b) { return dot(a, b); }, "The dot product.")
+                    "The rotation by degrees about an axis (none for a zero axis).", {"degrees", "axis"})
+      .staticMethod("Inverse", [](const Quaternion& q) { return inverse(q); }, "The rotation that undoes q.",
+                    {"rotation"})
+      .staticMethod("Dot", [](const Quaternion& a, const Quaternion& b) { return dot(a, b); }, "The dot product.",
+                    {"a", "b"})
       .staticMethod("Angle", [](const Quaternion& a, const Quaternion& b) { return angle(a, b); },
-                    "The angle between two rotations in degrees, 0..180.")
+                    "The angle between two rotations in degrees, 0..180.", {"a", "b"})
       .staticMethod("Slerp", [](const Quaternion& a, const Quaternion& b, float t) { return slerp(a, b, t); },
-                    "The rotation t of the way from a to b along the shortest arc, t clamped to 0..1.")
+                    "The rotation t of the way from a to b along the shortest arc, t clamped to 0..1.", {"a", "b", "t"})
       .metamethod("__mul", [](const Quaternion& a, const Quaternion& b) { return a * b; },
                   "a * b: the rotation b, then a.")
       .metamethod("__mul", [](const Quaternion& q, Vec3 v) { return rotate(q, v); }, "q * v: v turned by q.")
@@ -162,8 +175,10 @@ void publishMath(lua::Publisher& lua) {
 
   lua.publish<Color>("Color", "A colour: red, green, blue and alpha, each 0..1.")
       .factory([] { return Color{}; }, "Color.New(): opaque white.")
-      .factory([](float r, float g, float b) { return Color{r, g, b, 1}; }, "Color.New(r, g, b): opaque.")
-      .factory([](float r, float g, float b, float a) { return Color{r, g, b, a}; }, "Color.New(r, g, b, a).")
+      .factory([](float r, float g, float b) { return Color{r, g, b, 1}; }, "Color.New(r, g, b): opaque.",
+               {"r", "g", "b"})
+      .factory([](float r, float g, float b, float a) { return Color{r, g, b, a}; }, "Color.New(r, g, b, a).",
+               {"r", "g", "b", "a"})
       .field("r", &Color::r, "Red.")
       .field("g", &Color::g, "Green.")
       .field("b", &Color::b, "Blue.")
@@ -177,7 +192,7 @@ void publishMath(lua::Publisher& lua) {
       .staticProperty("gray", [] { return Color{0.5f, 0.5f, 0.5f, 1}; }, "(0.5, 0.5, 0.5, 1).")
       .staticProperty("clear", [] { return Color{0, 0, 0, 0}; }, "(0, 0, 0, 0).")
       .staticMethod("Lerp", [](const Color& a, const Color& b, float t) { return lerp(a, b, t); },
-                    "a + (b - a) * t, t clamped to 0..1.")
+                    "a + (b - a) * t, t clamped to 0..1.", {"a", "b", "t"})
       .metamethod("__add", [](const Color& a, const Color& b) { return a + b; }, "a + b, part by part.")
       .metamethod("__sub", [](const Color& a, const Color& b) { return a - b; }, "a - b, part by part.")
       .metamethod("__mul", [](const Color& a, const Color& b) { return a * b; }, "a * b, part by part.")
@@ -189,7 +204,8 @@ void publishMath(lua::Publisher& lua) {
 
   lua.publish<Rect>("Rect", "A rectangle from its lower left corner (x, y) with a width and a height.")
       .factory([] { return Rect{}; }, "Rect.New(): all 0.")
-      .factory([](float x, float y, float w, float h) { return Rect{x, y, w, h}; }, "Rect.New(x, y, width, height).")
+      .factory([](float x, float y, float w, float h) { return Rect{x, y, w, h}; }, "Rect.New(x, y, width, height).",
+               {"x", "y", "w", "h"})
       .field("x", &Rect::x, "Left.")
       .field("y", &Rect::y, "Bottom.")
       .field("width", &Rect::width, "Width.")
@@ -200,30 +216,36 @@ void publishMath(lua::Publisher& lua) {
       .property("yMax", [](const Rect& r) { return r.y + r.height; }, "Top edge.")
       .property("center", [](const Rect& r) { return center(r); }, "The middle point.")
       .property("size", [](const Rect& r) { return Vec2{r.width, r.height}; }, "Width and height.")
-      .method("Contains", [](const Rect& r, Vec2 p) { return contains(r, p); }, "Whether a point lies inside or on the edge.")
-      .method("Overlaps", [](const Rect& a, const Rect& b) { return overlaps(a, b); }, "Whether two rectangles share an area.")
+      .method("Contains", [](const Rect& r, Vec2 p) { return contains(r, p); }, "Whether a point lies inside or on the edge.",
+              {"point"})
+      .method("Overlaps", [](const Rect& a, const Rect& b) { return overlaps(a, b); }, "Whether two rectangles share an area.",
+              {"other"})
       .metamethod("__eq", [](const Rect& a, const lua::LuaRef& b) { return sameValue(a, b); }, "Equal numbers.")
       .metamethod("__tostring", [](const Rect& r) { return format({r.x, r.y, r.width, r.height}); },
                   "\"(x, y, width, height)\" with two decimals.");
 
   lua.publish<Bounds>("Bounds", "An axis-aligned box: its centre and its half size (extents).")
       .factory([] { return Bounds{}; }, "Bounds.New(): an empty box at the origin.")
-      .factory([](Vec3 center, Vec3 size) { return Bounds{center, size * 0.5f}; }, "Bounds.New(center, size).")
+      .factory([](Vec3 center, Vec3 size) { return Bounds{center, size * 0.5f}; }, "Bounds.New(center, size).",
+               {"center", "size"})
       .field("center", &Bounds::center, "The middle point.")
       .field("extents", &Bounds::extents, "Half the size.")
       .property("size", [](const Bounds& b) { return b.size(); }, [](Bounds& b, Vec3 s) { b.extents = s * 0.5f; },
                 "The whole size.")
       .property("min", [](const Bounds& b) { return b.min(); }, "The corner with the smallest numbers.")
       .property("max", [](const Bounds& b) { return b.max(); }, "The corner with the largest numbers.")
-      .method("Contains", [](const Bounds& b, Vec3 p) { return contains(b, p); }, "Whether a point lies inside or on the box.")
-      .method("Intersects", [](const Bounds& a, const Bounds& b) { return intersects(a, b); }, "Whether two boxes touch or overlap.")
-      .method("Encapsulate", [](Bounds& b, Vec3 p) { b = encapsulate(b, p); }, "Grows the box to hold a point.")
+      .method("Contains", [](const Bounds& b, Vec3 p) { return contains(b, p); }, "Whether a point lies inside or on the box.",
+              {"point"})
+      .method("Intersects", [](const Bounds& a, const Bounds& b) { return intersects(a, b); }, "Whether two boxes touch or overlap.",
+              {"other"})
+      .method("Encapsulate", [](Bounds& b, Vec3 p) { b = encapsulate(b, p); }, "Grows the box to hold a point.",
+              {"point"})
       .method("IntersectRay", [](const Bounds& b, const Ray& r) -> std::optional<float> {
                 const float d = intersectRay(b, r);
                 if (d < 0) return std::nullopt;
                 return d;
               },
-              "The distance along the ray to where it enters the box (0 inside), or nil when it misses.")
+              "The distance along the ray to where it enters the box (0 inside), or nil when it misses.", {"ray"})
       .metamethod("__tostring", [](const Bounds& b) {
                     return "center " + format({b.center.x, b.center.y, b.center.z}) + ", extents " +
                            format({b.extents.x, b.extents.y, b.extents.z});
@@ -233,11 +255,12 @@ void publishMath(lua::Publisher& lua) {
   lua.publish<Ray>("Ray", "A half line: an origin and a direction of length 1.")
       .factory([] { return Ray{}; }, "Ray.New(): from the origin along +z.")
       .factory([](Vec3 origin, Vec3 direction) { return Ray(origin, direction); },
-               "Ray.New(origin, direction); the direction is normalised.")
+               "Ray.New(origin, direction); the direction is normalised.", {"origin", "direction"})
       .field("origin", &Ray::origin, "Where it starts.")
       .property("direction", [](const Ray& r) { return r.direction; }, [](Ray& r, Vec3 d) { r.direction = normalized(d); },
                 "Where it goes, length 1 (normalised when set).")
-      .method("GetPoint", [](const Ray& r, float distance) { return r.getPoint(distance); }, "The point at a distance along it.")
+      .method("GetPoint", [](const Ray& r, float distance) { return r.getPoint(distance); }, "The point at a distance along it.",
+              {"distance"})
       .metamethod("__tostring", [](const Ray& r) {
                     return "origin " + format({r.origin.x, r.origin.y, r.origin.z}) + ", direction " +
                            format({r.direction.x, r.direction.y, r.direction.z});

@@ -76,24 +76,25 @@ void publishSceneObjects(lua::Publisher& lua) {
       .staticMethod("Destroy", [](Object* o) {
                       if (o) engine::destroy(o);
                     },
-                    "Destroys an object (a scene object with its components and children) at the end of the frame; nil or destroyed: nothing.");
+                    "Destroys an object (a scene object with its components and children) at the end of the frame; nil or destroyed: nothing.",
+                    {"object"});
 
   lua.publish<SceneObject>("SceneObject", "An object in the scene: a hierarchy, a placement and components.")
       .base<Object>()
       .factory([](const std::string& name) { return SceneObject::create(name); },
-               "SceneObject.New(name): a new active root object.")
+               "SceneObject.New(name): a new active root object.", {"name"})
       .staticMethod("Find", [](const std::string& path) -> SceneObject* {
                       const auto slash = path.find('/');
                       SceneObject* root = Engine::current().find(path.substr(0, slash));
                       if (!root || slash == std::string::npos) return root;
                       return root->findPath(path.substr(slash + 1));
                     },
-                    "An active root object by name, or by \"root/child/...\" path; nil when there is none.")
+                    "An active root object by name, or by \"root/child/...\" path; nil when there is none.", {"path"})
       .property("activeSelf", [](const SceneObject& o) { return o.activeSelf(); }, "Its own active flag.")
       .property("activeInHierarchy", [](const SceneObject& o) { return o.activeInHierarchy(); },
                 "Active itself and every parent active.")
       .method("SetActive", [](SceneObject& o, bool active) { o.setActive(active); },
-              "Activates or deactivates it (components get their enable and disable calls).")
+              "Activates or deactivates it (components get their enable and disable calls).", {"active"})
       .property("layer", [](const SceneObject& o) { return o.layer(); }, [](SceneObject& o, int l) { o.setLayer(l); },
                 "Its layer number.")
       .property("transform", [](SceneObject& o) -> Transform& { return o.transform(); },
@@ -108,10 +109,10 @@ void publishSceneObjects(lua::Publisher& lua) {
       .property("parent", [](const SceneObject& o) { return o.parent(); },
                 [](SceneObject& o, SceneObject* p) { o.setParent(p); }, "Its parent, or nil for a root object.")
       .method("SetParent", [](SceneObject& o, SceneObject* p) { o.setParent(p); },
-              "Moves it under another object (nil: to the root); never under its own descendant.")
+              "Moves it under another object (nil: to the root); never under its own descendant.", {"parent"})
       .property("childCount", [](const SceneObject& o) { return static_cast<int>(o.children().size()); },
                 "How many children it has.")
-      .method("GetChild", &childAt, "The child at an index from 1 to childCount; an error outside.")
+      .method("GetChild", &childAt, "The child at an index from 1 to childCount; an error outside.", {"index"})
       .property("children", [](const SceneObject& o) {
                   std::vector<Handle<SceneObject>> out;
                   for (const auto& c : o.children()) out.emplace_back(c);
@@ -119,15 +120,16 @@ void publishSceneObjects(lua::Publisher& lua) {
                 },
                 "Its children, as a list made now.")
       .method("FindChild", [](const SceneObject& o, const std::string& name) { return o.findChild(name); },
-              "A direct child by name, or nil.")
+              "A direct child by name, or nil.", {"name"})
       .method("Find", [](const SceneObject& o, const std::string& path) { return o.findPath(path); },
-              "The object at a \"child/grandchild/...\" path below it, or nil.")
-      .method("AddComponent", &addNamed, "Adds a component of a published kind by type name and returns it.")
+              "The object at a \"child/grandchild/...\" path below it, or nil.", {"path"})
+      .method("AddComponent", &addNamed, "Adds a component of a published kind by type name and returns it.",
+              {"type"})
       .method("GetComponent", [](const SceneObject& o, const std::string& type) { return componentNamed(o, type); },
-              "Its first live component of that type name, or nil.")
+              "Its first live component of that type name, or nil.", {"type"})
       .method("GetComponentInChildren",
               [](const SceneObject& o, const std::string& type) { return componentInChildren(o, type); },
-              "The first live component of that type name on it or below it, or nil.")
+              "The first live component of that type name on it or below it, or nil.", {"type"})
       .property("components", [](const SceneObject& o) {
                   std::vector<Handle<Component>> out;
                   for (const auto& c : o.components())
@@ -158,18 +160,18 @@ void publishSceneObjects(lua::Publisher& lua) {
       .method("GetComponent", [](const Component& c, const std::string& type) {
                 return c.sceneObject() ? componentNamed(*c.sceneObject(), type) : nullptr;
               },
-              "The first live component of that type name on its object, or nil.")
+              "The first live component of that type name on its object, or nil.", {"type"})
       .method("StartRoutine", [](Component& c, lua::LuaFunction body) { return c.startRoutine(lua::luaRoutine(std::move(body))); },
-              "Runs a function as a routine on this component (see WaitForSeconds); returns its id.")
-      .method("StopRoutine", [](Component& c, RoutineId id) { c.stopRoutine(id); }, "Ends a routine by id.")
+              "Runs a function as a routine on this component (see WaitForSeconds); returns its id.", {"body"})
+      .method("StopRoutine", [](Component& c, RoutineId id) { c.stopRoutine(id); }, "Ends a routine by id.", {"id"})
       .method("StopAllRoutines", [](Component& c) { c.stopAllRoutines(); }, "Ends every routine of this component.")
       .method("Invoke", [](Component& c, std::function<void()> call, double delay) { c.invoke(std::move(call), delay); },
-              "Calls a function once after some seconds of game time (while the component lives).")
+              "Calls a function once after some seconds of game time (while the component lives).", {"call", "delay"})
       .method("InvokeRepeating",
               [](Component& c, std::function<void()> call, double delay, double interval) {
                 c.invokeRepeating(std::move(call), delay, interval);
               },
-              "Calls a function after a delay, then every interval seconds.")
+              "Calls a function after a delay, then every interval seconds.", {"call", "delay", "interval"})
       .method("CancelInvokes", [](Component& c) { c.cancelInvokes(); }, "Cancels its timed calls.");
 }
 

@@ -17,7 +17,8 @@ void publishTimer(lua::Publisher& lua) {
                       return Timer::registerTimer(duration, std::move(onComplete), std::move(onUpdate), isLooped,
                                                   useRealTime, owner);
                     },
-                    "Register(duration, onComplete, onUpdate, isLooped, useRealTime, owner): a running timer; the later arguments may be left out.")
+                    "Register(duration, onComplete, onUpdate, isLooped, useRealTime, owner): a running timer; the later arguments may be left out.",
+                    {"duration", "onComplete", "onUpdate?", "isLooped?", "useRealTime?", "owner?"})
       .method("Cancel", &Timer::cancel, "Stops it for good.")
       .method("Pause", &Timer::pause, "Stops counting.")
       .method("Resume", &Timer::resume, "Counts again.")

@@ -7,10 +7,12 @@
 // as closures whose upvalue is their slot, fields and properties as slots read by the
 // metatable's __index), so a call does no string work of its own.
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "engine/core/RecordFields.h"
 #include "engine/lua/Glue.h"
@@ -21,7 +23,8 @@ namespace detail {
 // Registry plumbing, in Glue.cpp.
 // The type-independent halves of the builder's calls; they own `slot` from the call on.
 void addCallSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, Slot::Kind kind, bool isStatic,
-                 PublishedMember::Kind listed, std::string_view doc, lua_CFunction entry);
+                 PublishedMember::Kind listed, std::string_view doc, std::vector<std::string> params,
+                 lua_CFunction entry);
 void addFieldSlot(lua_State* L, ClassInfo* cls, FieldSlot* slot, std::string_view name, bool isStatic,
                   std::string_view doc);
 void addConstant(lua_State* L, ClassInfo* cls, std::string_view name, std::string type, std::string_view doc);  // value on top
@@ -118,6 +121,16 @@ constexpr Sig* select(Sig* function) {
   return function;
 }
 
+// The names of a call's parameters, as scripts pass them (a method's object is not among
+// them), given beside the doc text: .method("Load", &C::Load, "Loads a file.", {"path", "async?"}).
+// "name?" marks a parameter scripts may leave out; it must take nil and only parameters after
+// it may follow. The reference and the editor annotations show these names.
+struct Params {
+  std::vector<std::string> names;
+  Params() = default;
+  Params(std::initializer_list<std::string_view> list) : names(list.begin(), list.end()) {}
+};
+
 template <class C>
 class ClassBuilder {
  public:
@@ -139,29 +152,32 @@ class ClassBuilder {
 
   // Class.New(args...) and Class(args...): a new C owned by Lua. Repeat for overloads.
   template <class... A>
-  ClassBuilder& constructor(std::string_view doc = {}) {
+  ClassBuilder& constructor(std::string_view doc = {}, Params params = {}) {
     return addCall(
         "New", [](A... args) { return Owned<C>{std::make_shared<C>(std::forward<A>(args)...)}; }, Slot::Kind::Static,
-        true, PublishedMember::Kind::Constructor, doc);
+        true, PublishedMember::Kind::Constructor, doc, std::move(params));
   }
   // Class.New through a function (returning C, std::shared_ptr<C>, C* or Owned<C>).
   template <class F>
-  ClassBuilder& factory(F fn, std::string_view doc = {}) {
-    return addCall("New", std::move(fn), Slot::Kind::Static, true, PublishedMember::Kind::Constructor, doc);
+  ClassBuilder& factory(F fn, std::string_view doc = {}, Params params = {}) {
+    return addCall("New", std::move(fn), Slot::Kind::Static, true, PublishedMember::Kind::Constructor, doc,
+                   std::move(params));
   }
 
   // obj:Name(...). A member function, or any callable whose first parameter is the object
   // (C&, const C&, C*, std::shared_ptr<C> or engine::Handle<C>; a Handle never raises
   // "has been destroyed", which suits null tests). The same name again adds an overload.
   template <class F>
-  ClassBuilder& method(std::string_view name, F fn, std::string_view doc = {}) {
-    return addCall(name, std::move(fn), Slot::Kind::Method, false, PublishedMember::Kind::Method, doc);
+  ClassBuilder& method(std::string_view name, F fn, std::string_view doc = {}, Params params = {}) {
+    return addCall(name, std::move(fn), Slot::Kind::Method, false, PublishedMember::Kind::Method, doc,
+                   std::move(params));
   }
 
   // Class.Name(...).
   template <class F>
-  ClassBuilder& staticMethod(std::string_view name, F fn, std::string_view doc = {}) {
-    return addCall(name, std::move(fn), Slot::Kind::Static, true, PublishedMember::Kind::StaticMethod, doc);
+  ClassBuilder& staticMethod(std::string_view name, F fn, std::string_view doc = {}, Params params = {}) {
+    return addCall(name, std::move(fn), Slot::Kind::Static, true, PublishedMember::Kind::StaticMethod, doc,
+                   std::move(params));
   }
 
   // obj.Name, read-only. Getter: a const member function or a callable taking the object.
@@ -265,11 +281,12 @@ class ClassBuilder {
  private:
   template <class F>
   ClassBuilder& addCall(std::string_view name, F fn, Slot::Kind kind, bool isStatic, PublishedMember::Kind listed,
-                        std::string_view doc) {
+                        std::string_view doc, Params params) {
     using Fn = std::decay_t<F>;
     auto* slot = new TypedCallSlot<Fn>(std::move(fn));
     initCallSlot<Fn>(*slot);
-    detail::addCallSlot(L_, cls_, slot, name, kind, isStatic, listed, doc, &closureEntry<Fn>);
+    detail::addCallSlot(L_, cls_, slot, name, kind, isStatic, listed, doc, std::move(params.names),
+                        &closureEntry<Fn>);
     return *this;
   }
 

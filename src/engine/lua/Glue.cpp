@@ -4,7 +4,9 @@
 
 #include "engine/lua/Glue.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <unordered_set>
 
 #include "engine/core/Engine.h"
@@ -455,6 +457,13 @@ std::string slotLabel(const Slot* slot) {
   return slot->owner->name + (slot->kind == Slot::Kind::Method ? ":" : ".") + slot->name;
 }
 
+bool takesNil(lua_State* L, TestFn test) {
+  lua_pushnil(L);
+  const bool takes = test(L, lua_gettop(L));
+  lua_pop(L, 1);
+  return takes;
+}
+
 bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity, bool numbersAsText) {
   const int given = lua_gettop(L) - (first - 1);
   if (given > arity) return false;
@@ -469,10 +478,7 @@ bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity, boo
       if (!takesText) return false;
       continue;
     }
-    lua_pushnil(L);
-    const bool takesNil = tests[i](L, lua_gettop(L));
-    lua_pop(L, 1);
-    if (!takesNil) return false;
+    if (!takesNil(L, tests[i])) return false;
   }
   return true;
 }
@@ -673,14 +679,50 @@ std::string memberDoc(const ClassInfo* cls, std::string_view name, std::string_v
   return std::string(doc);
 }
 
+// Names scripts and editors see for a call's parameters: one per parameter, each a Lua
+// name, "name?" for one a script may leave out: a trailing one whose type takes nil, since an
+// omitted argument arrives as nil.
+void checkParams(lua_State* L, const CallSlot* slot, const std::vector<std::string>& params) {
+  if (params.empty()) return;  // unnamed: the surface's own test refuses that
+  static const std::unordered_set<std::string_view> reserved = {
+      "and",  "break", "do",  "else", "elseif", "end",    "false", "for",  "function", "goto", "if",
+      "in",   "local", "nil", "not",  "or",     "repeat", "return", "then", "true",     "until", "while"};
+  const std::string what = "cannot publish " + slotLabel(slot);
+  const int count = slot->paramCount(slot);
+  if (int(params.size()) != count)
+    throw engine::InvalidOperationError(what + ": " + std::to_string(params.size()) + " parameter names for " +
+                                        std::to_string(count) + " parameters");
+  bool optionalSeen = false;
+  for (int i = 0; i < count; ++i) {
+    std::string_view n = params[std::size_t(i)];
+    const bool optional = n.ends_with('?');
+    if (optional) n.remove_suffix(1);
+    const bool identifier =
+        !n.empty() && !std::isdigit(static_cast<unsigned char>(n.front())) &&
+        std::all_of(n.begin(), n.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    if (!identifier || reserved.count(n))
+      throw engine::InvalidOperationError(what + ": \"" + params[std::size_t(i)] + "\" is not a parameter name");
+    if (optionalSeen && !optional)
+      throw engine::InvalidOperationError(what + ": parameter '" + std::string(n) +
+                                          "' follows an optional one, so it must be optional too");
+    if (optional && !slot->takesNil(L, slot, i))
+      throw engine::InvalidOperationError(what + ": parameter '" + std::string(n) +
+                                          "' cannot be left out, since its type does not take nil");
+    optionalSeen = optionalSeen || optional;
+  }
+}
+
 void addCallSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, Slot::Kind kind, bool isStatic,
-                 PublishedMember::Kind listed, std::string_view doc, lua_CFunction entry) {
+                 PublishedMember::Kind listed, std::string_view doc, std::vector<std::string> params,
+                 lua_CFunction entry) {
   std::unique_ptr<CallSlot> owned(slot);
   owned->doc = memberDoc(cls, name, doc);
   slot->owner = cls;
   slot->name = std::string(name);
   slot->kind = kind;
   slot->listed = listed;
+  checkParams(L, slot, params);
+  slot->params = std::move(params);
   cls->slots.push_back(std::move(owned));
 
   // The same name again makes (or grows) an overload set.
@@ -993,6 +1035,7 @@ std::vector<PublishedType> describe(lua_State* L) {
         m.doc = slot->doc;
         if (auto* call = dynamic_cast<const CallSlot*>(slot.get())) {
           m.signature = call->describe(L, call);
+          m.params = call->params;
           if (std::string result = call->result(L); !result.empty()) m.signature += ": " + result;
         } else if (auto* field = dynamic_cast<const FieldSlot*>(slot.get())) {
           m.signature = field->type(L);
@@ -1009,11 +1052,11 @@ std::vector<PublishedType> describe(lua_State* L) {
       t.path = e->path;
       t.doc = e->doc;
       for (const auto& v : e->values)
-        t.members.push_back({v.name, PublishedMember::Kind::Value, std::to_string(v.value), v.doc, false});
+        t.members.push_back({v.name, PublishedMember::Kind::Value, std::to_string(v.value), v.doc, false, {}});
       t.members.push_back({"FromNumber", PublishedMember::Kind::StaticMethod, "FromNumber(integer): " + e->name,
-                           "the value of a number; an error when no name has it", false});
+                           "the value of a number; an error when no name has it", false, {"number"}});
       t.members.push_back({"GetName", PublishedMember::Kind::StaticMethod, "GetName(integer): string or nil",
-                           "the name of a value, nil when it has none", false});
+                           "the name of a value, nil when it has none", false, {"value"}});
     } else {
       auto* in = static_cast<const Bridge::InterfaceInfo*>(entry.info);
       t.path = in->name;

@@ -100,6 +100,11 @@ struct CallSlot : Slot {
   bool (*matches)(lua_State*, const CallSlot*, bool numbersAsText) = nullptr;
   std::string (*describe)(lua_State*, const CallSlot*) = nullptr;  // "Name(string, integer)"
   std::string (*result)(lua_State*) = nullptr;                     // "" when nothing
+  // The parameters scripts pass (a method's object is not among them): how many, and
+  // whether the i-th takes nil, so that a script may leave it out.
+  int (*paramCount)(const CallSlot*) = nullptr;
+  bool (*takesNil)(lua_State*, const CallSlot*, int i) = nullptr;
+  std::vector<std::string> params;  // their names as published, "name?" when optional; empty: unnamed
 };
 
 struct OverloadSlot : Slot {
@@ -868,6 +873,7 @@ using NameFn = std::string (*)(lua_State*);
 // text it converts to, as the string parameters read it.
 bool matchArguments(lua_State* L, int first, const TestFn* tests, int arity, bool numbersAsText);
 std::string describeCall(lua_State* L, const std::string& name, const NameFn* names, int count);
+bool takesNil(lua_State* L, TestFn test);  // whether a parameter accepts nil (may be left out)
 }  // namespace detail
 
 template <class F>
@@ -939,9 +945,13 @@ struct Invoker {
     return detail::matchArguments(L, first, tests.data(), arity, numbersAsText);
   }
   // The parameters as scripts pass them (a method's object is not among them).
+  static int skipped(const CallSlot* s) { return (!Tr::member && s->kind == Slot::Kind::Method) ? 1 : 0; }
   static std::string describe(lua_State* L, const CallSlot* s) {
-    const int skip = (!Tr::member && s->kind == Slot::Kind::Method) ? 1 : 0;
-    return detail::describeCall(L, s->name, names.data() + skip, arity - skip);
+    return detail::describeCall(L, s->name, names.data() + skipped(s), arity - skipped(s));
+  }
+  static int paramCount(const CallSlot* s) { return arity - skipped(s); }
+  static bool takesNil(lua_State* L, const CallSlot* s, int i) {
+    return detail::takesNil(L, tests[std::size_t(skipped(s) + i)]);
   }
   static std::string result(lua_State* L) {
     if constexpr (std::is_void_v<R>)
@@ -964,6 +974,8 @@ void initCallSlot(CallSlot& s) {
   s.matches = &Invoker<F>::matches;
   s.describe = &Invoker<F>::describe;
   s.result = &Invoker<F>::result;
+  s.paramCount = &Invoker<F>::paramCount;
+  s.takesNil = &Invoker<F>::takesNil;
 }
 
 // ---------------------------------------------------------------------------------------

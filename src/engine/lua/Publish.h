@@ -103,7 +103,8 @@ class Publisher {
                         std::string_view doc = {}, std::vector<Operation> operations = {}) {
     std::vector<PublishedMember> listed;
     for (auto& op : operations)
-      listed.push_back({std::move(op.name), PublishedMember::Kind::Method, std::move(op.signature), std::move(op.doc), false});
+      listed.push_back(
+          {std::move(op.name), PublishedMember::Kind::Method, std::move(op.signature), std::move(op.doc), false, {}});
     detail::createInterface(
         L_, name, typeSlot<I>(),
         [fromTable = std::move(fromTable)](const LuaTable& t) -> std::shared_ptr<void> {

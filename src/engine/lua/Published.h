@@ -17,6 +17,9 @@ struct PublishedMember {
   std::string signature;
   std::string doc;
   bool writable = false;  // properties that scripts may assign
+  // Calls: the parameters' names in order, "name?" for one scripts may leave out; empty when
+  // the binding gave none (operators never do).
+  std::vector<std::string> params;
 };
 
 struct PublishedType {

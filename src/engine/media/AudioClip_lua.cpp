@@ -23,9 +23,9 @@ void publishClips(lua::Publisher& lua) {
       .property("height", [](const VideoClip& c) { return c.height(); }, "Picture height in pixels.");
   lua.extend<Resources>()
       .staticMethod("LoadAudioClip", [](const std::string& p) { return lua::Owned<AudioClip>{AudioClip::loadResource(p)}; },
-                    "A sound (\".wav\" or its \".audio.json\" sidecar), or nil.")
+                    "A sound (\".wav\" or its \".audio.json\" sidecar), or nil.", {"path"})
       .staticMethod("LoadVideoClip", [](const std::string& p) { return lua::Owned<VideoClip>{VideoClip::loadResource(p)}; },
-                    "A video (its \".video.json\" sidecar), or nil.");
+                    "A video (its \".video.json\" sidecar), or nil.", {"path"});
 }
 
 }  // namespace engine

@@ -30,7 +30,8 @@ void publishAudio(lua::Publisher& lua) {
               [](AudioSource& s, std::shared_ptr<AudioClip> c, std::optional<float> scale) {
                 s.playOneShot(std::move(c), scale.value_or(1.0f));
               },
-              "PlayOneShot(clip, volumeScale): plays a clip once alongside the rest; volumeScale 1 when left out.");
+              "PlayOneShot(clip, volumeScale): plays a clip once alongside the rest; volumeScale 1 when left out.",
+              {"clip", "volumeScale?"});
   lua.publish<SoundManager>("SoundManager", "The audio system's start-up.")
       .staticMethod("Initialize", [] { return SoundManager::initialize(); },
                     "Initialises it once per engine; true when this call did.")

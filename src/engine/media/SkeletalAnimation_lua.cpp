@@ -24,15 +24,15 @@ void publishSkeletalAnimation(lua::Publisher& lua) {
   lua.publish<SkeletalAnimation>("SkeletalAnimation", "A skeletal animation on a scene object, as far as its events go.")
       .base<Component>()
       .method("AddEventHandler", [](SkeletalAnimation& a, SkeletalAnimation::EventHandler h) { return a.addEventHandler(std::move(h)); },
-              "Calls function(trackEntry, event) for every event; returns an id for the removal.")
+              "Calls function(trackEntry, event) for every event; returns an id for the removal.", {"handler"})
       .method("RemoveEventHandler", [](SkeletalAnimation& a, SkeletalAnimation::HandlerId id) { a.removeEventHandler(id); },
-              "Removes a handler by id.")
+              "Removes a handler by id.", {"id"})
       .method("SetAnimation", [](SkeletalAnimation& a, int track, const std::string& name, bool loop) {
                 a.setAnimation(track, name, loop);
               },
-              "Sets the animation a track plays.")
+              "Sets the animation a track plays.", {"track", "name", "loop"})
       .method("Fire", [](SkeletalAnimation& a, const std::string& name, std::optional<int> track) { a.fire(name, track.value_or(0)); },
-              "Fire(eventName, track): raises an event now (track 0 when left out).");
+              "Fire(eventName, track): raises an event now (track 0 when left out).", {"name", "track?"});
 }
 
 }  // namespace engine

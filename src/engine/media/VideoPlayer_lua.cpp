@@ -54,9 +54,10 @@ void publishVideoPlayer(lua::Publisher& lua) {
               [](VideoPlayer& p, std::function<void()> handler) {
                 return p.addLoopPointReached([handler = std::move(handler)](VideoPlayer&) { handler(); });
               },
-              "Calls a function each time the end (the loop point) is reached; returns an id for the removal.")
+              "Calls a function each time the end (the loop point) is reached; returns an id for the removal.",
+              {"handler"})
       .method("RemoveLoopPointReached", [](VideoPlayer& p, VideoPlayer::HandlerId id) { p.removeLoopPointReached(id); },
-              "Removes a handler by id.")
+              "Removes a handler by id.", {"id"})
       .property("loopPointCount", [](const VideoPlayer& p) { return p.loopPointCount(); }, "How often the end was reached.");
 }
 

@@ -39,7 +39,7 @@ void publishButtons(engine::lua::Publisher& lua) {
       .factory([](std::optional<std::string> name) {
                  return engine::lua::Owned<Button>{std::make_shared<Button>(name.value_or(""))};
                },
-               "UIButton.New(name): a button without a title.")
+               "UIButton.New(name): a button without a title.", {"name?"})
       .property("title", [](Button& b) { return live(b).title(); },
                 [](Button& b, const std::string& t) { live(b).setTitle(t); }, "The caption.")
       .property("titleColor", [](Button& b) { return live(b).titleColor(); },
@@ -51,9 +51,9 @@ void publishButtons(engine::lua::Publisher& lua) {
                 if (fn.isNil()) throw ArgumentError("UIButton:AddClickHandler: the handler is nil");
                 return live(b).addClickHandler(clickHandler(b, std::move(fn)));
               },
-              "Calls the function at every click, after those added before; returns its id.")
+              "Calls the function at every click, after those added before; returns its id.", {"handler"})
       .method("RemoveClickHandler", [](Button& b, Button::HandlerId id) { live(b).removeClickHandler(id); },
-              "Stops calling the handler of that id (an unknown id: nothing).")
+              "Stops calling the handler of that id (an unknown id: nothing).", {"id"})
       .method("Click", [](Button& b) { live(b).click(); }, "Clicks it: runs its handlers in order.");
 }
 

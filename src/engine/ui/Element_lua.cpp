@@ -70,16 +70,17 @@ void publishElements(engine::lua::Publisher& lua) {
       .property("height", [](Element& e) { return live(e).height(); },
                 [](Element& e, float h) { live(e).setSize(e.width(), h); }, "Height in UI units (negative is 0).")
       .method("SetPosition", [](Element& e, float x, float y) { live(e).setPosition(x, y); },
-              "Places it in its parent, in UI units.")
+              "Places it in its parent, in UI units.", {"x", "y"})
       .method("SetSize", [](Element& e, float w, float h) { live(e).setSize(w, h); },
-              "Sets width and height in UI units.")
+              "Sets width and height in UI units.", {"width", "height"})
       .property("scaleX", [](Element& e) { return live(e).scaleX(); },
                 [](Element& e, float sx) { live(e).setScale(sx, e.scaleY()); },
                 "Horizontal scale of it and its children, around its top left corner.")
       .property("scaleY", [](Element& e) { return live(e).scaleY(); },
                 [](Element& e, float sy) { live(e).setScale(e.scaleX(), sy); },
                 "Vertical scale of it and its children, around its top left corner.")
-      .method("SetScale", [](Element& e, float sx, float sy) { live(e).setScale(sx, sy); }, "Sets both scales.")
+      .method("SetScale", [](Element& e, float sx, float sy) { live(e).setScale(sx, sy); }, "Sets both scales.",
+              {"sx", "sy"})
       .property("visible", [](Element& e) { return live(e).visible(); },
                 [](Element& e, bool v) { live(e).setVisible(v); }, "Whether it (and its children) are drawn.")
       .property("background", [](Element& e) { return live(e).background(); },
@@ -95,7 +96,7 @@ void publishElements(engine::lua::Publisher& lua) {
   lua.publish<Container>("UIContainer", "A UI component: an element with children and controllers.")
       .base<Element>()
       .factory([](Opt name) { return Owned<Container>{std::make_shared<Container>(name.value_or(""))}; },
-               "UIContainer.New(name): an empty container.")
+               "UIContainer.New(name): an empty container.", {"name?"})
       .method("AddChild",
               [](Container& c, std::shared_ptr<Element> child) {
                 required(child, "UIContainer:AddChild");
@@ -104,21 +105,21 @@ void publishElements(engine::lua::Publisher& lua) {
                                       ", which it contains");
                 return Ref<Element>{child};
               },
-              "Adds an element last (moving it from any other parent) and returns it.")
+              "Adds an element last (moving it from any other parent) and returns it.", {"child"})
       .method("RemoveChild", [](Container& c, Element* child) { return live(c).removeChild(child); },
-              "Takes a child out; false when it is not a child. A script's reference stays valid.")
+              "Takes a child out; false when it is not a child. A script's reference stays valid.", {"child"})
       .method("GetChild", [](Container& c, const std::string& name) { return Ref<Element>{refOf(live(c).child(name))}; },
-              "The child of that name as its own kind (UIButton, UITextField, ...), or nil.")
+              "The child of that name as its own kind (UIButton, UITextField, ...), or nil.", {"name"})
       .method("GetChildAt",
               [](Container& c, int index) { return Ref<Element>{refOf(live(c).childAt(index - 1))}; },
-              "The child at a 1-based index, or nil outside 1..numChildren.")
+              "The child at a 1-based index, or nil outside 1..numChildren.", {"index"})
       .property("numChildren", [](Container& c) { return live(c).childCount(); }, "How many children it has.")
       .property("children", [](Container& c) { return ElementList{live(c).children()}; },
                 "Its children in drawing order, as a table.")
       .method("FindPath", [](Container& c, const std::string& path) { return Ref<Element>{refOf(live(c).findPath(path))}; },
-              "A descendant by '/'-separated names (\"tips_window/title\"), or nil.")
+              "A descendant by '/'-separated names (\"tips_window/title\"), or nil.", {"path"})
       .method("GetController", [](Container& c, const std::string& name) { return live(c).sharedController(name); },
-              "Its controller of that name, or nil.");
+              "Its controller of that name, or nil.", {"name"});
 
   lua.publish<Controller>("UIController", "A controller of a UI component: pages, one of them selected.")
       .property("name", [](const Controller& c) { return c.name(); }, "Its name in its component.")

@@ -16,7 +16,7 @@ void publishLoaders(engine::lua::Publisher& lua) {
             loader->setName(name.value_or(""));
             return engine::lua::Owned<Loader>{std::move(loader)};
           },
-          "UILoader.New(name): a loader of the toolkit's loader type (GameLoader once the game set it).")
+          "UILoader.New(name): a loader of the toolkit's loader type (GameLoader once the game set it).", {"name?"})
       .property("url", [](Loader& l) { return live(l).url(); }, [](Loader& l, const std::string& u) { live(l).setUrl(u); },
                 "The image: a resource path, ui://package/image, or what the loader type reads; setting it loads it.")
       .property("loadFailed", [](Loader& l) { return live(l).loadFailed(); }, "Whether the last load failed.");

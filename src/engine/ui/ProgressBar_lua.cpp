@@ -11,7 +11,7 @@ void publishProgressBars(engine::lua::Publisher& lua) {
       .factory([](std::optional<std::string> name) {
                  return engine::lua::Owned<ProgressBar>{std::make_shared<ProgressBar>(name.value_or(""))};
                },
-               "UIProgressBar.New(name): a bar at 0 of 100.")
+               "UIProgressBar.New(name): a bar at 0 of 100.", {"name?"})
       .property("value", [](ProgressBar& p) { return live(p).value(); },
                 [](ProgressBar& p, double v) { live(p).setValue(v); }, "The value shown.")
       .property("max", [](ProgressBar& p) { return live(p).max(); }, [](ProgressBar& p, double m) { live(p).setMax(m); },

@@ -22,11 +22,12 @@ void publishRoot(engine::lua::Publisher& lua) {
       .staticProperty("contentScaleFactor", [] { return Root::instance().contentScaleFactor(); },
                       "Pixels per UI unit: the design resolution fitted inside the screen (1 without one).")
       .staticMethod("SetContentScaleFactor", [](int w, int h) { Root::instance().setContentScaleFactor(w, h); },
-                    "Sets the design resolution the UI is laid out for (both sides positive, else logged).")
+                    "Sets the design resolution the UI is laid out for (both sides positive, else logged).",
+                    {"width", "height"})
       .staticMethod("ShowWindow", [](std::shared_ptr<Container> w) { windowOf(w, "UIRoot.ShowWindow").show(); },
-                    "Shows a window above the rest of the UI (its first show initialises it).")
+                    "Shows a window above the rest of the UI (its first show initialises it).", {"window"})
       .staticMethod("HideWindow", [](std::shared_ptr<Container> w) { windowOf(w, "UIRoot.HideWindow").hide(); },
-                    "Hides a showing window through its hide step.")
+                    "Hides a showing window through its hide step.", {"window"})
       .staticProperty("windows",
                       [] {
                         ElementList list;

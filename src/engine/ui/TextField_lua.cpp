@@ -13,7 +13,7 @@ void publishTextFields(engine::lua::Publisher& lua) {
       .factory([](std::optional<std::string> name) {
                  return engine::lua::Owned<TextField>{std::make_shared<TextField>(name.value_or(""))};
                },
-               "UITextField.New(name): an empty text field.")
+               "UITextField.New(name): an empty text field.", {"name?"})
       .property("text", [](TextField& t) { return live(t).text(); },
                 [](TextField& t, const std::string& s) { live(t).setText(s); },
                 "What it shows; holds until its controller's page changes when it follows one.")

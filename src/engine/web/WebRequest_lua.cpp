@@ -44,7 +44,7 @@ void publishWebRequests(lua::Publisher& lua) {
                  Files::resolve(path, Files::Access::Write, "FileDownloadHandler.New");
                  return FileDownloadHandler{path};
                },
-               "FileDownloadHandler.New(path): the file appears whole once the request succeeds.")
+               "FileDownloadHandler.New(path): the file appears whole once the request succeeds.", {"path"})
       .readOnlyField("path", &FileDownloadHandler::path, "The file the body goes to.")
       .field("resume", &FileDownloadHandler::resume, "Continue the partial file an earlier attempt left.")
       .field("keepPartial", &FileDownloadHandler::keepPartial,
@@ -53,26 +53,27 @@ void publishWebRequests(lua::Publisher& lua) {
   lua.publish<WebRequest>("WebRequest", "One GET or PUT: start it, then poll isDone (or yield it in a routine).")
       .base<Object>()
       .staticMethod("Get", [](const std::string& url) { return owned(WebRequest::get(url)); },
-                    "A GET of an http(s) URL or a local read, not started yet.")
+                    "A GET of an http(s) URL or a local read, not started yet.", {"url"})
       .staticMethod("Put", [](const std::string& url, const std::string& body) { return owned(WebRequest::put(url, body)); },
-                    "A PUT of a text body, not started yet.")
+                    "A PUT of a text body, not started yet.", {"url", "body"})
       .property("url", [](const WebRequest& r) { return r.url(); }, "Its address.")
       .property("method", [](const WebRequest& r) { return r.method(); }, "\"GET\" or \"PUT\".")
       .method("SetRequestHeader", [](WebRequest& r, const std::string& name, const std::string& value) {
                 r.setRequestHeader(name, value);
               },
-              "Adds a header before the start; a bad name or a line break in either is an error.")
+              "Adds a header before the start; a bad name or a line break in either is an error.", {"name", "value"})
       .property("timeout", [](const WebRequest& r) { return r.timeout(); }, [](WebRequest& r, int s) { r.setTimeout(s); },
                 "Whole seconds for the whole transfer, 0 for none; set before the start.")
       .method("SetDownloadHandler", [](WebRequest& r, const FileDownloadHandler& h) {
                 r.setFileSink(Files::resolve(h.path, Files::Access::Write, "WebRequest:SetDownloadHandler"),
                               FileSinkOptions{h.resume, h.keepPartial});
               },
-              "Streams the body of a successful answer into the handler's file instead of memory; before the start.")
+              "Streams the body of a successful answer into the handler's file instead of memory; before the start.",
+              {"handler"})
       .property("downloadPath", [](const WebRequest& r) { return r.fileSink().string(); },
                 "The file the body goes to, or \"\" for a body in memory.")
       .method("SetComputeMd5", [](WebRequest& r, bool on) { r.setComputeMd5(on); },
-              "Computes the MD5 of the body as it arrives (read md5 once done); before the start.")
+              "Computes the MD5 of the body as it arrives (read md5 once done); before the start.", {"on"})
       .method("SendWebRequest", [](std::shared_ptr<WebRequest> r) {
                 checkConfinedAddress(r->url(), "WebRequest:SendWebRequest");
                 r->start();

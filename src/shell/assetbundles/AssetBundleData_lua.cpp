@@ -43,14 +43,16 @@ void publishAssetBundleData(engine::lua::Publisher& lua) {
                 "The records of dependencies, same order (nil for a name the file lacks); filled by Analyze.");
 
   lua.publish<AssetBundleDataReader>("Quenrix.ABSystem.AssetBundleDataReader", "The dependency data: records by full name and by short name.")
-      .method("GetAssetBundleInfo", &AssetBundleDataReader::GetAssetBundleInfo, "The record of a full name, or nil.")
-      .method("GetFullName", &AssetBundleDataReader::GetFullName, "The full name recorded for a short name, or nil.")
+      .method("GetAssetBundleInfo", &AssetBundleDataReader::GetAssetBundleInfo, "The record of a full name, or nil.",
+              {"fullName"})
+      .method("GetFullName", &AssetBundleDataReader::GetFullName, "The full name recorded for a short name, or nil.",
+              {"shortName"})
       .method("GetAssetBundleInfoByShortName", &AssetBundleDataReader::GetAssetBundleInfoByShortName,
-              "The record of a short name, or nil.")
+              "The record of a short name, or nil.", {"shortName"})
       .method("Analyze", select<void()>(&AssetBundleDataReader::Analyze),
               "Links every record to the records of its dependencies (dependList).")
       .method("Analyze", select<void(AssetBundleData&)>(&AssetBundleDataReader::Analyze),
-              "Links one record, and the records it reaches, to their dependencies.");
+              "Links one record, and the records it reaches, to their dependencies.", {"record"});
 
   lua.publish<AssetBundleDataBinaryReader>("Quenrix.ABSystem.AssetBundleDataBinaryReader",
                                            "The dependency data read from the file's binary form; the same lookups.")

@@ -17,7 +17,8 @@ void publishAssetBundleInfo(engine::lua::Publisher& lua) {
 
   lua.publish<LoadAssetCompleteHandler>("Quenrix.ABSystem.LoadAssetCompleteHandler",
                                         "Handler type function(info): a load request's answer, the record or nil when it failed.")
-      .factory([](LoadAssetCompleteHandler f) { return f; }, "Returns its function argument as this handler type.");
+      .factory([](LoadAssetCompleteHandler f) { return f; }, "Returns its function argument as this handler type.",
+               {"handler"});
 
   lua.publish<C>("Quenrix.ABSystem.AssetBundleInfo", "A loaded bundle: its archive, main object and holds (dependants, anonymous holds, owners).")
       .constructor<>("An empty record with a minimum life time of 5 s.")
@@ -28,22 +29,25 @@ void publishAssetBundleInfo(engine::lua::Publisher& lua) {
       .field("bundleName", &C::bundleName, "The bundle's full name in lower case; the manager's key.")
       .field("data", &C::data, "The bundle's record of the dependency file.")
       .field("minLifeTime", &C::minLifeTime, "Seconds a ready record stays loaded at least.")
-      .method("AddDependency", &C::AddDependency, "Makes the target hold one more dependant (once per target).")
+      .method("AddDependency", &C::AddDependency, "Makes the target hold one more dependant (once per target).",
+              {"target"})
       .method("Retain", select<void()>(&C::Retain), "One more anonymous hold.")
       .method("Retain", select<void(engine::Object*)>(&C::Retain),
-              "Holds the bundle while the owner object lives; an error without one; an owner counts once.")
+              "Holds the bundle while the owner object lives; an error without one; an owner counts once.", {"owner"})
       .method("Release", select<void()>(&C::Release), "One anonymous hold less.")
-      .method("Release", select<void(engine::Object*)>(&C::Release), "Drops the owner's hold; an unknown owner is ignored.")
+      .method("Release", select<void(engine::Object*)>(&C::Release), "Drops the owner's hold; an unknown owner is ignored.",
+              {"owner"})
       .method("Require", select<std::shared_ptr<engine::Object>(engine::Object*)>(&C::Require),
-              "Retain(user), then the main object.")
+              "Retain(user), then the main object.", {"user"})
       .method("Require", select<std::shared_ptr<engine::Object>(engine::Component*, bool)>(&C::Require),
-              "Holds through the component (or its scene object when bindSceneObject), then the main object.")
+              "Holds through the component (or its scene object when bindSceneObject), then the main object.",
+              {"component", "bindSceneObject"})
       .method("Instantiate", select<engine::SceneObject*()>(&C::Instantiate),
               "An active clone of the main template held by the clone, or nil when the main object is no template.")
       .method("Instantiate", select<engine::SceneObject*(bool)>(&C::Instantiate),
-              "A clone of the main template with the template's active flag set to enable first, or nil.")
+              "A clone of the main template with the template's active flag set to enable first, or nil.", {"enable"})
       .method("Instantiate", select<engine::SceneObject*(engine::Vec3, engine::Quaternion, bool)>(&C::Instantiate),
-              "The same, the clone placed at a position and rotation.")
+              "The same, the clone placed at a position and rotation.", {"position", "rotation", "enable"})
       .method("Dispose", &C::Dispose, "Unloads the archive and lets the dependencies go; the record is dead afterwards.")
       .property("mainObject", &C::mainObject, "The archive's first asset, loaded on first use once ready; an error when it holds none.")
       .property("isReady", &C::isReady, &C::setIsReady, "True once the loader completed the record.")

@@ -11,7 +11,8 @@ void publishAssetBundlePathResolver(engine::lua::Publisher& lua) {
       .constructor<>("A resolver with the standard places.")
       .method("BundleSaveDirName", &C::BundleSaveDirName, "\"AssetBundles\".")
       .method("GetBundleSourceFile", &C::GetBundleSourceFile,
-              "The package address of a bundle: for a web request (forWWW) or for the direct archive load.")
+              "The package address of a bundle: for a web request (forWWW) or for the direct archive load.",
+              {"path", "forWWW"})
       .method("DependFileName", &C::DependFileName, "\"dep.all\".")
       .method("BundleCacheDir", &C::BundleCacheDir, "The cache directory in the persistent data directory, made on first use.");
 }

@@ -61,7 +61,7 @@ void publishGameWindow(engine::lua::Publisher& lua) {
       .factory([](std::shared_ptr<IGameWindowNode> node) {
                  return engine::lua::Owned<GameWindow>{std::make_shared<GameWindow>(std::move(node))};
                },
-               "GameWindow.New(node): a window driven by a table implementing IGameWindowNode.")
+               "GameWindow.New(node): a window driven by a table implementing IGameWindowNode.", {"node"})
       .property("gameWindowNode", [](GameWindow& w) { return tableOf(live(w).gameWindowNode); },
                 [](GameWindow& w, std::shared_ptr<IGameWindowNode> node) { live(w).gameWindowNode = std::move(node); },
                 "The Lua table that implements its steps.")

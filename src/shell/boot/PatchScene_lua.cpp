@@ -19,7 +19,8 @@ void publishPatchScene(engine::lua::Publisher& lua) {
                 if (auto archive = scene.LoadLocalAB(bundleName)) return Archive{std::move(archive)};
                 return std::nullopt;
               },
-              "Loads the bundle archive of that name from the streaming assets, held by the script; nil (and an error line) when it fails.");
+              "Loads the bundle archive of that name from the streaming assets, held by the script; nil (and an error line) when it fails.",
+              {"bundleName"});
 }
 
 }  // namespace shell

@@ -10,9 +10,9 @@ void publishEncryptionCreator(engine::lua::Publisher& lua) {
   using Text = std::string(std::string_view);
   lua.publish<EncryptionCreator>("EncryptionCreator", "The script cipher: RCX under the build's script password, as URL-safe Base64.")
       .staticMethod("GetEncryptBytes", select<Text>(&EncryptionCreator::GetEncryptBytes),
-                    "Enciphers a non-empty text into URL-safe Base64.")
+                    "Enciphers a non-empty text into URL-safe Base64.", {"whiteStr"})
       .staticMethod("DeEncryptCode", select<Text>(&EncryptionCreator::DeEncryptCode),
-                    "Deciphers URL-safe (or standard) Base64 back into the UTF-8 text.");
+                    "Deciphers URL-safe (or standard) Base64 back into the UTF-8 text.", {"secretStr"});
 }
 
 }  // namespace shell

@@ -10,9 +10,11 @@ void publishHttpProxy(engine::lua::Publisher& lua) {
       .base<engine::Component>()  // the engine's object and component members
       .singleton(&HttpProxy::Instance, "The one HTTP helper.")
       .method("Request", &HttpProxy::Request,
-              "GETs an http(s) URL; callBack(true, body) or callBack(false, error) in a later frame; callBack may be nil.")
+              "GETs an http(s) URL; callBack(true, body) or callBack(false, error) in a later frame; callBack may be nil.",
+              {"url", "callBack?"})
       .method("Put", &HttpProxy::Put,
-              "PUTs a JSON text to an http(s) URL; callBack(true, body) or callBack(false, error); callBack may be nil.");
+              "PUTs a JSON text to an http(s) URL; callBack(true, body) or callBack(false, error); callBack may be nil.",
+              {"url", "str", "callBack?"});
 }
 
 }  // namespace shell

@@ -24,9 +24,10 @@ void publishImageDownloader(engine::lua::Publisher& lua) {
       .staticProperty("LoadTask", [loadTask] { return loadTask; }, "The class ImageDownloader.LoadTask.")
       .staticProperty("OverTask", [overTask] { return overTask; }, "The class ImageDownloader.OverTask.")
       .method("SetDownloadCallBacks", &D::SetDownloadCallBacks,
-              "success(images) once a batch is complete, failed() when it cannot be; key names the batch in the settings.")
+              "success(images) once a batch is complete, failed() when it cannot be; key names the batch in the settings.",
+              {"successCallBack", "failedCallBack", "downloadKey"})
       .method("ClearTasks", &D::ClearTasks, "Starts a new, empty batch.")
-      .method("AddDownloadTask", &D::AddDownloadTask, "Adds an ImageDownloader.LoadTask to the batch.")
+      .method("AddDownloadTask", &D::AddDownloadTask, "Adds an ImageDownloader.LoadTask to the batch.", {"loadTask"})
       .method("StartDownLoad", &D::StartDownLoad, "Starts the batch: cached images from disk, the others fetched.")
       .field("downloadTaskList", &D::downloadTaskList, "The batch's tasks, in the order added.")
       .field("beenLoadedDic", &D::beenLoadedDic, "Titles started (a copy; assign a table to replace it).")

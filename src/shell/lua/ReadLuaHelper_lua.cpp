@@ -8,7 +8,7 @@ namespace shell {
 void publishReadLuaHelper(engine::lua::Publisher& lua) {
   lua.publish<ReadLuaHelper>("ReadLuaHelper", "Finds, reads and deciphers the game's script files.")
       .staticMethod("GetStrFromFile", &ReadLuaHelper::GetStrFromFile,
-                    "The Lua source of a module (dotted name), or nil when it has no file.")
+                    "The Lua source of a module (dotted name), or nil when it has no file.", {"fileName"})
       .staticMethod("getStreamingPath", &ReadLuaHelper::getStreamingPath,
                     "The address prefix of files inside the package: \"<data path>!/assets/\".");
 }

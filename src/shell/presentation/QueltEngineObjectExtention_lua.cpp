@@ -8,7 +8,7 @@ namespace shell {
 void publishQueltEngineObjectExtention(engine::lua::Publisher& lua) {
   lua.publish<QueltEngineObjectExtention>("QueltEngineObjectExtention", "The engine's null test.")
       .staticMethod("IsNull", [](engine::Handle<engine::Object> o) { return QueltEngineObjectExtention::IsNull(o); },
-                    "True for nil and for an engine object that has been destroyed.");
+                    "True for nil and for an engine object that has been destroyed.", {"object"});
   // As an extension of engine objects: obj:IsNull().
   lua.extend<engine::Object>().method(
       "IsNull", [](engine::Handle<engine::Object> o) { return QueltEngineObjectExtention::IsNull(o); },

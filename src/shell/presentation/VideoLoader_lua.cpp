@@ -11,7 +11,8 @@ void publishVideoLoader(engine::lua::Publisher& lua) {
   lua.publish<VideoLoader>("VideoLoader", "Copies a packaged video out to the data directory once, for playback.")
       .base<engine::Component>()
       .method("LoadVideo", &VideoLoader::LoadVideo,
-              "LoadVideo(url, function(success, path)): the video's file in the data directory, copied when missing.");
+              "LoadVideo(url, function(success, path)): the video's file in the data directory, copied when missing.",
+              {"url", "onLoadOver"});
 }
 
 }  // namespace shell

@@ -28,15 +28,16 @@ void publishChannelSdk(engine::lua::Publisher& lua) {
       .method("init", &ChannelSdk::init, "Initialises the SDK; the answer comes to the listener.")
       .method("login", &ChannelSdk::login, "Opens the channel's login.")
       .method("logout", &ChannelSdk::logout, "Logs the account out.")
-      .method("pay", &ChannelSdk::pay, "Pays an OrderInfo for a GameRoleInfo.")
-      .method("createRole", &ChannelSdk::createRole, "Reports a new role.")
-      .method("enterGame", &ChannelSdk::enterGame, "Reports that a role entered the game.")
-      .method("updateRole", &ChannelSdk::updateRole, "Reports a changed role.")
+      .method("pay", &ChannelSdk::pay, "Pays an OrderInfo for a GameRoleInfo.", {"order", "role"})
+      .method("createRole", &ChannelSdk::createRole, "Reports a new role.", {"role"})
+      .method("enterGame", &ChannelSdk::enterGame, "Reports that a role entered the game.", {"role"})
+      .method("updateRole", &ChannelSdk::updateRole, "Reports a changed role.", {"role"})
       .method("exit", &ChannelSdk::exit, "Shows the channel's exit dialog.")
       .method("channelType", &ChannelSdk::channelType, "The channel's type number.")
       .method("userId", &ChannelSdk::userId, "The logged-in account's uid; empty when nobody is logged in.")
-      .method("getConfigValue", &ChannelSdk::getConfigValue, "A value of the channel's configuration; empty when unknown.")
-      .method("openURL", &ChannelSdk::openURL, "Opens a URL through the channel.")
+      .method("getConfigValue", &ChannelSdk::getConfigValue, "A value of the channel's configuration; empty when unknown.",
+              {"key"})
+      .method("openURL", &ChannelSdk::openURL, "Opens a URL through the channel.", {"url"})
       .method("isChannelHasExitDialog", &ChannelSdk::isChannelHasExitDialog,
               "True when the channel shows an exit dialog of its own.");
 }

@@ -10,9 +10,10 @@ void publishCustomAnalysisProxy(engine::lua::Publisher& lua) {
   lua.publish<P>("CustomAnalysisProxy", "The game's own milestone events, PUT as JSON to the build's endpoint.")
       .base<engine::Component>()  // the engine's object and component members
       .singleton(&P::Instance, "The one custom-events bridge.")
-      .method("Init", &P::Init, "Keeps the platform id and takes the device text.")
-      .method("SetUserId", &P::SetUserId, "The user id sent with later events.")
-      .method("SendCustomEvent", &P::SendCustomEvent, "Sends one event, once, without looking at the outcome.")
+      .method("Init", &P::Init, "Keeps the platform id and takes the device text.", {"platformId"})
+      .method("SetUserId", &P::SetUserId, "The user id sent with later events.", {"userId"})
+      .method("SendCustomEvent", &P::SendCustomEvent, "Sends one event, once, without looking at the outcome.",
+              {"eventName"})
       .staticField("EVENT_START_GAME_ALL_RIGHT", &P::EVENT_START_GAME_ALL_RIGHT, "\"start_game_all_right\"")
       .staticField("EVENT_UNZIP_GAME_OVER", &P::EVENT_UNZIP_GAME_OVER, "\"unzip_game_over\"")
       .staticField("EVENT_HOT_FIX_FINISHED", &P::EVENT_HOT_FIX_FINISHED, "\"hotfix_finished\"")

@@ -1,7 +1,9 @@
 // Publishing sessions: bases linked after every class is declared, one name per C++ type,
 // and the list of what is published with kinds, signatures and docs.
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,46 @@ TEST(PublishTest, ThePublishedListHasKindsSignaturesAndDocs) {
   EXPECT_EQ(shape.members[1].signature, "Twice(integer): integer");
   EXPECT_EQ(shape.members[2].kind, PublishedMember::Kind::Constant);
   EXPECT_EQ(shape.members[2].signature, "integer");
+}
+
+TEST(PublishTest, ParametersArePublishedWithTheirNamesAndOnlyNilTakingTrailingOnesAreOptional) {
+  LuaEnv env;
+  {
+    Publisher lua(env);
+    lua.publish<Shape>("Shape", "Something with an area.")
+        .staticMethod("Scale", [](int by, std::optional<int>, std::function<void()>) { return by; },
+                      "Scales.", {"by", "times?", "done?"})
+        .method("Fit", [](const Shape&, int width) { return width; }, "Fits.", {"width"});  // the object not named
+  }
+  const auto types = env.published();
+  ASSERT_EQ(types.size(), 1u);
+  EXPECT_EQ(types[0].members.at(0).params, (std::vector<std::string>{"by", "times?", "done?"}));
+  EXPECT_EQ(types[0].members.at(1).params, (std::vector<std::string>{"width"}));
+  EXPECT_EQ(env.doString("return Shape.Scale(3)", "t").at(0).as<int>(), 3);  // the optional ones left out
+
+  Publisher lua(env);
+  auto shape = lua.extend<Shape>();
+  struct Case {
+    std::function<void()> publish;
+    const char* message;
+  };
+  const Case cases[] = {
+      {[&] { shape.staticMethod("A", [](int, int) {}, "", {"x"}); }, "Shape.A: 1 parameter names for 2 parameters"},
+      {[&] { shape.staticMethod("B", [](int) {}, "", {"end"}); }, "\"end\" is not a parameter name"},
+      {[&] { shape.staticMethod("C", [](int) {}, "", {"2x"}); }, "\"2x\" is not a parameter name"},
+      {[&] { shape.staticMethod("D", [](int) {}, "", {"count?"}); },
+       "parameter 'count' cannot be left out, since its type does not take nil"},
+      {[&] { shape.staticMethod("E", [](bool, int) {}, "", {"on?", "count"}); },
+       "parameter 'count' follows an optional one"},
+  };
+  for (const auto& c : cases) {
+    try {
+      c.publish();
+      ADD_FAILURE() << "no error: " << c.message;
+    } catch (const engine::InvalidOperationError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
 }
 
 struct Money {

@@ -13,6 +13,7 @@
 #include "support/TestEngine.h"
 
 using engine::lua::LuaEnv;
+using engine::lua::PublishedMember;
 using engine::lua::PublishedType;
 using testsupport::TestEngine;
 
@@ -65,6 +66,16 @@ TEST(GameLua, TheBootScenesEnvironmentCarriesTheDocumentedSurface) {
     EXPECT_FALSE(type.doc.empty()) << type.path;
     for (const auto& m : type.members) EXPECT_FALSE(m.doc.empty()) << type.path << "." << m.name;
   }
+  // Every parameter a script passes has its name, for the reference and the editor annotations
+  // (operators excepted: editors show them as operators).
+  for (const auto& type : types)
+    for (const auto& m : type.members) {
+      if (m.kind == PublishedMember::Kind::Operator) continue;
+      const auto open = m.signature.find('(');
+      const bool takesArguments = open != std::string::npos && m.signature.compare(open, 2, "()") != 0;
+      EXPECT_TRUE(!takesArguments || !m.params.empty())
+          << type.path << "." << m.signature << " has unnamed parameters: give their names beside the doc text";
+    }
 }
 
 TEST(GameLua, ANewEnvironmentReplacesTheOldOneWhichGoesAfterTheCallThatAskedForIt) {

@@ -3,10 +3,15 @@
 
 #include "shell/lua/LuaInstance.h"
 
+#include <set>
+#include <sstream>
+#include <string>
+
 #include "LuaHostFixture.h"
 #include "engine/core/Input.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
+#include "shell/lua/EntryScript.h"
 
 namespace luahosttest {
 namespace {
@@ -148,6 +153,50 @@ TEST_F(LuaHostTest, TheScriptSeesTheBootDataItselfAndTheGlobals) {
   // The list is the host's own: a change on the C++ side shows.
   host->laterUpdateList.push_back({"c.ab", 3, "m3", false});
   EXPECT_EQ(LuaInstance::luaEnv()->doString("return #laterUpdateList", "t", host->scriptEnv).at(0).as<int>(), 3);
+}
+
+// The description the reference and the editor annotations are made from is what the host
+// does: every value it lists is in the script's environment with its type, and the host calls
+// every function it lists.
+TEST_F(LuaHostTest, TheEntryScriptsDescriptionIsWhatTheHostProvidesAndCalls) {
+  std::string script = "local luaTypes = {}\n";
+  std::set<std::string> functions;
+  for (const auto& m : shell::entryScript().members) {
+    if (m.kind == engine::lua::PublishedMember::Kind::Method) {
+      functions.insert(m.name);
+      script += "function " + m.name + "() table.insert(journal, '" + m.name + "') end\n";
+    } else {
+      script += "luaTypes['" + m.name + "'] = type(" + m.name + ")\n";
+    }
+  }
+  script += "function awake() table.insert(journal, 'awake') for k, v in pairs(luaTypes) do table.insert(journal, k .. '=' .. v) end end\n";
+  writeScript("Main", script.c_str());
+  auto* host = startHost();
+  const std::string created = journal();
+  for (const auto& m : shell::entryScript().members) {
+    if (m.kind == engine::lua::PublishedMember::Kind::Method) continue;
+    const std::string luaType = m.signature == "string" || m.signature == "boolean" || m.signature == "table"
+                                    ? m.signature
+                                    : m.signature == "integer" ? "number" : "userdata";
+    EXPECT_NE(("," + created + ",").find("," + m.name + "=" + luaType + ","), std::string::npos)
+        << m.name << " is not a " << luaType << " in: " << created;
+  }
+  t.frames(2);
+  t->setApplicationPaused(true);
+  t->setApplicationPaused(false);
+  t->input().setKey(engine::KeyCode::Escape, true);
+  t.frames(1);
+  t->input().setKey(engine::KeyCode::Escape, false);
+  Events::SendDownloadOverEvent("a");
+  Events::SendAddDownloadEvent("b");
+  Events::SendFrontAssetsLoadOverEvent();
+  engine::destroy(host->sceneObject());
+  t.frames(1);
+  std::set<std::string> called;
+  std::stringstream calls(journal());
+  for (std::string call; std::getline(calls, call, ',');)
+    if (functions.count(call)) called.insert(call);
+  EXPECT_EQ(called, functions);
 }
 
 TEST_F(LuaHostTest, AScriptWithOnlyAwakeAndOnIntoRunsBoth) {
