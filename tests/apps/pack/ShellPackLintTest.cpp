@@ -10,6 +10,7 @@
 
 #include "support/Paths.h"
 #include "support/Process.h"
+#include "support/Programs.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -18,7 +19,7 @@ namespace fs = std::filesystem;
 using testsupport::writeFile;
 
 std::string shellPack() { return testsupport::builtProgram("apps/pack/shell-pack").string(); }
-testsupport::ProcessResult pack(const std::vector<std::string>& args) { return testsupport::runProcess(shellPack(), args); }
+using testsupport::runPack;
 bool has(const testsupport::ProcessResult& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
 
 bool luacheckInstalled() {
@@ -30,7 +31,8 @@ bool luacheckInstalled() {
 void writeContent(const fs::path& dir, const std::string& moduleSource) {
   writeFile(dir / "version.json",
             R"({"channel":"test","platformId":"20000","version":"1.0.0","versionUrl":"http://127.0.0.1:1/version",)"
-            R"("hotfixUrl":"http://127.0.0.1:1/hotfix","port":"1"})");
+            R"("hotfixUrl":"http://127.0.0.1:1/hotfix","sdkSystem":0,"host":"127.0.0.1","port":"1","noticeUrl":"",)"
+            R"("isRelease":false,"language":"3","Language":3})");
   writeFile(dir / "scripts/Main.lua", "local View = require('ui.View')\n"
                                       "function awake() print(version, platformId, #laterUpdateList) end\n"
                                       "function onInto() self:DoLoginOver() View.show(GameClient.Instance) end\n");
@@ -51,24 +53,24 @@ TEST(ShellPackLint, FindingsAreWarningsAndRefusalsWithStrict) {
   writeContent(dir / "faulty", kFaultyModule);
   writeContent(dir / "clean", kCleanModule);
 
-  auto r = pack({"package", (dir / "faulty").string(), (dir / "pkg").string()});
+  auto r = runPack({"package", (dir / "faulty").string(), (dir / "pkg").string()});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_TRUE(has(r, "shell-pack: warning: luacheck: ")) << r.output;
   EXPECT_TRUE(has(r, "View.lua:2:26: (W143) accessing undefined field 'Instanse' of global 'GameClient'")) << r.output;
   EXPECT_TRUE(has(r, "View.lua:2:47: (W113) accessing undefined variable 'version'")) << r.output;
   EXPECT_FALSE(has(r, "Main.lua")) << r.output;  // the entry script's environment is known there
 
-  r = pack({"package", (dir / "faulty").string(), (dir / "strict").string(), "--strict"});
+  r = runPack({"package", (dir / "faulty").string(), (dir / "strict").string(), "--strict"});
   EXPECT_EQ(r.status, 1) << r.output;
   EXPECT_TRUE(has(r, "shell-pack: error: --strict: luacheck found 2 problems in the scripts")) << r.output;
   EXPECT_FALSE(fs::exists(dir / "strict"));
 
-  r = pack({"package", (dir / "clean").string(), (dir / "clean-pkg").string(), "--strict"});
+  r = runPack({"package", (dir / "clean").string(), (dir / "clean-pkg").string(), "--strict"});
   EXPECT_EQ(r.status, 0) << r.output;
   EXPECT_FALSE(has(r, "warning")) << r.output;
 
   // The demo's scripts are clean under it.
-  r = pack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "demo-pkg").string(), "--strict"});
+  r = runPack({"package", (testsupport::sourceDir() / "demo").string(), (dir / "demo-pkg").string(), "--strict"});
   EXPECT_EQ(r.status, 0) << r.output;
 }
 
