@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Container.h"
+#include "engine/ui/Controller.h"
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/TextField.h"
 #include "shell/boot/PatchScene.h"
@@ -26,7 +27,14 @@ BootScreen::State BootScreen::read() const {
   auto* ui = screen();
   if (!ui) return s;
   s.shown = true;
-  if (auto* tips = ui->controller("tips_controller")) s.page = tips->selectedIndex();
+  if (auto* tips = ui->controller("tips_controller")) {
+    s.page = tips->selectedIndex();
+    if (counted_.lock().get() != tips) {
+      counted_ = tips->shared_from_this();
+      tips->addChangedHandler([count = selections_](engine::ui::Controller&) { ++*count; });
+    }
+  }
+  s.selections = *selections_;
   if (auto* title = dynamic_cast<engine::ui::TextField*>(ui->findPath("tips_window/title"))) s.message = title->text();
   if (auto* bar = ui->childAs<engine::ui::ProgressBar>("download_bar")) {
     s.value = bar->value();

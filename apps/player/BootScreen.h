@@ -3,6 +3,7 @@
 // label, and the confirm button, read from the boot scene's UI tree each time they are asked
 // for (the boot screen may be rebuilt or gone).
 
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -10,6 +11,7 @@ class Engine;
 namespace ui {
 class Button;
 class Container;
+class Controller;
 }  // namespace ui
 }  // namespace engine
 
@@ -27,6 +29,9 @@ class BootScreen {
     bool barVisible = false;
     std::string label;
     bool canConfirm = false;  // the confirm button is showing
+    // Page changes seen so far: a page left and shown again within one frame (a check that
+    // fails at once after its retry) still counts as shown anew.
+    long selections = 0;
     bool operator==(const State&) const = default;
   };
   State read() const;
@@ -39,6 +44,8 @@ class BootScreen {
   engine::ui::Button* confirmButton() const;
 
   engine::Engine& engine_;
+  mutable std::weak_ptr<engine::ui::Controller> counted_;  // the tips controller being counted
+  std::shared_ptr<long> selections_ = std::make_shared<long>(0);
 };
 
 // One terminal line: "[tip 1] Installing ... [#####-----] 45%", cut to `columns`.

@@ -368,8 +368,9 @@ void Player::beforeFrame() {
 void Player::afterFrame() {
   if (screen_) screen_->afterFrame();
   const BootScreen::State state = bootScreen_->read();
-  if (state.page != lastPage_) {
+  if (state.page != lastPage_ || state.selections != lastSelections_) {
     lastPage_ = state.page;
+    lastSelections_ = state.selections;
     if (options_.autoConfirm) confirmPending_ = true;
     waitNoticeGiven_ = false;
   }

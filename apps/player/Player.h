@@ -68,6 +68,7 @@ class Player {
   bool statusEnabled_ = false;  // stdout is a terminal
   bool keyboardEnabled_ = false;  // stdin is a terminal
   int lastPage_ = -1;
+  long lastSelections_ = 0;
   bool confirmPending_ = false;
   bool waitNoticeGiven_ = false;  // the page shown was said to wait for a press nothing gives
 
