@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <set>
 
@@ -86,7 +87,12 @@ Update readUpdate(const fs::path& dir) {
   std::string error;
   auto manifest = shell::ManifestList::Parse(u.manifest, &error, (dir / "manifest").string());
   if (!manifest || !manifest->assetsList) throw PackError(manifest ? where + ": the manifest has no \"assetsList\"" : error);
-  for (const auto& e : *manifest->assetsList) u.entries.emplace(e.path, e);
+  for (const auto& e : *manifest->assetsList) {
+    // Paths become paths of the served folder: plain relative ones only.
+    auto normal = engine::ArchiveReader::normalizeEntryName(e.path);
+    if (!normal || *normal != e.path) throw PackError(where + ": the manifest lists \"" + e.path + "\", not a plain path");
+    u.entries.emplace(e.path, e);
+  }
 
   if (fs::exists(fs::symlink_status(dir / "manifest.sig", ec))) {
     u.signature = readWholeFile(dir / "manifest.sig");
@@ -228,6 +234,27 @@ class ServedFolder {
     return to;
   }
 
+  // A hard link to a file of the served folder, to be moved in later.
+  fs::path stageLink(const fs::path& from) {
+    const fs::path to = work_ / std::to_string(staged_++);
+    std::error_code ec;
+    fs::create_hard_link(from, to, ec);
+    if (ec) fs::copy_file(from, to, ec);  // a file system without hard links
+    if (ec) throw PackError("cannot link '" + from.string() + "': " + ec.message());
+    return to;
+  }
+
+  // A published release's copy of a manifest entry, with its size and MD5.
+  std::optional<fs::path> findInReleases(const std::string& rel, const shell::ManifestConfig& entry) const {
+    std::error_code ec;
+    if (!fs::is_directory(dir_ / "releases", ec)) return std::nullopt;
+    for (const auto& release : fs::directory_iterator(dir_ / "releases", ec)) {
+      const fs::path file = release.path() / "files" / rel;
+      if (sameFile(file, entry)) return file;
+    }
+    return std::nullopt;
+  }
+
   // Moves a staged file to its place under the served folder.
   void moveIn(const fs::path& staged, const fs::path& rel) {
     const fs::path to = dir_ / rel;
@@ -310,11 +337,26 @@ void addPublishCommand(CLI::App& app) {
       }
       moves.emplace_back(served.stage(u.dir / "files" / rel), to);
     }
+    // Entries the update left out (unchanged since its old package) that an earlier release
+    // holds with the same bytes are linked in too: clients from before that old package, whose
+    // updates were published, find every file they lack in this release's folder.
+    std::set<std::string> present(u.files.begin(), u.files.end());
+    std::size_t linked = 0;
+    for (const auto& [rel, entry] : u.entries) {
+      if (present.count(rel)) continue;
+      const fs::path to = releaseDir / "files" / rel;
+      if (sameFile(served.dir() / to, entry)) continue;
+      if (auto earlier = served.findInReleases(rel, entry)) {
+        moves.emplace_back(served.stageLink(*earlier), to);
+        ++linked;
+      }
+    }
     served.flush();
     for (const auto& [staged, to] : moves) served.moveIn(staged, to);
     served.flush();
-    std::cout << "  " << releaseDir.generic_string() << "/files: " << moves.size() << " files moved in, " << kept
-              << " already there\n";
+    std::cout << "  " << releaseDir.generic_string() << "/files: " << moves.size() - linked << " files moved in, "
+              << kept << " already there" << (linked ? ", " + std::to_string(linked) + " linked from earlier releases" : "")
+              << "\n";
 
     // 2. The signature, then the manifest: once the manifest is there, everything it lists is.
     for (const auto& [name, text] : {std::pair<std::string, const std::string*>{"manifest.sig", &u.signature},

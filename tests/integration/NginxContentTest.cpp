@@ -17,6 +17,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "engine/web/WebRequest.h"
 #include "shell/crypto/Md5Util.h"
@@ -258,9 +259,13 @@ TEST(NginxContent, ThePlayerTakesAPublishedUpdateFromNginxAloneAndASecondPublish
   ASSERT_EQ(pack({"package", demo.string(), (dir / "package").string()}).status, 0);
   ASSERT_EQ(pack({"keygen", (dir / "content").string()}).status, 0);
   const std::string key = (dir / "content.private.xml").string();
-  for (const auto& [content, out] : {std::pair{demo / "1.0.1", dir / "update-1.0.1"},
-                                     std::pair{writeDemo102(dir / "demo-1.0.2"), dir / "update-1.0.2"}}) {
-    auto update = pack({"update", (dir / "package").string(), content.string(), out.string(), "--key", key});
+  // 1.0.2 is built over the package of 1.0.1: its update holds only what changed since, and
+  // publishing links in what 1.0.1's release holds for clients still on 1.0.0.
+  ASSERT_EQ(pack({"package", (demo / "1.0.1").string(), (dir / "package-1.0.1").string()}).status, 0);
+  for (const auto& [old, content, out] :
+       {std::tuple{dir / "package", demo / "1.0.1", dir / "update-1.0.1"},
+        std::tuple{dir / "package-1.0.1", writeDemo102(dir / "demo-1.0.2"), dir / "update-1.0.2"}}) {
+    auto update = pack({"update", old.string(), content.string(), out.string(), "--key", key});
     ASSERT_EQ(update.status, 0) << update.output;
   }
   const fs::path served = dir / "served";
@@ -318,7 +323,17 @@ TEST(NginxContent, ThePlayerTakesAPublishedUpdateFromNginxAloneAndASecondPublish
   EXPECT_EQ(testsupport::readFile(data / "manifest"), testsupport::readFile(dir / "update-1.0.2/manifest"));
   EXPECT_EQ(inconsistencies(data, dir / "package", testsupport::readFile(data / "manifest")),
             std::vector<std::string>{});
-  EXPECT_NE(nginx.accessLog().find("\"PUT /hotfix HTTP/1.1\" 200"), std::string::npos);
+  EXPECT_NE(second.output.find("linked from earlier releases"), std::string::npos) << second.output;
+
+  // A player still on the package of 1.0.0 goes straight to 1.0.2, everything from its release.
+  args = {"--package", (dir / "package").string(), "--data", (dir / "data-fresh").string(), "--exit-after", "60",
+          "--exit-on-log", "[PatchScene] LoadObjects done", "--clock", "virtual", "--auto-confirm"};
+  const auto fresh = testsupport::runPlayer(args);
+  ASSERT_EQ(fresh.status, 0) << fresh.output;
+  EXPECT_TRUE(testsupport::printed(fresh, "[demo] awake: version 1.0.2")) << fresh.output;
+  EXPECT_FALSE(testsupport::printed(fresh, "down load assets failed ~")) << fresh.output;
+  EXPECT_EQ(inconsistencies(dir / "data-fresh", dir / "package", testsupport::readFile(dir / "data-fresh/manifest")),
+            std::vector<std::string>{});
 
   // The older release stays until a prune, which keeps the answered one.
   EXPECT_TRUE(fs::is_directory(served / "releases" / release));
