@@ -205,8 +205,12 @@ class ServedFolder {
     lock_ = ::open((dir_ / kServedStamp).c_str(), O_RDONLY | O_CLOEXEC);
     if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0)
       throw PackError("another shell-pack publish is at work on '" + dir.string() + "'");
+    // Work folders of publishes that were stopped midway: nothing in them was served yet.
+    std::vector<fs::path> stale;
+    for (const auto& e : fs::directory_iterator(dir_, ec))
+      if (e.path().filename().string().starts_with(".publish-")) stale.push_back(e.path());
+    for (const auto& p : stale) fs::remove_all(p, ec);
     work_ = dir_ / (".publish-" + std::to_string(::getpid()));
-    fs::remove_all(work_, ec);
     fs::create_directory(work_, ec);
     if (ec) throw PackError("cannot create '" + work_.string() + "': " + ec.message());
   }
