@@ -24,6 +24,7 @@ void addBundleCommand(CLI::App& app);
 void addDepCommand(CLI::App& app);
 void addPackageCommand(CLI::App& app);
 void addUpdateCommand(CLI::App& app);
+void addPublishCommand(CLI::App& app);
 void addSignCommand(CLI::App& app);
 void addApiDocsCommand(CLI::App& app);
 

@@ -15,6 +15,7 @@ constexpr void (*kCommands[])(CLI::App&) = {
     pack::addDepCommand,
     pack::addPackageCommand,
     pack::addUpdateCommand,
+    pack::addPublishCommand,
     pack::addSignCommand,
     pack::addApiDocsCommand,
 };

@@ -103,3 +103,32 @@ TEST(PlayerRemoteChecks, AFailedHotfixCheckIsConfirmedAndTheRetryRunsTheChunkBef
   EXPECT_LT(at("hotfix chunk ran in the player"), at("on load version from url"));
   EXPECT_EQ(hotfixCalls.load(), 2);
 }
+
+// A retry that fails at once shows tip page 6 again within the frame of the confirm; the
+// player's auto-confirm must count it as shown anew and confirm again.
+TEST(PlayerRemoteChecks, AVersionCheckThatFailsAgainRightAfterItsRetryIsConfirmedAgain) {
+  LoopbackHttpServer server;
+  std::atomic<int> versionCalls{0};
+  server.route("PUT", "/hotfix", ScriptedResponse(200, R"({"CSharpHotfix":"","LuaHotfix":""})"));
+  server.route("PUT", "/version", [&](const testsupport::RecordedRequest&) {
+    return ++versionCalls <= 3 ? ScriptedResponse(503, "busy") : ScriptedResponse(200, R"({"VersionId":"1.0.0"})");
+  });
+  TempDir dir("player-version-retries");
+  const fs::path package = dir / "package", data = dir / "data";
+  fs::create_directories(package / "resources");
+  fs::copy(boottest::sourceRoot() / "demo" / "resources", package / "resources", fs::copy_options::recursive);
+  boottest::writePackage(package / "assets", "1.0.0", boottest::sampleScripts());
+  writeFile(package / "assets" / "version", boottest::versionJsonAt("1.0.0", server.url("")));
+  writeFile(dir / "settings.json", cryptotest::validSettingsJson().dump());
+
+  const auto run = testsupport::runPlayer({"--package", package.string(), "--data", data.string(), "--settings",
+                                           (dir / "settings.json").string(), "--clock", "virtual", "--exit-after",
+                                           "60", "--auto-confirm", "--exit-on-log", "[PatchScene] OnStartGame begin"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(versionCalls.load(), 4);
+  std::size_t confirms = 0;
+  for (auto at = run.output.find("[player] auto-confirm on tip page 6"); at != std::string::npos;
+       at = run.output.find("[player] auto-confirm on tip page 6", at + 1))
+    ++confirms;
+  EXPECT_EQ(confirms, 3u) << run.output;
+}
