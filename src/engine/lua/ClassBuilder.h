@@ -183,23 +183,14 @@ class ClassBuilder {
   // obj.Name, read-only. Getter: a const member function or a callable taking the object.
   template <class G>
   ClassBuilder& property(std::string_view name, G getter, std::string_view doc = {}) {
-    using P = detail::PropertySlot<C, G, std::nullptr_t>;
-    auto* slot = new P(std::move(getter), nullptr);
-    slot->get = &P::getMember;
-    slot->type = &P::memberType;
-    return addField(name, slot, false, doc);
+    return addProperty<false>(name, std::move(getter), nullptr, doc);
   }
   // obj.Name and obj.Name = v. Setter: a member function taking the value or a callable
   // taking (object, value).
   template <class G, class S>
     requires(!detail::DocText<S>)
   ClassBuilder& property(std::string_view name, G getter, S setter, std::string_view doc = {}) {
-    using P = detail::PropertySlot<C, G, S>;
-    auto* slot = new P(std::move(getter), std::move(setter));
-    slot->get = &P::getMember;
-    slot->set = &P::setMember;
-    slot->type = &P::memberType;
-    return addField(name, slot, false, doc);
+    return addProperty<false>(name, std::move(getter), std::move(setter), doc);
   }
 
   // A data member, readable and writable. A member of a published class or list type
@@ -226,21 +217,12 @@ class ClassBuilder {
   // Class.Name, read-only or read-write, through functions.
   template <class G>
   ClassBuilder& staticProperty(std::string_view name, G getter, std::string_view doc = {}) {
-    using P = detail::PropertySlot<C, G, std::nullptr_t>;
-    auto* slot = new P(std::move(getter), nullptr);
-    slot->get = &P::getStatic;
-    slot->type = &P::staticType;
-    return addField(name, slot, true, doc);
+    return addProperty<true>(name, std::move(getter), nullptr, doc);
   }
   template <class G, class S>
     requires(!detail::DocText<S>)
   ClassBuilder& staticProperty(std::string_view name, G getter, S setter, std::string_view doc = {}) {
-    using P = detail::PropertySlot<C, G, S>;
-    auto* slot = new P(std::move(getter), std::move(setter));
-    slot->get = &P::getStatic;
-    slot->set = &P::setStatic;
-    slot->type = &P::staticType;
-    return addField(name, slot, true, doc);
+    return addProperty<true>(name, std::move(getter), std::move(setter), doc);
   }
   // Class.Name bound to a variable.
   template <class T>
@@ -288,6 +270,24 @@ class ClassBuilder {
     detail::addCallSlot(L_, cls_, slot, name, kind, isStatic, listed, doc, std::move(params.names),
                         &closureEntry<Fn>);
     return *this;
+  }
+
+  // A property of C's objects or of the class; a null setter makes it read-only.
+  // (Static is a template argument: only the accessors of the kind asked for may be made.)
+  template <bool Static, class G, class S>
+  ClassBuilder& addProperty(std::string_view name, G getter, S setter, std::string_view doc) {
+    using P = detail::PropertySlot<C, G, S>;
+    auto* slot = new P(std::move(getter), std::move(setter));
+    if constexpr (Static) {
+      slot->get = &P::getStatic;
+      if constexpr (!std::is_null_pointer_v<S>) slot->set = &P::setStatic;
+      slot->type = &P::staticType;
+    } else {
+      slot->get = &P::getMember;
+      if constexpr (!std::is_null_pointer_v<S>) slot->set = &P::setMember;
+      slot->type = &P::memberType;
+    }
+    return addField(name, slot, Static, doc);
   }
 
   template <class M>

@@ -99,6 +99,7 @@ std::vector<std::uint8_t> AssetBundleDataReader::ReadAll(std::istream& fs) {
 void AssetBundleDataReader::Read(std::istream& fs) { ReadBytes(ReadAll(fs)); }
 
 void AssetBundleDataReader::Store(std::shared_ptr<AssetBundleData> record) {
+  cycles_.reset();
   shortName2FullName.try_emplace(record->shortName, record->fullName);
   auto key = record->fullName;
   infoMap[std::move(key)] = std::move(record);
@@ -178,6 +179,11 @@ void AssetBundleDataReader::Analyze(AssetBundleData& record) {
       if (found && !found->isAnalyzed) pending.push_back(found.get());
     }
   }
+}
+
+const DependencyCycles& AssetBundleDataReader::Cycles() const {
+  if (!cycles_) cycles_.emplace(infoMap);
+  return *cycles_;
 }
 
 std::unique_ptr<AssetBundleDataReader> AssetBundleDataReader::ForFile(std::span<const std::uint8_t> bytes) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "shell/assetbundles/AssetBundleData.h"
+#include "shell/assetbundles/DependencyCycles.h"
 
 namespace Quenrix::ABSystem {
 
@@ -52,6 +53,9 @@ class AssetBundleDataReader {
   void Analyze();
   void Analyze(AssetBundleData& record);
 
+  // The dependency cycles of the records, found on the first call after reading.
+  const DependencyCycles& Cycles() const;
+
   // The form by the first bytes: "ABDT" text, "ABD" + anything else binary; null for a file
   // of 4 bytes or less or one that does not start with "ABD".
   static std::unique_ptr<AssetBundleDataReader> ForFile(std::span<const std::uint8_t> bytes);
@@ -65,6 +69,9 @@ class AssetBundleDataReader {
  protected:
   // Stores a finished record by the rules of both forms.
   void Store(std::shared_ptr<AssetBundleData> record);
+
+ private:
+  mutable std::optional<DependencyCycles> cycles_;  // of the records stored so far
 };
 
 }  // namespace Quenrix::ABSystem

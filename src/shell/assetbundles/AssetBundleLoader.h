@@ -70,7 +70,7 @@ class AssetBundleLoader : public std::enable_shared_from_this<AssetBundleLoader>
   int _prority = 0;
 
  private:
-  friend class AssetBundleManager;
+  friend class AssetBundleLoadScheduler;
   int id_ = 0;
   bool holdsSlot_ = false;  // took one of the manager's load slots and has not given it back
 };

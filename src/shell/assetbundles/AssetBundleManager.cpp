@@ -1,6 +1,5 @@
 #include "shell/assetbundles/AssetBundleManager.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -114,7 +113,7 @@ void AssetBundleManager::InitFromBytes(const std::vector<std::uint8_t>& bytes) {
   if (!reader || !error.empty()) return RefuseDependencyData("the dependency file is damaged: " + error);
   _depInfoReader = std::move(reader);
   depDataGood_ = true;
-  cyclesKnown_ = false;
+  loggedCycles_.clear();
 }
 
 void AssetBundleManager::RefuseDependencyData(const std::string& why) {
@@ -124,7 +123,7 @@ void AssetBundleManager::RefuseDependencyData(const std::string& why) {
   }
   engine::logError("[ABSystem] " + why + "; no bundle is known");
   _depInfoReader = std::make_shared<AssetBundleDataReader>();
-  cyclesKnown_ = false;
+  loggedCycles_.clear();
 }
 
 // The wait conditions capture plain pointers, never owning ones: GCC 12 may release the
@@ -204,9 +203,7 @@ std::shared_ptr<AssetBundleLoader> AssetBundleManager::Load(const std::string& p
             loader->bundleName + ", state=" + LoadStateName(loader->state) +
             ", isComplete=" + BoolText(loader->isComplete()));
   if (handler) loader->onComplete.push_back(std::move(handler));
-  _isCurrentLoading = true;
-  _nonCompleteLoaderSet.add(loader);
-  _thisTimeLoaderSet.add(loader);
+  scheduler_.Request(loader);
   return loader;
 }
 
@@ -272,10 +269,7 @@ void AssetBundleManager::AddLoading(std::shared_ptr<engine::WebRequest> request,
 // --- the frame step ---
 
 void AssetBundleManager::onUpdate() {
-  if (_isCurrentLoading) {
-    StartNewLoaders();
-    ServeQueue();
-  }
+  scheduler_.Step();
   while (!unloadQueue.empty()) {
     auto action = std::move(unloadQueue.front());
     unloadQueue.pop_front();
@@ -304,63 +298,14 @@ void AssetBundleManager::onUpdate() {
   }
 }
 
-void AssetBundleManager::StartNewLoaders() {
-  if (_nonCompleteLoaderSet.empty()) return;
-  auto list = ListPool<std::shared_ptr<AssetBundleLoader>>::Get();
-  list->assign(_nonCompleteLoaderSet.items.begin(), _nonCompleteLoaderSet.items.end());
-  _nonCompleteLoaderSet.clear();
-  for (const auto& loader : *list) _currentLoadQueue.insert(loader);
-  _progress = std::make_shared<AssetBundleLoadProgress>();
-  _progress->total = static_cast<int>(_currentLoadQueue.size());
-  for (const auto& loader : *list) loader->Start();
-  ListPool<std::shared_ptr<AssetBundleLoader>>::Release(std::move(list));
-}
-
-void AssetBundleManager::ServeQueue() {
-  if (_requestRemain <= 0) return;
-  std::stable_sort(_requestQueue.begin(), _requestQueue.end(), LoaderGoesFirst);
-  std::size_t taken = 0;
-  while (taken < _requestQueue.size() && _requestRemain > 0) {
-    auto loader = _requestQueue[taken++];
-    if (loader->isComplete()) continue;
-    DetailLog("[ABSystem] LoadBundle start bundle=" + loader->bundleName + ", state=" + LoadStateName(loader->state) +
-              ", type=" + loader->className());
-    // The slot is taken before the load starts, so a load that ends at once still returns it.
-    loader->holdsSlot_ = true;
-    --_requestRemain;
-    loader->LoadBundle();
-  }
-  _requestQueue.erase(_requestQueue.begin(),
-                      _requestQueue.begin() + static_cast<std::ptrdiff_t>(std::min(taken, _requestQueue.size())));
-}
-
-void AssetBundleManager::Enqueue(const std::shared_ptr<AssetBundleLoader>& loader) {
-  if (_requestRemain < 0) _requestRemain = 0;
-  _requestQueue.push_back(loader);
-}
+void AssetBundleManager::Enqueue(const std::shared_ptr<AssetBundleLoader>& loader) { scheduler_.Enqueue(loader); }
 
 void AssetBundleManager::LoadComplete(const std::shared_ptr<AssetBundleLoader>& loader) {
   DetailLog("[ABSystem] LoadComplete bundle=" + loader->bundleName + ", state=" + LoadStateName(loader->state) +
             ", hasBundleInfo=" + BoolText(loader->bundleInfo != nullptr));
-  // Only a loader that took a slot gives one back: completions of loaders that were loaded
-  // already must not raise the number of loads that may run at once.
-  if (loader->holdsSlot_) {
-    loader->holdsSlot_ = false;
-    ++_requestRemain;
-  }
-  _currentLoadQueue.erase(loader);
-  if (onProgress) {
-    _progress->loader = loader;
-    _progress->complete = _progress->total - static_cast<int>(_currentLoadQueue.size());
-    auto progress = _progress;
+  if (auto progress = scheduler_.Finished(loader, onProgress != nullptr))
     runGuarded([this, progress] { onProgress(progress); });
-  }
-  if (_currentLoadQueue.empty() && _nonCompleteLoaderSet.empty()) {
-    _isCurrentLoading = false;
-    for (const auto& l : _thisTimeLoaderSet.items)
-      if (l->bundleInfo && l->bundleInfo->isReady()) l->bundleInfo->ResetLifeTime();
-    _thisTimeLoaderSet.clear();
-  }
+  scheduler_.EndBatchIfOver();
 }
 
 void AssetBundleManager::LoadError(const std::shared_ptr<AssetBundleLoader>& loader) {
@@ -382,7 +327,7 @@ std::shared_ptr<AssetBundleInfo> AssetBundleManager::CreateBundleInfo(const std:
 // --- unloading ---
 
 void AssetBundleManager::UnloadUnusedBundle(bool force) {
-  if (_isCurrentLoading && !force) return;
+  if (isCurrentLoading() && !force) return;
   using Entry = std::pair<const std::string*, AssetBundleInfo*>;
   auto keys = ListPool<Entry>::Get();
   keys->reserve(_loadedAssetBundle.size());
@@ -391,7 +336,7 @@ void AssetBundleManager::UnloadUnusedBundle(bool force) {
   int removedThisPass = 0;
   do {
     removedThisPass = 0;
-    for (std::size_t i = 0; i < keys->size() && removed < MAX_UNLOAD_PER_CHECK && !_isCurrentLoading;) {
+    for (std::size_t i = 0; i < keys->size() && removed < MAX_UNLOAD_PER_CHECK && !isCurrentLoading();) {
       AssetBundleInfo* info = (*keys)[i].second;
       if (!info->isUnused()) {
         ++i;
@@ -406,7 +351,7 @@ void AssetBundleManager::UnloadUnusedBundle(bool force) {
       ++removed;
       ++removedThisPass;
     }
-  } while (removedThisPass > 0 && removed < MAX_UNLOAD_PER_CHECK && !_isCurrentLoading);
+  } while (removedThisPass > 0 && removed < MAX_UNLOAD_PER_CHECK && !isCurrentLoading());
   ListPool<Entry>::Release(std::move(keys));
 }
 
@@ -435,14 +380,11 @@ void AssetBundleManager::RemoveAll() {
   std::vector<std::shared_ptr<AssetBundleLoader>> dropped;
   std::unordered_set<AssetBundleLoader*> seen;
   auto drop = [&](const std::shared_ptr<AssetBundleLoader>& loader) {
-    if (loader && loader->state == LoadState::State_Loading && !loader->holdsSlot_ && seen.insert(loader.get()).second)
+    if (loader && AssetBundleLoadScheduler::IsWaiting(*loader) && seen.insert(loader.get()).second)
       dropped.push_back(loader);
   };
-  for (const auto& loader : _requestQueue) drop(loader);
-  for (const auto& loader : _currentLoadQueue) drop(loader);
+  for (const auto& loader : scheduler_.DropQueues()) drop(loader);
   for (const auto& [name, loader] : _loaderCache) drop(loader);
-  _currentLoadQueue.clear();
-  _requestQueue.clear();
   auto answer = [&dropped] {
     // All are failed before any handler runs, so that a dependency's failure does not queue
     // a dependent that is being dropped too.
@@ -469,95 +411,20 @@ void AssetBundleManager::RemoveAll() {
 
 // --- dependency cycles ---
 
-void AssetBundleManager::ComputeCycles() {
-  cyclesKnown_ = true;
-  cycleOf_.clear();
-  cycles_.clear();
-  cycleLogged_.clear();
-  if (!_depInfoReader) return;
-  const auto& records = _depInfoReader->infoMap;
-  std::vector<const AssetBundleData*> nodes;
-  std::unordered_map<std::string_view, int> idOf;
-  nodes.reserve(records.size());
-  for (const auto& [name, record] : records) {
-    idOf.emplace(name, static_cast<int>(nodes.size()));
-    nodes.push_back(record.get());
-  }
-  const int n = static_cast<int>(nodes.size());
-  std::vector<std::vector<int>> edges(static_cast<std::size_t>(n));
-  std::vector<bool> selfLoop(static_cast<std::size_t>(n), false);
-  for (int v = 0; v < n; ++v) {
-    for (const auto& dep : nodes[v]->dependencies) {
-      auto it = idOf.find(dep);
-      if (it == idOf.end()) continue;
-      if (it->second == v) selfLoop[v] = true;
-      edges[v].push_back(it->second);
-    }
-  }
-  // Tarjan's strongly connected components, with an explicit stack.
-  std::vector<int> index(static_cast<std::size_t>(n), -1), low(static_cast<std::size_t>(n), 0);
-  std::vector<bool> onStack(static_cast<std::size_t>(n), false);
-  std::vector<int> stack;
-  std::vector<std::pair<int, std::size_t>> calls;
-  int counter = 0;
-  for (int root = 0; root < n; ++root) {
-    if (index[root] >= 0) continue;
-    calls.emplace_back(root, 0);
-    index[root] = low[root] = counter++;
-    stack.push_back(root);
-    onStack[root] = true;
-    while (!calls.empty()) {
-      auto& [v, next] = calls.back();
-      if (next < edges[v].size()) {
-        const int w = edges[v][next++];
-        if (index[w] < 0) {
-          index[w] = low[w] = counter++;
-          stack.push_back(w);
-          onStack[w] = true;
-          calls.emplace_back(w, 0);
-        } else if (onStack[w]) {
-          low[v] = std::min(low[v], index[w]);
-        }
-        continue;
-      }
-      const int done = v;
-      calls.pop_back();
-      if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[done]);
-      if (low[done] != index[done]) continue;
-      std::vector<std::string> members;
-      int w;
-      do {
-        w = stack.back();
-        stack.pop_back();
-        onStack[w] = false;
-        members.push_back(nodes[w]->fullName);
-      } while (w != done);
-      if (members.size() > 1 || selfLoop[done]) {
-        std::sort(members.begin(), members.end());
-        const int id = static_cast<int>(cycles_.size());
-        for (const auto& m : members) cycleOf_[m] = id;
-        cycles_.push_back(std::move(members));
-        cycleLogged_.push_back(false);
-      }
-    }
-  }
-}
-
 bool AssetBundleManager::InSameCycle(const std::string& a, const std::string& b) {
-  if (!cyclesKnown_) ComputeCycles();
-  if (cycleOf_.empty()) return false;
-  auto x = cycleOf_.find(a), y = cycleOf_.find(b);
-  return x != cycleOf_.end() && y != cycleOf_.end() && x->second == y->second;
+  return _depInfoReader && _depInfoReader->Cycles().InSameCycle(a, b);
 }
 
 void AssetBundleManager::NoteCycle(const std::string& fullName) {
-  if (!cyclesKnown_) ComputeCycles();
-  auto it = cycleOf_.find(fullName);
-  if (it == cycleOf_.end() || cycleLogged_[it->second]) return;
-  cycleLogged_[it->second] = true;
+  if (!_depInfoReader) return;
+  const DependencyCycles& cycles = _depInfoReader->Cycles();
+  const auto id = cycles.CycleOf(fullName);
+  if (!id) return;
+  const auto& members = cycles.cycles()[*id];
+  if (!loggedCycles_.insert(members.front()).second) return;
   std::string names;
-  for (const auto& member : cycles_[it->second]) {
-    auto record = _depInfoReader ? _depInfoReader->GetAssetBundleInfo(member) : nullptr;
+  for (const auto& member : members) {
+    auto record = _depInfoReader->GetAssetBundleInfo(member);
     if (!names.empty()) names += ", ";
     names += record && !record->debugName.empty() ? record->debugName + " (" + member + ")" : member;
   }

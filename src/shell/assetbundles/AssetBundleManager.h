@@ -26,19 +26,12 @@
 #include "engine/web/WebRequest.h"
 #include "shell/assetbundles/AssetBundleDataReader.h"
 #include "shell/assetbundles/AssetBundleInfo.h"
+#include "shell/assetbundles/AssetBundleLoadScheduler.h"
 #include "shell/assetbundles/AssetBundleLoader.h"
 #include "shell/assetbundles/AssetBundlePathResolver.h"
 #include "shell/core/Singleton.h"
 
 namespace Quenrix::ABSystem {
-
-// Progress of the current batch.
-struct AssetBundleLoadProgress {
-  float percent = 0;  // never set
-  int total = 0;      // loaders of the batch when it was last started
-  int complete = 0;   // total minus the loaders of the batch still unfinished
-  std::shared_ptr<AssetBundleLoader> loader;  // the loader that finished last
-};
 
 using LoadProgressHandler = std::function<void(const std::shared_ptr<AssetBundleLoadProgress>&)>;
 
@@ -107,7 +100,7 @@ class AssetBundleManager : public shell::Singleton<AssetBundleManager> {
   // Stops Init, drops the load queues and loaders, disposes every record.
   void RemoveAll();
 
-  bool isCurrentLoading() const { return _isCurrentLoading; }
+  bool isCurrentLoading() const { return scheduler_.isCurrentLoading(); }
   const std::shared_ptr<AssetBundleDataReader>& depInfoReader() const { return _depInfoReader; }
 
   // --- used by the loaders ---
@@ -123,14 +116,14 @@ class AssetBundleManager : public shell::Singleton<AssetBundleManager> {
                                                     std::shared_ptr<AssetBundleInfo> abi,
                                                     std::shared_ptr<engine::BundleArchive> archive);
   AssetBundlePathResolver& resolver();
-  // Dependency cycles of the dependency data, found when loaders are made: bundles of one
+  // Dependency cycles of the dependency data (AssetBundleDataReader::Cycles): bundles of one
   // cycle load without waiting for one another. NoteCycle logs a cycle once.
   bool InSameCycle(const std::string& a, const std::string& b);
   void NoteCycle(const std::string& fullName);
 
   // Read-only views for tests and tools.
-  int requestRemain() const { return _requestRemain; }
-  std::size_t requestQueueSize() const { return _requestQueue.size(); }
+  int requestRemain() const { return scheduler_.requestRemain(); }
+  std::size_t requestQueueSize() const { return scheduler_.requestQueueSize(); }
   const std::unordered_map<std::string, std::shared_ptr<AssetBundleInfo>>& loadedBundles() const {
     return _loadedAssetBundle;
   }
@@ -142,37 +135,15 @@ class AssetBundleManager : public shell::Singleton<AssetBundleManager> {
   void onDestroy() override;
 
  private:
-  // A set that remembers the order loaders joined it.
-  struct LoaderList {
-    std::vector<std::shared_ptr<AssetBundleLoader>> items;
-    std::unordered_set<AssetBundleLoader*> members;
-    void add(const std::shared_ptr<AssetBundleLoader>& l) {
-      if (members.insert(l.get()).second) items.push_back(l);
-    }
-    bool empty() const { return items.empty(); }
-    void clear() {
-      items.clear();
-      members.clear();
-    }
-  };
-
   engine::Routine LoadDependFile();
   void InitFromBytes(const std::vector<std::uint8_t>& bytes);
   // A dependency file that cannot be read or is damaged: logged; the last good data stays.
   void RefuseDependencyData(const std::string& why);
-  void StartNewLoaders();
-  void ServeQueue();
-  void ComputeCycles();
 
-  int _requestRemain = MAX_REQUEST;
-  std::vector<std::shared_ptr<AssetBundleLoader>> _requestQueue;
-  std::unordered_set<std::shared_ptr<AssetBundleLoader>> _currentLoadQueue;
-  LoaderList _nonCompleteLoaderSet;
-  LoaderList _thisTimeLoaderSet;
+  // The batches, the queue and the load slots.
+  AssetBundleLoadScheduler scheduler_{MAX_REQUEST};
   std::unordered_map<std::string, std::shared_ptr<AssetBundleInfo>> _loadedAssetBundle;
   std::unordered_map<std::string, std::shared_ptr<AssetBundleLoader>> _loaderCache;
-  bool _isCurrentLoading = false;
-  std::shared_ptr<AssetBundleLoadProgress> _progress = std::make_shared<AssetBundleLoadProgress>();
   std::shared_ptr<AssetBundleDataReader> _depInfoReader;
   bool depDataGood_ = false;  // _depInfoReader holds a dependency file read whole
   std::function<void()> _initCallback;
@@ -180,10 +151,8 @@ class AssetBundleManager : public shell::Singleton<AssetBundleManager> {
   // Loaders by full name, so two requested names of one bundle share its loader.
   std::unordered_map<std::string, std::shared_ptr<AssetBundleLoader>> _loaderByFullName;
   engine::JobHandle initJob_;
-  bool cyclesKnown_ = false;
-  std::unordered_map<std::string, int> cycleOf_;  // full name -> cycle, for names in a cycle
-  std::vector<std::vector<std::string>> cycles_;
-  std::vector<bool> cycleLogged_;
+  // The cycles of the current dependency data already logged, by their first member.
+  std::unordered_set<std::string> loggedCycles_;
 };
 
 }  // namespace Quenrix::ABSystem

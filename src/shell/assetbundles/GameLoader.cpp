@@ -1,13 +1,11 @@
 #include "shell/assetbundles/GameLoader.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/assets/Texture.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "shell/assetbundles/AssetBundleInfo.h"
 #include "shell/assetbundles/AssetBundleManager.h"
+#include "shell/assetbundles/AssetBundleSupport.h"
 #include "shell/crypto/HashUtil.h"
 // The one place the UI loader meets the download events: the planner announces arrived
 // bundles through this header-only hub of the download room.
@@ -21,12 +19,8 @@ constexpr const char* kGameRes = "Assets.GameRes.";
 constexpr const char* kLoaderError = "this error is from game loader";
 constexpr const char* kHandlerName = "OnAssetsLoadOver";
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
-std::string bundleNameOf(const std::string& path) { return HashUtil::Get(lower(path)) + ".ab"; }
+// The bundle manager's rule: the SHA-1 of the ASCII-lower-cased path.
+std::string bundleNameOf(const std::string& path) { return HashUtil::Get(Quenrix::ABSystem::ToLower(path)) + ".ab"; }
 
 // The main object of a record, or null (also when the archive holds no asset at all).
 std::shared_ptr<engine::Object> mainObjectOf(const std::shared_ptr<Quenrix::ABSystem::AssetBundleInfo>& record) {

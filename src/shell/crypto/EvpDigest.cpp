@@ -58,6 +58,17 @@ std::string EvpDigest::Hex(Algorithm algorithm, std::istream& in) {
   return ToHex(d.Final());
 }
 
+std::string EvpDigest::HexThenClose(Algorithm algorithm, std::istream& in) {
+  // Closed on every way out, as a caller that hands over a file stream expects.
+  struct CloseAfter {
+    std::istream& stream;
+    ~CloseAfter() {
+      if (auto* file = dynamic_cast<std::filebuf*>(stream.rdbuf())) file->close();
+    }
+  } closeAfter{in};
+  return Hex(algorithm, in);
+}
+
 std::string EvpDigest::HexOfFile(Algorithm algorithm, const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw engine::IOError("cannot open '" + path.string() + "' for reading");

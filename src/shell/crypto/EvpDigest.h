@@ -28,6 +28,8 @@ class EvpDigest {
   // Whole digests as lower-case hex; the file form throws engine::IOError naming the path.
   static std::string Hex(Algorithm algorithm, std::span<const std::uint8_t> data);
   static std::string Hex(Algorithm algorithm, std::istream& in);
+  // The digest of the rest of the stream, which is then closed (HashUtil::Get, Md5Util::Get).
+  static std::string HexThenClose(Algorithm algorithm, std::istream& in);
   static std::string HexOfFile(Algorithm algorithm, const std::filesystem::path& path);
   static std::string ToHex(std::span<const std::uint8_t> bytes);
 

@@ -1,7 +1,5 @@
 #include "shell/crypto/HashUtil.h"
 
-#include <fstream>
-
 #include "shell/crypto/EvpDigest.h"
 
 namespace shell {
@@ -14,16 +12,7 @@ std::string HashUtil::Get(std::string_view s) {
   return Get(std::span(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()));
 }
 std::string HashUtil::Get(std::span<const std::uint8_t> data) { return EvpDigest::Hex(kAlgorithm, data); }
-std::string HashUtil::Get(std::istream& fs) {
-  // Closed on every way out, as a caller that hands over a file stream expects.
-  struct CloseAfter {
-    std::istream& stream;
-    ~CloseAfter() {
-      if (auto* file = dynamic_cast<std::filebuf*>(stream.rdbuf())) file->close();
-    }
-  } closeAfter{fs};
-  return EvpDigest::Hex(kAlgorithm, fs);
-}
+std::string HashUtil::Get(std::istream& fs) { return EvpDigest::HexThenClose(kAlgorithm, fs); }
 std::string HashUtil::GetFile(const std::filesystem::path& path) { return EvpDigest::HexOfFile(kAlgorithm, path); }
 std::string HashUtil::ToHexString(std::span<const std::uint8_t> bytes) { return EvpDigest::ToHex(bytes); }
 

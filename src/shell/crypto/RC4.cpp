@@ -8,7 +8,6 @@
 
 namespace Pellory::RcxCrypto {
 
-using detail::bytesOf;
 using detail::checkData;
 using detail::checkPass;
 using detail::makeKeyBox;
@@ -20,6 +19,9 @@ RC4::RC4(std::string_view pass, const Encoding& encoding) : encoding_(&encoding)
   const Bytes p = encoding.GetBytes(pass);
   keybox_ = makeKeyBox(p);
 }
+
+RC4::RC4(std::span<const std::uint8_t> pass, const Encoding& encoding)
+    : keybox_(makeKeyBox(pass)), encoding_(&encoding) {}
 
 void RC4::Apply(const std::array<std::uint8_t, keyLen>& keybox, const std::uint8_t* data, std::uint8_t* out,
                 std::size_t n) {
@@ -70,46 +72,6 @@ Bytes RC4::Encrypt(std::span<const std::uint8_t> data) const {
   checkData(data.size());
   Bytes out(data.size());
   Apply(keybox_, data.data(), out.data(), data.size());
-  return out;
-}
-
-Bytes RC4::Encrypt(std::string_view data, std::string_view pass) { return Encrypt(data, pass, Encoding::UTF8()); }
-
-Bytes RC4::Encrypt(std::string_view data, std::string_view pass, const Encoding& encoding) {
-  checkData(data.size());
-  checkPass(pass.size());
-  return RC4(pass, encoding).Encrypt(data);
-}
-
-Bytes RC4::Encrypt(std::span<const std::uint8_t> data, std::string_view pass) {
-  return Encrypt(data, pass, Encoding::UTF8());
-}
-
-Bytes RC4::Encrypt(std::span<const std::uint8_t> data, std::string_view pass, const Encoding& encoding) {
-  checkData(data.size());
-  checkPass(pass.size());
-  return RC4(pass, encoding).Encrypt(data);
-}
-
-Bytes RC4::Encrypt(std::string_view data, std::span<const std::uint8_t> pass) {
-  return Encrypt(data, pass, Encoding::UTF8());
-}
-
-Bytes RC4::Encrypt(std::string_view data, std::span<const std::uint8_t> pass, const Encoding& encoding) {
-  checkData(data.size());
-  checkPass(pass.size());
-  const auto box = makeKeyBox(pass);
-  Bytes b = encoding.GetBytes(data);
-  Apply(box, b.data(), b.data(), b.size());
-  return b;
-}
-
-Bytes RC4::Encrypt(std::span<const std::uint8_t> data, std::span<const std::uint8_t> pass) {
-  checkData(data.size());
-  checkPass(pass.size());
-  const auto box = makeKeyBox(pass);
-  Bytes out(data.size());
-  Apply(box, data.data(), out.data(), data.size());
   return out;
 }
 

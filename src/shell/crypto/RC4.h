@@ -10,31 +10,27 @@
 
 #include "shell/crypto/Bytes.h"
 #include "shell/crypto/Encoding.h"
+#include "shell/crypto/OneShotEncrypt.h"
 
 namespace Pellory::RcxCrypto {
 
-class RC4 {
+class RC4 : public OneShotEncrypt<RC4> {
  public:
   static constexpr int keyLen = 256;
 
-  // Throw ArgumentNullError("pass") for an empty password.
+  // Throw ArgumentNullError("pass") for an empty password. The encoding turns text data into
+  // bytes (and a text password, for the text forms).
   explicit RC4(std::string_view pass);
   RC4(std::string_view pass, const Encoding& encoding);
+  RC4(std::span<const std::uint8_t> pass, const Encoding& encoding);
 
   // Throw ArgumentNullError("data") for empty data.
   Bytes Encrypt(std::string_view data) const;
   Bytes Encrypt(std::string_view data, const Encoding& encoding) const;
   Bytes Encrypt(std::span<const std::uint8_t> data) const;
 
-  // One-shot forms: "data" is checked before "pass"; the encoding (UTF-8 when absent) turns
-  // the text arguments into bytes.
-  static Bytes Encrypt(std::string_view data, std::string_view pass);
-  static Bytes Encrypt(std::string_view data, std::string_view pass, const Encoding& encoding);
-  static Bytes Encrypt(std::span<const std::uint8_t> data, std::string_view pass);
-  static Bytes Encrypt(std::span<const std::uint8_t> data, std::string_view pass, const Encoding& encoding);
-  static Bytes Encrypt(std::string_view data, std::span<const std::uint8_t> pass);
-  static Bytes Encrypt(std::string_view data, std::span<const std::uint8_t> pass, const Encoding& encoding);
-  static Bytes Encrypt(std::span<const std::uint8_t> data, std::span<const std::uint8_t> pass);
+  // The one-shot forms, Encrypt(data, pass[, encoding]).
+  using OneShotEncrypt<RC4>::Encrypt;
 
   // The RC4 key schedule over kLen entries (1..256; always 256 here). Throws
   // ArgumentNullError("pass") for an empty password, ("kLen") for a length out of range.

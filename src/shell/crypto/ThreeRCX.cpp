@@ -5,11 +5,12 @@
 namespace Pellory::RcxCrypto {
 
 using detail::checkData;
-using detail::checkPass;
 
 ThreeRCX::ThreeRCX(std::string_view pass) : ThreeRCX(pass, Encoding::UTF8()) {}
 
 ThreeRCX::ThreeRCX(std::string_view pass, const Encoding& encoding) : rcx_(pass, encoding) {}
+
+ThreeRCX::ThreeRCX(std::span<const std::uint8_t> pass, const Encoding& encoding) : rcx_(pass, encoding) {}
 
 Bytes ThreeRCX::run(Bytes b) const {
   const auto& box = rcx_.keybox();
@@ -29,42 +30,6 @@ Bytes ThreeRCX::Encrypt(std::string_view data, const Encoding& encoding) const {
 Bytes ThreeRCX::Encrypt(std::span<const std::uint8_t> data) const {
   checkData(data.size());
   return run(Bytes(data.begin(), data.end()));
-}
-
-Bytes ThreeRCX::Encrypt(std::string_view data, std::string_view pass) {
-  return Encrypt(data, pass, Encoding::UTF8());
-}
-
-Bytes ThreeRCX::Encrypt(std::string_view data, std::string_view pass, const Encoding& encoding) {
-  checkData(data.size());
-  checkPass(pass.size());
-  return ThreeRCX(pass, encoding).Encrypt(data);
-}
-
-Bytes ThreeRCX::Encrypt(std::span<const std::uint8_t> data, std::string_view pass) {
-  return Encrypt(data, pass, Encoding::UTF8());
-}
-
-Bytes ThreeRCX::Encrypt(std::span<const std::uint8_t> data, std::string_view pass, const Encoding& encoding) {
-  checkData(data.size());
-  checkPass(pass.size());
-  return ThreeRCX(pass, encoding).Encrypt(data);
-}
-
-Bytes ThreeRCX::Encrypt(std::string_view data, std::span<const std::uint8_t> pass) {
-  return Encrypt(data, pass, Encoding::UTF8());
-}
-
-Bytes ThreeRCX::Encrypt(std::string_view data, std::span<const std::uint8_t> pass, const Encoding& encoding) {
-  checkData(data.size());
-  checkPass(pass.size());
-  return ThreeRCX(RCX(pass, encoding)).Encrypt(data);
-}
-
-Bytes ThreeRCX::Encrypt(std::span<const std::uint8_t> data, std::span<const std::uint8_t> pass) {
-  checkData(data.size());
-  checkPass(pass.size());
-  return ThreeRCX(RCX(pass)).Encrypt(data);
 }
 
 }  // namespace Pellory::RcxCrypto

@@ -1,63 +1,30 @@
 #include "shell/download/AssetsDownloader.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <map>
 #include <utility>
 
 #include "engine/core/Engine.h"
 #include "shell/core/RequestSuccess.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
-#include "engine/core/LogText.h"
-#include "engine/storage/FileSink.h"
 #include "engine/web/WebAddress.h"
 #include "shell/core/CoroutineReplacer.h"
-#include "shell/crypto/Md5Util.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/DataDirectoryPath.h"
+#include "shell/download/DownloadStaging.h"
 #include "shell/download/ManifestEntries.h"
-#include "shell/download/UpdateRollback.h"
-
-namespace fs = std::filesystem;
 
 namespace shell {
 
 namespace {
 
 constexpr int kFetchTimeoutSeconds = 300;
-constexpr std::string_view kStagingSuffix = ".download";
-constexpr std::string_view kPartSuffix = ".part";
 
 // The class-wide per-task queues live as long as their engine.
 struct DownloadTaskQueues {
   std::unordered_map<std::string, std::deque<std::function<void()>>> queues;
 };
-
-bool isHex(std::string_view text) {
-  for (char c : text)
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-bool endsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
-// Renames a checked staging file over its target; "" or the reason it could not.
-std::string moveIntoPlace(const std::string& staging, const std::string& target) {
-  if (std::rename(staging.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    std::remove(staging.c_str());
-    return "cannot write " + target + ": " + std::strerror(err);
-  }
-  engine::FileSink::syncDirectory(fs::path(target).parent_path());
-  return {};
-}
 
 }  // namespace
 
@@ -70,30 +37,6 @@ std::unordered_map<std::string, std::deque<std::function<void()>>>& AssetsDownlo
     engine.setService(std::move(made));
   }
   return queues->queues;
-}
-
-std::string AssetsDownloader::checkAndStore(const std::string& staging, const std::string& target,
-                                            const ManifestConfig& entry, const std::string& dataDir) {
-  std::error_code ec;
-  const auto bytes = fs::file_size(staging, ec);
-  if (ec) return "cannot read " + staging + ": " + ec.message();
-  std::string md5;
-  if (!ExpectedMd5(entry).empty()) {
-    try {
-      md5 = Md5Util::GetFile(staging);
-    } catch (const std::exception& e) {
-      std::remove(staging.c_str());
-      return e.what();
-    }
-  }
-  const std::string mismatch = MismatchOf(entry, bytes, md5);
-  if (!mismatch.empty()) {
-    std::remove(staging.c_str());
-    return target + " does not match its manifest entry: " + mismatch;
-  }
-  // While a hot update can still be rolled back, the file it replaces is kept aside.
-  rollback::KeepBeforeStore(dataDir, entry.path);
-  return moveIntoPlace(staging, target);
 }
 
 std::deque<std::function<void()>>& AssetsDownloader::taskQueue() { return nextFrameCallDic()[taskId]; }
@@ -112,7 +55,7 @@ void AssetsDownloader::SetDownLoads(const std::string& taskId_, const std::strin
   auto record = ResolveInDataDirectory(engine::app().persistentDataPath(), taskId + loadCatchFile, &why);
   if (!record) engine::logError("[AssetsDownloader] the task \"" + taskId + "\" keeps no download record: " + why);
   cacheSavePath = record.value_or("");
-  record_ = CommaListFile(cacheSavePath);
+  record_ = DownloadRecord(cacheSavePath);
   loadedNum = 0;
   taskQueue();
   indexOf_.clear();
@@ -127,29 +70,18 @@ void AssetsDownloader::SetDownLoads(const std::string& taskId_, const std::strin
 }
 
 void AssetsDownloader::ClearDownLoadRecord() {
-  record_.MarkOutOfStep();
-  if (cacheSavePath.empty()) return;
-  std::error_code ec;
-  if (!fs::exists(cacheSavePath, ec)) return;
   std::string why;
   if (!record_.Delete(&why)) engine::logError("[AssetsDownloader] " + why);
 }
 
 void AssetsDownloader::Init() {
-  if (cacheSavePath.empty()) return;
-  std::error_code ec;
-  if (!fs::exists(cacheSavePath, ec)) return;
-  std::string text, why;
-  if (!record_.Read(text, &why)) {
+  std::string why;
+  auto recorded = record_.Read(&why);
+  if (!recorded) {
     engine::logError("[AssetsDownloader] " + why);
     return;
   }
-  loadedStr = std::move(text);
-  recorded_.clear();
-  for (auto& piece : CommaListFile::Split(loadedStr)) {
-    loadedDic[piece] = true;
-    recorded_.insert(std::move(piece));
-  }
+  for (const auto& path : *recorded) loadedDic[path] = true;
 }
 
 void AssetsDownloader::StarDownLoad(std::function<void()> onSaveOver_, std::function<void()> onLoadUpdate_,
@@ -242,16 +174,8 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   }
   currentLoadingNum += 1;
   std::string why;
-  auto target = ResolveInDataDirectory(persistentPath, assets.path, &why);
-  if (target) {
-    // Whoever made the list, a download never lands on one of the shell's own files.
-    const auto normal = manifestentries::NormalPath(assets.path);
-    const std::string own = normal ? manifestentries::ShellFiles::Of(persistentPath).Reason(*normal) : std::string();
-    if (!own.empty()) {
-      why = "refused path \"" + engine::printableText(assets.path, 200) + "\": " + own;
-      target.reset();
-    }
-  }
+  auto target =
+      downloadstaging::TargetOf(persistentPath, assets, manifestentries::ShellFiles::Of(persistentPath), &why);
   if (!target) {
     engine::logError("[AssetsDownloader] " + why);
     // Counted as a failed fetch, in a later frame like any other failure.
@@ -265,8 +189,8 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   }
   auto request = engine::WebRequest::get(UrlOf(assets.path));
   request->setTimeout(kFetchTimeoutSeconds);
-  const std::string staging = StagingPathOf(*target, assets);
-  const bool checked = !ExpectedMd5(assets).empty();
+  const std::string staging = downloadstaging::StagingPathOf(*target, assets);
+  const bool checked = !downloadstaging::ExpectedMd5(assets).empty();
   // Only a file whose content the MD5 will prove may be continued from a partial one.
   request->setFileSink(staging, {.resume = checked, .keepPartial = checked});
   if (assets.size > 0) request->setMaxResponseBytes(std::uint64_t(assets.size));
@@ -304,7 +228,9 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
   engine::Handle<AssetsDownloader> self(this);
   engine::Engine::current().jobs().submit(
       "store " + path,
-      [staging, target, entry, dataDir = persistentPath] { return checkAndStore(staging, target, entry, dataDir); },
+      [staging, target, entry, dataDir = persistentPath] {
+        return downloadstaging::CheckAndStore(staging, target, entry, dataDir);
+      },
       [self, entry, request](std::string error) {
         auto* me = self.get();
         if (!me) {
@@ -339,7 +265,7 @@ void AssetsDownloader::Finalise(const ManifestConfig& entry, const std::shared_p
   const std::string& path = entry.path;
   requests_.erase(path);
   std::string why;
-  if (!RecordStored(path, &why)) {
+  if (!record_.Add(path, &why)) {
     // Stored but not recorded: fetched again, so the record never misses a file it holds.
     request->dispose();
     FetchFailed(path, why);
@@ -386,13 +312,13 @@ void AssetsDownloader::CountDone(const ManifestConfig& entry, bool refill) {
   loadedSize += double(entry.size);
   loadedDic[entry.path] = true;
   std::string why;
-  if (!RecordStored(entry.path, &why)) engine::logError("[AssetsDownloader] " + why);
+  if (!record_.Add(entry.path, &why)) engine::logError("[AssetsDownloader] " + why);
   AfterCounted(entry.path, refill);
 }
 
 bool AssetsDownloader::CheckLoad(const std::string& loadedPath) {
   std::string why;
-  const bool recorded = RecordStored(loadedPath, &why);
+  const bool recorded = record_.Add(loadedPath, &why);
   if (!recorded) engine::logError("[AssetsDownloader] " + why);
   AfterCounted(loadedPath, true);
   return recorded;
@@ -403,22 +329,6 @@ bool AssetsDownloader::SaveStrToFile(const std::string& savePath, const std::str
   return file.Write(saveStr, saveStr, error);
 }
 
-bool AssetsDownloader::RecordStored(const std::string& path, std::string* error) {
-  if (recorded_.count(path)) return true;
-  const std::string added = "," + path;
-  loadedStr += added;
-  if (!cacheSavePath.empty()) {
-    std::string why;
-    if (!record_.Write(loadedStr, added, &why)) {
-      loadedStr.resize(loadedStr.size() - added.size());
-      if (error) *error = "cannot record the stored file " + path + ": " + why;
-      return false;
-    }
-  }
-  recorded_.insert(path);
-  return true;
-}
-
 void AssetsDownloader::AfterCounted(const std::string& path, bool refill) {
   failedDic[path] = 0;
   if (frontLoadDic && !frontLoadDic->empty() && frontLoadDic->erase(path) && frontLoadDic->empty())
@@ -426,61 +336,13 @@ void AssetsDownloader::AfterCounted(const std::string& path, bool refill) {
   if (refill && !isDownloadError && loadedNum != int(totalList.size())) DownLoadAssets();
 }
 
-// --- checks ---
-
-std::string AssetsDownloader::ExpectedMd5(const ManifestConfig& entry) {
-  if (entry.md5.size() != 32 || !isHex(entry.md5)) return {};
-  std::string lower = entry.md5;
-  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return lower;
-}
-
-std::string AssetsDownloader::MismatchOf(const ManifestConfig& entry, std::uint64_t storedBytes, std::string_view md5) {
-  if (entry.size > 0 && storedBytes != std::uint64_t(entry.size))
-    return std::to_string(storedBytes) + " bytes arrived, the entry says " + std::to_string(entry.size);
-  const std::string want = ExpectedMd5(entry);
-  if (!want.empty() && md5 != want)
-    return "its MD5 is " + (md5.empty() ? std::string("unknown") : std::string(md5)) + ", the entry says " + want;
-  return {};
-}
-
-std::string AssetsDownloader::StagingPathOf(const std::string& target, const ManifestConfig& entry) {
-  const std::string md5 = ExpectedMd5(entry);
-  return md5.empty() ? target + std::string(kStagingSuffix) : target + "." + md5 + std::string(kStagingSuffix);
-}
-
 void AssetsDownloader::RemoveStaleStaging() {
-  // Staging and partial files of these entries that a current fetch would not use (left by
-  // a run that ended while the manifest named another MD5) only take room.
-  std::map<std::string, std::unordered_map<std::string, std::string>> dirs;  // dir -> file name -> staging name
-  for (const auto& entry : totalList) {
-    auto target = ResolveInDataDirectory(persistentPath, entry.path);
-    if (!target) continue;
-    const fs::path t(*target);
-    dirs[t.parent_path().string()].emplace(t.filename().string(),
-                                           fs::path(StagingPathOf(*target, entry)).filename().string());
-  }
-  if (dirs.empty()) return;
-  engine::Engine::current().jobs().submit("remove stale downloads", [dirs = std::move(dirs)] {
-    for (const auto& [dir, names] : dirs) {
-      std::error_code ec;
-      for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (names.count(name)) continue;  // a file of the task itself
-        std::string_view base = name;
-        if (endsWith(base, kPartSuffix)) base.remove_suffix(kPartSuffix.size());
-        if (!endsWith(base, kStagingSuffix)) continue;
-        std::string_view stem = base.substr(0, base.size() - kStagingSuffix.size());
-        auto owner = names.find(std::string(stem));
-        if (owner == names.end() && stem.size() > 33 && stem[stem.size() - 33] == '.' &&
-            isHex(stem.substr(stem.size() - 32)))
-          owner = names.find(std::string(stem.substr(0, stem.size() - 33)));
-        if (owner == names.end() || owner->second == base) continue;
-        std::error_code removeError;
-        fs::remove(it->path(), removeError);
-      }
-    }
-  });
+  // Staging and partial files of these entries that a current fetch would not use only take
+  // room; looking for them is file work, so it is a job.
+  if (totalList.empty()) return;
+  engine::Engine::current().jobs().submit(
+      "remove stale downloads",
+      [dataDir = persistentPath, entries = totalList] { downloadstaging::RemoveStaleStaging(dataDir, entries); });
 }
 
 // --- the frame ---

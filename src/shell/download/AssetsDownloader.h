@@ -11,29 +11,27 @@
 // fetch. A path that is absolute or leaves the data directory is refused the same way, and
 // nothing is written outside the directory. The body streams into a staging file beside the
 // target, named after the expected MD5, and a worker of the engine's job service checks it
-// and renames it into place. A transfer that breaks off keeps what arrived, so the next
-// attempt (in this run or the next) asks only for the rest with a Range request, and only
-// while the manifest names the same MD5.
+// and renames it into place (downloadstaging, DownloadStaging.h). A transfer that breaks off
+// keeps what arrived, so the next attempt (in this run or the next) asks only for the rest
+// with a Range request, and only while the manifest names the same MD5. The record file is a
+// DownloadRecord.
 //
 // Main thread only. The owner creates a scene object per task, adds this component and
 // destroys the object when the task is over.
 
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeName.h"
 #include "engine/web/WebRequest.h"
 #include "shell/boot/ManifestConfig.h"
-#include "shell/download/CommaListFile.h"
+#include "shell/download/DownloadRecord.h"
 
 namespace shell {
 
@@ -51,7 +49,6 @@ class AssetsDownloader : public engine::Component {
 
   bool IsAutoLoading = true;
   std::string loadCatchFile = "donwload_cache.txt";
-  std::string loadedStr = "";
   std::vector<ManifestConfig> totalList;
   std::unordered_map<std::string, ManifestConfig> totalDic;
   std::unordered_map<std::string, bool> loadedDic;
@@ -72,6 +69,8 @@ class AssetsDownloader : public engine::Component {
   std::string platfomId = "";
   std::string persistentPath = "";
   std::string cacheSavePath = "";  // empty when the task id would put the record outside the data directory
+  // The current text of the record file (",a,b").
+  const std::string& loadedStr() const { return record_.text(); }
   std::vector<DownloadItem> downloadList;
   std::deque<std::function<void()>> downLoadListCheckQueue;
 
@@ -114,13 +113,6 @@ class AssetsDownloader : public engine::Component {
   // Replaces the file with `saveStr` (a plain write); false with the reason when it cannot.
   static bool SaveStrToFile(const std::string& savePath, const std::string& saveStr, std::string* error = nullptr);
 
-  // What stands between a fetched file and its entry: "" when it matches, else the reason.
-  static std::string MismatchOf(const ManifestConfig& entry, std::uint64_t storedBytes, std::string_view md5);
-  // The entry's MD5 as 32 lower-case hex digits, or "" when it is not one.
-  static std::string ExpectedMd5(const ManifestConfig& entry);
-  // Where the body of an entry streams to before it is checked: "<target>.<md5>.download",
-  // or "<target>.download" when the entry has no MD5 (such a file never resumes).
-  static std::string StagingPathOf(const std::string& target, const ManifestConfig& entry);
   // The URL of a manifest path: `preUrl` + "/" + the path, each segment percent-encoded.
   std::string UrlOf(const std::string& path) const;
 
@@ -139,17 +131,10 @@ class AssetsDownloader : public engine::Component {
   void FetchFailed(const std::string& path, const std::string& reason);
   // Counts a file that needed no fetch; `refill` when its count stands for a fetch slot.
   void CountDone(const ManifestConfig& entry, bool refill);
-  // Adds a stored file to the record; false with the reason when the record cannot be written.
-  bool RecordStored(const std::string& path, std::string* error);
   void AfterCounted(const std::string& path, bool refill);
   void RemoveStaleStaging();
-  // On a worker: checks a fetched file against its entry and renames it into place (the file
-  // it replaces kept aside while an update can be rolled back); "" or why not.
-  static std::string checkAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
-                                   const std::string& dataDir);
 
-  CommaListFile record_;
-  std::unordered_set<std::string> recorded_;  // paths in loadedStr
+  DownloadRecord record_;
   std::unordered_map<std::string, std::size_t> indexOf_;  // path -> position in totalList
   std::size_t walkFrom_ = 0;  // every entry before it is handed to a fetch or counted
   // Requests of this task from their start to their finalisation.

@@ -50,10 +50,13 @@ TEST(DigestTest, BundleNameRuleAndHexText) {
 }
 
 TEST(DigestTest, StreamIsReadFromWhereItStands) {
-  std::istringstream s("xxabc");
+  std::istringstream s("xxabc"), m("xxabc");
   s.ignore(2);
+  m.ignore(2);
   EXPECT_EQ(HashUtil::Get(s), "a9993e364706816aba3e25717850c26c9cd0d89d");
+  EXPECT_EQ(Md5Util::Get(m), "900150983cd24fb0d6963f7d28e17f72");
   EXPECT_TRUE(s.eof());
+  EXPECT_TRUE(m.eof());
 }
 
 TEST(DigestTest, Files) {
@@ -64,14 +67,24 @@ TEST(DigestTest, Files) {
   EXPECT_THROW(Md5Util::GetFile(dir / "missing"), engine::IOError);
 }
 
-TEST(DigestTest, TheStreamFormClosesAFileStreamItIsHanded) {
+TEST(DigestTest, TheStreamFormsCloseAFileStreamTheyAreHanded) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir / "f", "abc");
-  std::ifstream in(dir / "f", std::ios::binary);
-  std::fstream both(dir / "f", std::ios::in | std::ios::binary);
-  ASSERT_TRUE(in.is_open() && both.is_open());
-  EXPECT_EQ(HashUtil::Get(in), "a9993e364706816aba3e25717850c26c9cd0d89d");
-  EXPECT_EQ(HashUtil::Get(both), "a9993e364706816aba3e25717850c26c9cd0d89d");
-  EXPECT_FALSE(in.is_open());
-  EXPECT_FALSE(both.is_open());
+  struct Digest {
+    std::string (*get)(std::istream&);
+    const char* digest;
+  };
+  const Digest digests[] = {
+      {&HashUtil::Get, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {&Md5Util::Get, "900150983cd24fb0d6963f7d28e17f72"},
+  };
+  for (const auto& [get, digest] : digests) {
+    std::ifstream in(dir / "f", std::ios::binary);
+    std::fstream both(dir / "f", std::ios::in | std::ios::binary);
+    ASSERT_TRUE(in.is_open() && both.is_open());
+    EXPECT_EQ(get(in), digest);
+    EXPECT_EQ(get(both), digest);
+    EXPECT_FALSE(in.is_open()) << digest;
+    EXPECT_FALSE(both.is_open()) << digest;
+  }
 }

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/CommaListFile.h"
+#include "shell/download/DownloadStaging.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ TEST_F(AssetsDownloaderTest, FourFetchesAtOnceAndEachFinalisationStartsOneMoreOn
 
   // The record: a comma before every path, each once, in finalisation order, nothing after.
   const std::string record = stored("tdonwload_cache.txt");
-  EXPECT_EQ(record, d->loadedStr);
+  EXPECT_EQ(record, d->loadedStr());
   auto pieces = CommaListFile::Split(record);
   ASSERT_EQ(pieces.size(), 11u);
   EXPECT_EQ(pieces[0], "");
@@ -322,7 +323,7 @@ TEST_F(AssetsDownloaderTest, TheRecordIsStartedAfreshOrResumedWithInit) {
   EXPECT_EQ(server_.requests().back().path, "/res/d");
   EXPECT_EQ(resumed->loadedNum, 4);
   EXPECT_DOUBLE_EQ(resumed->loadedSize, resumed->totalSize);
-  EXPECT_EQ(stored("tdonwload_cache.txt"), first->loadedStr + ",d");  // appended, nothing twice
+  EXPECT_EQ(stored("tdonwload_cache.txt"), first->loadedStr() + ",d");  // appended, nothing twice
 
   // Without Init the record starts afresh with the first file stored.
   auto* fresh = task("t", {serve("e", "e")});
@@ -333,7 +334,7 @@ TEST_F(AssetsDownloaderTest, TheRecordIsStartedAfreshOrResumedWithInit) {
 
   fresh->ClearDownLoadRecord();
   EXPECT_FALSE(exists("tdonwload_cache.txt"));
-  EXPECT_EQ(fresh->loadedStr, ",e");
+  EXPECT_EQ(fresh->loadedStr(), ",e");
 }
 
 TEST_F(AssetsDownloaderTest, FrontFilesGoFirstNewestFirstAndEachCountsOnce) {
@@ -430,10 +431,10 @@ TEST_F(AssetsDownloaderTest, ABrokenTransferResumesWithARangeOnlyForTheSameMd5) 
   const std::string target = (engine_.persistent() / "again.bin").string();
   server_.route("GET", "/res/again.bin", ScriptedResponse(200, body, "application/octet-stream"));
   auto again = entryOf("again.bin", body);
-  writeFile(AssetsDownloader::StagingPathOf(target, again) + ".part", body.substr(0, 1234));
+  writeFile(shell::downloadstaging::StagingPathOf(target, again) + ".part", body.substr(0, 1234));
   auto old = again;
   old.md5 = shell::Md5Util::Get("the old content");
-  const std::string stale = AssetsDownloader::StagingPathOf(target, old) + ".part";
+  const std::string stale = shell::downloadstaging::StagingPathOf(target, old) + ".part";
   writeFile(stale, "the old");
   auto* next = task("next-run", {again});
   Calls nextCalls;
@@ -448,7 +449,7 @@ TEST_F(AssetsDownloaderTest, ABrokenTransferResumesWithARangeOnlyForTheSameMd5) 
   auto unproven = entryOf("plain.bin", body);
   unproven.md5 = "";
   server_.route("GET", "/res/plain.bin", ScriptedResponse(200, body, "application/octet-stream"));
-  writeFile(AssetsDownloader::StagingPathOf((engine_.persistent() / "plain.bin").string(), unproven) + ".part", "xx");
+  writeFile(shell::downloadstaging::StagingPathOf((engine_.persistent() / "plain.bin").string(), unproven) + ".part", "xx");
   auto* plain = task("plain", {unproven});
   Calls plainCalls;
   start(plain, plainCalls);

@@ -1,0 +1,45 @@
+#pragma once
+// The record of one download task: the paths it has stored, in the order they were stored,
+// kept in a comma list file (CommaListFile: ",a,b,c"). Its text is the whole list; a path is
+// recorded once. No engine objects and no Lua.
+//
+// A record with no file (the task id would put it outside the data directory) keeps its text
+// in memory only.
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "shell/download/CommaListFile.h"
+
+namespace shell {
+
+class DownloadRecord {
+ public:
+  DownloadRecord() = default;
+  // The record kept in the file at `path`; "" keeps no file.
+  explicit DownloadRecord(std::string path) : file_(std::move(path)) {}
+
+  const std::string& path() const { return file_.path(); }
+  // ",a,b": a comma before every recorded path.
+  const std::string& text() const { return text_; }
+  bool Contains(const std::string& path) const { return recorded_.count(path) > 0; }
+
+  // Reads the file, when there is one: its text becomes the record's, and its pieces (every
+  // one, the empty first one included) are returned. None without a file; nothing, with the
+  // reason, when the file cannot be read (the record stays as it was).
+  std::optional<std::vector<std::string>> Read(std::string* error);
+  // Records a stored path and writes the file. false with the reason ("cannot record the
+  // stored file P: ...") when the file cannot be written; the path is then not recorded.
+  bool Add(const std::string& path, std::string* error);
+  // Deletes the file when there is one; the text stays. false with the reason when it cannot.
+  bool Delete(std::string* error);
+
+ private:
+  CommaListFile file_;
+  std::string text_;
+  std::unordered_set<std::string> recorded_;  // the paths in text_
+};
+
+}  // namespace shell

@@ -1,0 +1,132 @@
+#include "shell/download/DownloadStaging.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <map>
+#include <unordered_map>
+
+#include "engine/core/LogText.h"
+#include "engine/storage/FileSink.h"
+#include "shell/crypto/Md5Util.h"
+#include "shell/download/DataDirectoryPath.h"
+#include "shell/download/UpdateRollback.h"
+
+namespace fs = std::filesystem;
+
+namespace shell::downloadstaging {
+
+namespace {
+
+bool isHex(std::string_view text) {
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+bool endsWith(std::string_view text, std::string_view tail) {
+  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+}
+
+// Renames a checked staging file over its target; "" or the reason it could not.
+std::string moveIntoPlace(const std::string& staging, const std::string& target) {
+  if (std::rename(staging.c_str(), target.c_str()) != 0) {
+    const int err = errno;
+    std::remove(staging.c_str());
+    return "cannot write " + target + ": " + std::strerror(err);
+  }
+  engine::FileSink::syncDirectory(fs::path(target).parent_path());
+  return {};
+}
+
+}  // namespace
+
+std::string ExpectedMd5(const ManifestConfig& entry) {
+  if (entry.md5.size() != 32 || !isHex(entry.md5)) return {};
+  std::string lower = entry.md5;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
+
+std::string MismatchOf(const ManifestConfig& entry, std::uint64_t storedBytes, std::string_view md5) {
+  if (entry.size > 0 && storedBytes != std::uint64_t(entry.size))
+    return std::to_string(storedBytes) + " bytes arrived, the entry says " + std::to_string(entry.size);
+  const std::string want = ExpectedMd5(entry);
+  if (!want.empty() && md5 != want)
+    return "its MD5 is " + (md5.empty() ? std::string("unknown") : std::string(md5)) + ", the entry says " + want;
+  return {};
+}
+
+std::string StagingPathOf(const std::string& target, const ManifestConfig& entry) {
+  const std::string md5 = ExpectedMd5(entry);
+  return md5.empty() ? target + std::string(STAGING_SUFFIX) : target + "." + md5 + std::string(STAGING_SUFFIX);
+}
+
+std::optional<std::string> TargetOf(const std::string& dataDir, const ManifestConfig& entry,
+                                    const manifestentries::ShellFiles& shellFiles, std::string* why) {
+  auto target = ResolveInDataDirectory(dataDir, entry.path, why);
+  if (!target) return std::nullopt;
+  const auto normal = manifestentries::NormalPath(entry.path);
+  const std::string own = normal ? shellFiles.Reason(*normal) : std::string();
+  if (own.empty()) return target;
+  if (why) *why = "refused path \"" + engine::printableText(entry.path, 200) + "\": " + own;
+  return std::nullopt;
+}
+
+std::string CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
+                          const std::string& dataDir) {
+  std::error_code ec;
+  const auto bytes = fs::file_size(staging, ec);
+  if (ec) return "cannot read " + staging + ": " + ec.message();
+  std::string md5;
+  if (!ExpectedMd5(entry).empty()) {
+    try {
+      md5 = Md5Util::GetFile(staging);
+    } catch (const std::exception& e) {
+      std::remove(staging.c_str());
+      return e.what();
+    }
+  }
+  const std::string mismatch = MismatchOf(entry, bytes, md5);
+  if (!mismatch.empty()) {
+    std::remove(staging.c_str());
+    return target + " does not match its manifest entry: " + mismatch;
+  }
+  rollback::KeepBeforeStore(dataDir, entry.path);
+  return moveIntoPlace(staging, target);
+}
+
+void RemoveStaleStaging(const std::string& dataDir, const std::vector<ManifestConfig>& entries) {
+  std::map<std::string, std::unordered_map<std::string, std::string>> dirs;  // dir -> file name -> staging name
+  for (const auto& entry : entries) {
+    auto target = ResolveInDataDirectory(dataDir, entry.path);
+    if (!target) continue;
+    const fs::path t(*target);
+    dirs[t.parent_path().string()].emplace(t.filename().string(),
+                                           fs::path(StagingPathOf(*target, entry)).filename().string());
+  }
+  for (const auto& [dir, names] : dirs) {
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (names.count(name)) continue;  // a file of the entries themselves
+      std::string_view base = name;
+      if (endsWith(base, PART_SUFFIX)) base.remove_suffix(PART_SUFFIX.size());
+      if (!endsWith(base, STAGING_SUFFIX)) continue;
+      // "<file>.download" or "<file>.<md5>.download": the owner is the file before them.
+      std::string_view stem = base.substr(0, base.size() - STAGING_SUFFIX.size());
+      auto owner = names.find(std::string(stem));
+      if (owner == names.end() && stem.size() > 33 && stem[stem.size() - 33] == '.' &&
+          isHex(stem.substr(stem.size() - 32)))
+        owner = names.find(std::string(stem.substr(0, stem.size() - 33)));
+      if (owner == names.end() || owner->second == base) continue;
+      std::error_code removeError;
+      fs::remove(it->path(), removeError);
+    }
+  }
+}
+
+}  // namespace shell::downloadstaging

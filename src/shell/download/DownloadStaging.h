@@ -1,0 +1,55 @@
+#pragma once
+// The way of a fetched file into the data directory, between a finished transfer and a stored
+// file: where it may go, where its body waits, the check against its manifest entry and the
+// move into place. No engine objects and no Lua: the check and the move run on a worker of the
+// job service, and every step is tested on its own.
+//
+// A body streams into a staging file beside its target, "<target>.<md5>.download" when the
+// entry has an MD5 (32 hex digits), "<target>.download" otherwise; the web request's file sink
+// writes "<staging>.part" until the body is whole. The staging file is checked (the size when
+// the entry's is above 0, the MD5 when it has one) and renamed over the target, the folder
+// synced. While a hot update can be rolled back, the file it replaces is kept aside first
+// (rollback::KeepBeforeStore). A staging file that fails the check is removed.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/boot/ManifestConfig.h"
+#include "shell/download/ManifestEntries.h"
+
+namespace shell::downloadstaging {
+
+inline constexpr std::string_view STAGING_SUFFIX = ".download";
+inline constexpr std::string_view PART_SUFFIX = ".part";
+
+// The entry's MD5 as 32 lower-case hex digits, or "" when it is not one.
+std::string ExpectedMd5(const ManifestConfig& entry);
+// What stands between a fetched file and its entry: "" when it matches, else the reason.
+// `md5` is the file's, or "" when it was not computed.
+std::string MismatchOf(const ManifestConfig& entry, std::uint64_t storedBytes, std::string_view md5);
+// Where the body of an entry streams to before it is checked: "<target>.<md5>.download", or
+// "<target>.download" when the entry has no MD5 (such a file never resumes).
+std::string StagingPathOf(const std::string& target, const ManifestConfig& entry);
+
+// Where the file of `entry` is stored in `dataDir`, or nothing with the reason ("refused path
+// \"P\": why") when its path leaves the directory or, whoever made the list, names one of the
+// shell's own files.
+std::optional<std::string> TargetOf(const std::string& dataDir, const ManifestConfig& entry,
+                                    const manifestentries::ShellFiles& shellFiles, std::string* why);
+
+// Checks the staging file against its entry and renames it over `target`, the file it replaces
+// kept aside while an update of `dataDir` can be rolled back. "" when the file is in place,
+// else the reason ("T does not match its manifest entry: ...", "cannot write T: ..."); the
+// staging file is gone either way, unless it could not be read at all.
+std::string CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
+                          const std::string& dataDir);
+
+// Removes the staging and partial files beside the targets of `entries` that a fetch of these
+// entries would not use (left by a run that ended while the manifest named another MD5).
+// Files of other names are never touched.
+void RemoveStaleStaging(const std::string& dataDir, const std::vector<ManifestConfig>& entries);
+
+}  // namespace shell::downloadstaging
