@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "engine/lua/ClassBuilder.h"
+#include "engine/lua/ScriptWatch.h"
 
 namespace engine::lua {
 
@@ -604,7 +605,10 @@ void throwLuaError(lua_State* L, int status) {
 }
 
 void pcallOrThrow(lua_State* L, int nargs, int nresults, int handler) {
+  ScriptWatch& watch = *bridge(L).watch;
+  watch.enter(L);
   const int status = lua_pcall(L, nargs, nresults, handler);
+  watch.leave(L);
   if (status != LUA_OK) throwLuaError(L, status);
 }
 
