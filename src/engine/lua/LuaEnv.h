@@ -52,8 +52,8 @@ class LuaEnv {
   // The raw state, for bindings written by hand. Throws ObjectDisposedError after dispose.
   lua_State* state() const;
 
-  // Loaders are asked in the order added, after package.preload and before the file
-  // searchers.
+  // Loaders are asked in the order added, after package.preload (the sandbox has no file
+  // searchers).
   void addLoader(Loader loader);
 
   // Compiles and runs `chunk` (text only) under `chunkName`, in `env` when given (the

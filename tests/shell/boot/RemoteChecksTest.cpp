@@ -316,7 +316,7 @@ TEST(HotfixCheck, AChunkThatCannotRunIsLoggedAndTheVersionCheckGoesOn) {
       {"hangs", hotfixAnswer("partly = true\nwhile true do pcall(function() while true do end end) end"),
        "[PatchScene] the hotfix chunk failed: chunk:2: the run took longer than its time limit of 0.3 s and was stopped"},
       {"loads bytecode", hotfixAnswer("assert(load('\\27Lua' .. string.rep('\\255', 64), 'x', 'b'))"),
-       "[PatchScene] the hotfix chunk failed: attempt to load a binary chunk (mode is 't')"},
+       "[PatchScene] the hotfix chunk failed: chunk:1: attempt to load a binary chunk (mode is 't')"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
