@@ -59,6 +59,13 @@ bool ScriptWatch::hookDue() const {
 
 void ScriptWatch::setHook(lua_State* L) { lua_sethook(L, &ScriptWatch::hook, LUA_MASKCOUNT, kHookCount); }
 
+// Under the lock the watchdog sets hooks with: a clear torn by a set could leave the mask on
+// without a hook, and the VM would stop at every instruction with nothing to take it off.
+void ScriptWatch::clearHook(lua_State* L) {
+  std::lock_guard lock(threadsMutex_);
+  lua_sethook(L, nullptr, 0, 0);
+}
+
 void ScriptWatch::prepareThread(lua_State* co) {
   if (hookDue()) setHook(co);
 }
@@ -72,7 +79,7 @@ void ScriptWatch::beginBudget(double seconds) {
 
 void ScriptWatch::endBudget() {
   budgetSet_ = false;
-  if (!hookDue()) lua_sethook(main_, nullptr, 0, 0);
+  if (!hookDue()) clearHook(main_);
 }
 
 void ScriptWatch::hook(lua_State* L, lua_Debug* ar) {
@@ -109,7 +116,7 @@ void ScriptWatch::hook(lua_State* L, lua_Debug* ar) {
     }
     lua_pop(L, 1);
   }
-  if (!w.budgetSet_ && w.stopRun_.load() != run) lua_sethook(L, nullptr, 0, 0);
+  if (!w.budgetSet_ && w.stopRun_.load() != run) w.clearHook(L);
 }
 
 void ScriptWatch::startWatchdog(double warnAfterSeconds) {

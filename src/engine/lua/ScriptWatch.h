@@ -85,6 +85,7 @@ class ScriptWatch {
   }
   bool hookDue() const;
   void setHook(lua_State* L);
+  void clearHook(lua_State* L);
   static void hook(lua_State* L, lua_Debug* ar);
   void watchdog();
   void hookInnermost();  // with threadsMutex_ held
@@ -105,7 +106,7 @@ class ScriptWatch {
   std::atomic<std::uint64_t> stopRun_{0};
   double warnAfterSeconds_ = 0;
 
-  std::mutex threadsMutex_;  // guards hooking a thread against that thread leaving
+  std::mutex threadsMutex_;  // guards hooking a thread against that thread leaving, and hook sets against clears
   std::mutex watchdogMutex_;  // guards quit_
   std::condition_variable wake_;
   bool quit_ = false;
