@@ -125,11 +125,24 @@ void ScriptWatch::startWatchdog(double warnAfterSeconds) {
   watchdog_ = std::thread([this] { watchdog(); });
 }
 
-void ScriptWatch::hookInnermost() {
-  const int d = depth_.load(std::memory_order_acquire);
-  if (d == 0) return;
-  lua_State* L = d <= kTracked ? threads_[d - 1].load(std::memory_order_relaxed) : main_;
-  setHook(L ? L : main_);
+// The watchdog never hooks a coroutine that has gone back: it may be collected right after.
+void ScriptWatch::pushCoroutine(lua_State* co) {
+  std::lock_guard lock(threadsMutex_);
+  if (coroutines_ < kTracked) resumed_[coroutines_] = co;
+  ++coroutines_;
+}
+
+void ScriptWatch::popCoroutine() {
+  std::lock_guard lock(threadsMutex_);
+  --coroutines_;
+}
+
+// What runs is the innermost coroutine resumed, or the main thread (a call from C++ made
+// inside that coroutine): both get the hook. A hook on a thread that does not run is harmless:
+// it comes when the thread runs again and takes itself off when nothing is due.
+void ScriptWatch::hookRunning() {
+  setHook(main_);
+  if (coroutines_ > 0 && coroutines_ <= kTracked) setHook(resumed_[coroutines_ - 1]);
 }
 
 void ScriptWatch::watchdog() {
@@ -141,7 +154,7 @@ void ScriptWatch::watchdog() {
   while (!wake_.wait_for(lock, kWatchdogTick, [this] { return quit_; })) {
     const auto now = Clock::now();
     const std::uint64_t run = run_.load(std::memory_order_relaxed);
-    if (depth_.load(std::memory_order_acquire) == 0) {
+    if (depth_.load(std::memory_order_relaxed) == 0) {
       seen = stopSeen = false;
       continue;
     }
@@ -168,7 +181,7 @@ void ScriptWatch::watchdog() {
     // Again at every tick while it is due: the main thread may have taken a hook off meanwhile.
     if (due) {
       std::lock_guard threads(threadsMutex_);
-      hookInnermost();
+      hookRunning();
     }
   }
 }

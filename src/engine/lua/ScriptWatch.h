@@ -41,25 +41,17 @@ class ScriptWatch {
   static void clearStopRequest() noexcept;
 
   // Lua runs `L` from here to leave(L), below any run already going. Main thread only.
+  // Calls on the main thread only count (they are every call from C++); coroutines are
+  // also listed, so the watchdog can hook the one that runs.
   void enter(lua_State* L) {
     const int d = depth_.load(std::memory_order_relaxed);
     if (d == 0) run_.store(run_.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
-    if (L == main_) {
-      push(d, L);
-    } else {
-      std::lock_guard lock(threadsMutex_);
-      push(d, L);
-    }
+    depth_.store(d + 1, std::memory_order_relaxed);
+    if (L != main_) pushCoroutine(L);
   }
   void leave(lua_State* L) {
-    const int d = depth_.load(std::memory_order_relaxed) - 1;
-    if (L == main_) {
-      depth_.store(d, std::memory_order_release);
-    } else {
-      // The watchdog never hooks a thread that has left: it may be collected right after.
-      std::lock_guard lock(threadsMutex_);
-      depth_.store(d, std::memory_order_release);
-    }
+    depth_.store(depth_.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    if (L != main_) popCoroutine();
   }
   bool running() const { return depth_.load(std::memory_order_relaxed) > 0; }
 
@@ -76,23 +68,22 @@ class ScriptWatch {
   void stopWatchdog();
 
  private:
-  static constexpr int kTracked = 256;      // nesting deeper than this is tracked by depth only
+  static constexpr int kTracked = 256;      // coroutines nested deeper than this are counted only
   static constexpr int kHookCount = 1000;   // instructions between two hook calls while one is due
 
-  void push(int d, lua_State* L) {
-    if (d < kTracked) threads_[d].store(L, std::memory_order_relaxed);
-    depth_.store(d + 1, std::memory_order_release);
-  }
+  void pushCoroutine(lua_State* co);
+  void popCoroutine();
   bool hookDue() const;
   void setHook(lua_State* L);
   void clearHook(lua_State* L);
   static void hook(lua_State* L, lua_Debug* ar);
   void watchdog();
-  void hookInnermost();  // with threadsMutex_ held
+  void hookRunning();  // with threadsMutex_ held
 
   lua_State* main_;
-  std::atomic<int> depth_{0};
-  std::atomic<lua_State*> threads_[kTracked] = {};
+  std::atomic<int> depth_{0};          // runs nested now, on any thread
+  int coroutines_ = 0;                 // coroutines resumed and not yet back (threadsMutex_)
+  lua_State* resumed_[kTracked] = {};  // the first kTracked of them (threadsMutex_)
   std::atomic<std::uint64_t> run_{0};  // counts outermost runs; names the one going on
 
   // The budget (main thread only).
