@@ -17,6 +17,7 @@
 #include "engine/assets/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "engine/lua/ScriptWatch.h"
 #include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/core/Input.h"
 #include "engine/core/LogText.h"
@@ -151,7 +152,12 @@ std::string formatLogLine(std::string_view level, std::string_view message) {
   return line;
 }
 
-void Player::requestStop() { g_stopRequested.store(true); }
+// A script that does not return would keep the frame loop from seeing the flag: the Lua
+// watchdog stops it.
+void Player::requestStop() {
+  g_stopRequested.store(true);
+  engine::lua::ScriptWatch::requestStop();
+}
 
 Player::Player(PlayerOptions options) : options_(std::move(options)) {}
 

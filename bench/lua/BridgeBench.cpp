@@ -1,5 +1,6 @@
-// Bound calls against hand-written lua_CFunctions doing the same work, side by side.
-// Each Lua loop runs kLoop calls; the table at the end prints bridge time / hand time.
+// Bound calls against hand-written lua_CFunctions doing the same work, side by side, and a
+// Lua loop in a plain VM against the sandboxed environment. Each Lua loop runs kLoop calls
+// (steps); the table at the end prints bridge time / hand time.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/lua/LuaVm.h"
 #include "engine/lua/Publish.h"
 
 namespace {
@@ -98,10 +100,21 @@ void publishHand(lua_State* L, Counter* c) {
 
 // --- the fixture ---------------------------------------------------------------------------
 
+// The Lua code of the loop pair: pure VM instructions, no call out of Lua.
+constexpr const char* kLuaLoop = R"(
+  function luaLoop() local s = 0 for i = 1, 1000 do s = s + i % 7 end return s end  -- kLoop
+)";
+
 struct World {
   engine::lua::LuaEnv env;
+  lua_State* plain = luaL_newstate();  // a VM without the sandbox, for the loop pair
   Counter handObject, bridgeObject;
   World() {
+    // As the game's VM has it: the watchdog runs beside the scripts.
+    env.watchRuns(engine::lua::LuaVm::kLongRunWarningSeconds);
+    luaL_openlibs(plain);
+    luaL_dostring(plain, kLuaLoop);
+    env.doString(kLuaLoop, "loop");
     engine::lua::Publisher(env)
         .publish<Counter>("Counter")
         .method("Tick", &Counter::Tick)
@@ -134,10 +147,7 @@ World& world() {
   return *w;
 }
 
-void runLoop(benchmark::State& state, const char* set, const char* name) {
-  lua_State* L = world().env.state();
-  lua_getglobal(L, set);
-  lua_getfield(L, -1, name);
+void runFunction(benchmark::State& state, lua_State* L) {
   const int fn = lua_gettop(L);
   for (auto _ : state) {
     lua_pushvalue(L, fn);
@@ -148,6 +158,13 @@ void runLoop(benchmark::State& state, const char* set, const char* name) {
   }
   lua_settop(L, 0);
   state.SetItemsProcessed(state.iterations() * kLoop);
+}
+
+void runLoop(benchmark::State& state, const char* set, const char* name) {
+  lua_State* L = world().env.state();
+  lua_getglobal(L, set);
+  lua_getfield(L, -1, name);
+  runFunction(state, L);
 }
 
 }  // namespace
@@ -169,6 +186,21 @@ static void BM_Hand_MethodNoArgsTableIndex(benchmark::State& s) { runLoop(s, "pl
 static void BM_Bridge_MethodNoArgsTableIndex(benchmark::State& s) { runLoop(s, "bridgeLoops", "tick"); }
 BENCHMARK(BM_Hand_MethodNoArgsTableIndex);
 BENCHMARK(BM_Bridge_MethodNoArgsTableIndex);
+
+// kLoop steps of a Lua loop in a plain VM (luaL_openlibs, no hook) against the sandboxed
+// environment with its watchdog: what the sandbox costs Lua code (a count hook would double it).
+static void BM_Hand_LuaLoop(benchmark::State& s) {
+  lua_State* L = world().plain;
+  lua_getglobal(L, "luaLoop");
+  runFunction(s, L);
+}
+static void BM_Bridge_LuaLoop(benchmark::State& s) {
+  lua_State* L = world().env.state();
+  lua_getglobal(L, "luaLoop");
+  runFunction(s, L);
+}
+BENCHMARK(BM_Hand_LuaLoop);
+BENCHMARK(BM_Bridge_LuaLoop);
 
 // C++ calling a Lua function kLoop times: raw API against a bridged std::function. Both
 // do what a callback must: a traceback handler for the error log, a checked status and a

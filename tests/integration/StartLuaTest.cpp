@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 
 #include "shell/boot/BootFixture.h"
 #include "shell/core/BuildSettings.h"
@@ -66,4 +67,41 @@ TEST(PlayerStartLua, TheEntryScriptRunsAfterTheInstallAndReceivesTheEvents) {
   // Nothing is checked on this road, and the boot screen does not say so.
   EXPECT_FALSE(printed(run, "Checking for updates")) << run.output;
   EXPECT_TRUE(printed(run, "ui Main/tips_window visible=false")) << run.output;
+}
+
+// A game script that never returns to the frame loop is named in one warning and runs on;
+// SIGTERM (and Ctrl-C) still stops the player, with its usual end.
+TEST(PlayerStartLua, AScriptThatNeverReturnsIsNamedAndASignalStillStopsThePlayer) {
+  testsupport::TempDir dir("start-lua-spin");
+  const fs::path package = dir / "package", data = dir / "data";
+  fs::create_directories(package / "resources");
+  fs::copy(boottest::sourceRoot() / "demo" / "resources", package / "resources", fs::copy_options::recursive);
+  fs::copy_file(boottest::sourceRoot() / "demo" / "build-settings.json", package / "build-settings.json");
+  const auto settings = shell::BuildSettings::ReadFile(package / "build-settings.json");
+  ASSERT_TRUE(settings.ok());
+  testsupport::ZipBuilder scripts;
+  scripts.add("Main.lua.txt", shell::EncryptionCreator::GetEncryptBytes(R"(
+    function awake() end
+    local function spin()
+      while true do end
+    end
+    function start() print('[t] spinning') spin() end
+  )", settings.settings->scriptPassword));
+  boottest::writePackage(package / "assets", "1.2.0", scripts);
+
+  testsupport::ChildProcess player(testsupport::playerProgram().string(),
+                                   {"--headless", "--package", package.string(), "--data", data.string(), "--start-lua"});
+  ASSERT_TRUE(player.started());
+  ASSERT_TRUE(player.waitForOutput("[t] spinning")) << player.output();
+  ASSERT_TRUE(player.waitForOutput("warning [Lua] a script has run for 3 s without returning to the frame loop; "
+                                   "it is at Main:4 (in function 'spin') and goes on running",
+                                   1, 30))
+      << player.output();
+  player.signal(SIGTERM);
+  // Without the watchdog the player spins until it is killed (-1).
+  EXPECT_EQ(player.wait(30), 0) << player.output();
+  const std::string& out = player.output();
+  EXPECT_NE(out.find("Main:4: the script was stopped: the program is quitting"), std::string::npos) << out;
+  EXPECT_NE(out.find("player stopped by interrupt"), std::string::npos) << out;
+  EXPECT_EQ(countOf(out, "[Lua] a script has run for"), 1u) << out;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/lua/ClassBuilder.h"
+#include "engine/lua/ScriptWatch.h"
 
 namespace engine::lua {
 
@@ -622,7 +623,10 @@ void throwLuaError(lua_State* L, int status) {
 }
 
 void pcallOrThrow(lua_State* L, int nargs, int nresults, int handler) {
+  ScriptWatch& watch = *bridge(L).watch;
+  watch.enter(L);
   const int status = lua_pcall(L, nargs, nresults, handler);
+  watch.leave(L);
   if (status != LUA_OK) throwLuaError(L, status);
 }
 

@@ -40,6 +40,7 @@
 namespace engine::lua {
 
 struct ClassInfo;
+class ScriptWatch;
 
 // ---------------------------------------------------------------------------------------
 // Type slots: a dense index per C++ type, so lookups on the call path are array reads.
@@ -173,6 +174,7 @@ struct EnumInfo {
 // environment through its extra space.
 struct Bridge {
   std::shared_ptr<EnvCore> core;
+  ScriptWatch* watch = nullptr;  // the environment's: every call into Lua enters it
   std::vector<ClassInfo*> classesByType;  // by typeSlot
   std::unordered_map<std::type_index, ClassInfo*> classesByTypeId;
   std::vector<std::unique_ptr<ClassInfo>> classes;

@@ -1,8 +1,11 @@
 #include "engine/lua/LuaEnv.h"
 
+#include <cstdlib>
 #include <thread>
 
 #include "engine/lua/Glue.h"
+#include "engine/lua/Sandbox.h"
+#include "engine/lua/ScriptWatch.h"
 
 namespace engine::lua {
 
@@ -31,6 +34,28 @@ int luaPrint(lua_State* L) {
   });
 }
 
+}  // namespace
+
+// warn(...): off until "@on", as in the stand-alone interpreter; pieces of one warning are
+// joined and logged as one line.
+void LuaEnv::onWarning(void* ud, const char* message, int toBeContinued) {
+  auto& w = *static_cast<LuaEnv::Warnings*>(ud);
+  try {
+    if (w.pending.empty() && !toBeContinued && message[0] == '@') {
+      if (std::string_view(message) == "@on") w.on = true;
+      if (std::string_view(message) == "@off") w.on = false;
+      return;
+    }
+    w.pending += message;
+    if (toBeContinued) return;
+    if (w.on) engine::logWarning("[Lua] warning: " + w.pending);
+    w.pending.clear();
+  } catch (...) {
+  }
+}
+
+namespace {
+
 int onPanic(lua_State* L) {
   const char* msg = lua_tostring(L, -1);
   engine::logError(std::string("Lua panic: ") + (msg ? msg : "(no message)"));
@@ -39,17 +64,39 @@ int onPanic(lua_State* L) {
 
 }  // namespace
 
+// The allocator: growth past the ceiling fails while scripts run, which Lua reports as a
+// "not enough memory" error of the run. Host code that pushes values outside a run is not
+// refused, since a Lua error there would have no protected call to land in.
+void* LuaEnv::allocate(void* ud, void* block, std::size_t oldSize, std::size_t newSize) {
+  auto& a = *static_cast<Allocation*>(ud);
+  const std::size_t old = block ? oldSize : 0;
+  if (newSize == 0) {
+    std::free(block);
+    a.used -= old;
+    return nullptr;
+  }
+  if (newSize > old && a.watch && a.watch->running() && a.used - old + newSize > a.limit) return nullptr;
+  void* grown = std::realloc(block, newSize);
+  if (grown) a.used = a.used - old + newSize;
+  return grown;
+}
+
 LuaEnv::LuaEnv() {
-  L_ = luaL_newstate();
+  allocation_ = std::make_unique<Allocation>();
+  L_ = lua_newstate(&LuaEnv::allocate, allocation_.get());
   if (!L_) throw std::runtime_error("cannot create a Lua state");
+  lua_setwarnf(L_, &onWarning, &warnings_);
   core_ = std::make_shared<EnvCore>();
   core_->L = L_;
   core_->mainThread = std::this_thread::get_id();
   bridge_ = std::make_unique<Bridge>();
   bridge_->core = core_;
+  watch_ = std::make_unique<ScriptWatch>(L_);
+  bridge_->watch = watch_.get();
+  allocation_->watch = watch_.get();
   *static_cast<Bridge**>(lua_getextraspace(L_)) = bridge_.get();
   lua_atpanic(L_, &onPanic);
-  luaL_openlibs(L_);
+  detail::openSandbox(L_);
   installBuiltins();
 }
 
@@ -61,8 +108,14 @@ void LuaEnv::dispose() {
   // References see the environment as gone from here on, also those released by __gc.
   core_->L = nullptr;
   L_ = nullptr;
+  // The watchdog goes first: it must not touch a state being closed. Finalizers still run
+  // under the watch, so they stay within the memory ceiling.
+  watch_->stopWatchdog();
+  watch_->enter(L);
   lua_close(L);
   bridge_.reset();
+  allocation_->watch = nullptr;
+  watch_.reset();
 }
 
 lua_State* LuaEnv::state() const {
@@ -123,8 +176,11 @@ std::vector<LuaRef> LuaEnv::doString(std::string_view chunk, std::string_view ch
   std::string name;
   name.reserve(chunkName.size() + 1);
   name.append("@").append(chunkName);
-  // Text only: a precompiled chunk from outside could break the VM.
-  int status = luaL_loadbufferx(L, chunk.data(), chunk.size(), name.c_str(), "t");
+  // Text only: a precompiled chunk from outside could break the VM. Compiling counts as part
+  // of the run, so its memory is within the ceiling.
+  watch_->enter(L);
+  const int status = luaL_loadbufferx(L, chunk.data(), chunk.size(), name.c_str(), "t");
+  watch_->leave(L);
   if (status != LUA_OK) {
     std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "cannot load chunk";
     throw LuaError(std::move(message), "");
@@ -156,16 +212,43 @@ LuaTable LuaEnv::newTable() const {
   return t;
 }
 
+std::vector<LuaRef> LuaEnv::doStringWithin(double seconds, std::string_view chunk, std::string_view chunkName,
+                                          const LuaTable& env) {
+  state();
+  watch_->beginBudget(seconds);
+  try {
+    auto results = doString(chunk, chunkName, env);
+    watch_->endBudget();
+    return results;
+  } catch (...) {
+    watch_->endBudget();
+    throw;
+  }
+}
+
+void LuaEnv::watchRuns(double warnAfterSeconds) {
+  state();
+  watch_->startWatchdog(warnAfterSeconds);
+}
+
+void LuaEnv::setMemoryLimit(std::size_t bytes) { allocation_->limit = bytes; }
+std::size_t LuaEnv::memoryLimit() const { return allocation_->limit; }
+
+// Finalizers run inside collections: they count as runs, under the ceiling and the watch.
 void LuaEnv::gcStep() {
   lua_State* L = state();
   core_->drainPending();
+  watch_->enter(L);
   lua_gc(L, LUA_GCSTEP, 0);
+  watch_->leave(L);
 }
 
 void LuaEnv::fullGc() {
   lua_State* L = state();
   core_->drainPending();
+  watch_->enter(L);
   lua_gc(L, LUA_GCCOLLECT);
+  watch_->leave(L);
 }
 
 std::size_t LuaEnv::memoryInUse() const {

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/lua/Glue.h"
+#include "engine/lua/ScriptWatch.h"
 
 namespace engine::lua {
 
@@ -70,7 +71,11 @@ std::optional<RoutineWait> resume(const Thread& thread) {
   lua_State* co = thread.co;
   int results = 0;
   // The first resume finds the body alone on the thread's stack; later ones pass nothing back.
+  ScriptWatch& watch = *bridge(co).watch;
+  watch.prepareThread(co);
+  watch.enter(co);
   const int status = lua_resume(co, nullptr, 0, &results);
+  watch.leave(co);
   if (status == LUA_OK) {
     lua_settop(co, 0);
     return std::nullopt;

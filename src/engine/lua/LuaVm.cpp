@@ -16,6 +16,7 @@ void LuaVm::install(engine::Engine& engine, std::shared_ptr<LuaVm> vm) { engine.
 
 std::shared_ptr<LuaEnv> LuaVm::newEnvironment() {
   auto fresh = std::make_shared<LuaEnv>();
+  fresh->watchRuns(kLongRunWarningSeconds);
   prepare(*fresh);
   std::shared_ptr<LuaEnv> previous = std::exchange(env_, fresh);
   if (previous) {

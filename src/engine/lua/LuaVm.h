@@ -27,7 +27,11 @@ class LuaVm {
   // Makes `vm` the owner on `engine`, in place of any earlier one.
   static void install(engine::Engine& engine, std::shared_ptr<LuaVm> vm);
 
-  // A fresh, prepared environment, which becomes the one in use. The one it replaces is let
+  // How long a run of the game's scripts may go without returning before it is named in a
+  // warning (LuaEnv::watchRuns).
+  static constexpr double kLongRunWarningSeconds = 3;
+
+  // A fresh, prepared environment, which becomes the one in use, with its watchdog started. The one it replaces is let
   // go at the next frame, so a script call that runs in it (one that starts the boot flow
   // again) can finish first.
   std::shared_ptr<LuaEnv> newEnvironment();

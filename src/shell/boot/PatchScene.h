@@ -118,6 +118,8 @@ class PatchScene : public engine::Component {
   std::string originalVersionStr = "";
   std::string platformId = "";
   std::vector<ManifestConfig> needDeleteList;  // old local entries the remote manifest no longer lists
+  // Wall time a hotfix chunk may run: past it the chunk fails like any failing chunk.
+  double hotfixTimeLimitSeconds = 5;
 
   // Class-wide.
   static std::string extractFile;

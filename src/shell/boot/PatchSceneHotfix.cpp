@@ -149,8 +149,9 @@ void PatchScene::OnHotfixAnswer(const engine::WebRequest& request) {
   engine::runEnd("hotfix", config.CSharpHotfix.empty() ? "no chunk" : "");
 }
 
-// A chunk that cannot be deciphered, is precompiled or fails is logged; the boot goes on
-// without it (the answer is kept, so its text still reaches the scripts).
+// A chunk that cannot be deciphered, is precompiled, fails or runs past its time limit is
+// logged; the boot goes on without it (the answer is kept, so its text still reaches the
+// scripts).
 void PatchScene::RunHotfixChunk(const std::string& secretStr) {
   std::string source;
   try {
@@ -170,7 +171,7 @@ void PatchScene::RunHotfixChunk(const std::string& secretStr) {
     return;
   }
   try {
-    luaEnv->doString(source, "chunk");
+    luaEnv->doStringWithin(hotfixTimeLimitSeconds, source, "chunk");
   } catch (const engine::lua::LuaError& e) {
     engine::logError("[PatchScene] the hotfix chunk failed: " + std::string(e.what()) +
                      "\nThe boot flow goes on with what the chunk did before the error");

@@ -26,6 +26,8 @@ constexpr std::string_view kTalkingDataAppId = "talkingDataAppId";
 constexpr std::string_view kCustomAnalyticsUrl = "customAnalyticsUrl";
 constexpr std::string_view kHotfixPublicKey = "hotfixPublicKey";
 constexpr std::string_view kContentPublicKey = "contentPublicKey";
+constexpr std::string_view kLuaMemoryLimitMiB = "luaMemoryLimitMiB";
+constexpr std::size_t kMinLuaMemoryMiB = 16, kMaxLuaMemoryMiB = 65536;
 
 constexpr std::size_t kScriptPasswordLength = 63;
 constexpr std::size_t kModulusBytes = 128;  // 1024 bits
@@ -162,7 +164,7 @@ const std::vector<std::string_view>& BuildSettings::KeyNames() {
 }
 
 const std::vector<std::string_view>& BuildSettings::OptionalKeyNames() {
-  static const std::vector<std::string_view> names = {kHotfixPublicKey, kContentPublicKey};
+  static const std::vector<std::string_view> names = {kHotfixPublicKey, kContentPublicKey, kLuaMemoryLimitMiB};
   return names;
 }
 
@@ -236,6 +238,16 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
       *field = it->get<std::string>();
     else
       result.errors.push_back(problem(key, "must be a string"));
+  }
+  if (const auto it = doc.find(std::string(kLuaMemoryLimitMiB)); it != doc.end()) {
+    const std::string text = it->is_string() ? it->get<std::string>() : "";
+    const bool digits = !text.empty() && text.size() <= 6 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::size_t mib = digits ? std::stoul(text) : 0;
+    if (mib >= kMinLuaMemoryMiB && mib <= kMaxLuaMemoryMiB)
+      settings->luaMemoryLimitMiB = mib;
+    else
+      result.errors.push_back(problem(kLuaMemoryLimitMiB, "must be a string of a whole number of MiB from 16 to 65536"));
   }
   for (const auto& [key, value] : doc.items()) {
     if (key.starts_with("_")) continue;  // free text such as "_comment"

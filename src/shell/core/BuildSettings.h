@@ -41,6 +41,9 @@ class BuildSettings {
   // under it too unless hotfixPublicKey names another key. "" (or absent): content is trusted
   // as it arrives (docs/content-signing.md).
   std::string contentPublicKey;
+  // Optional. The ceiling on the memory the game's scripts take, in MiB (a string of digits
+  // in the file, 16 to 65536); past it a script gets Lua's "not enough memory" error.
+  std::size_t luaMemoryLimitMiB = DEFAULT_LUA_MEMORY_LIMIT_MIB;
 
   struct LoadResult {
     std::shared_ptr<const BuildSettings> settings;  // null unless every value is present and well formed
@@ -52,6 +55,8 @@ class BuildSettings {
   // A settings file (or text) larger than this is refused unread: 1 MiB, far more than the
   // keys above take.
   static constexpr std::size_t MAX_FILE_BYTES = std::size_t(1) << 20;
+  // The scripts' memory ceiling when the file names none: 1 GiB.
+  static constexpr std::size_t DEFAULT_LUA_MEMORY_LIMIT_MIB = 1024;
 
   // The names of the required keys above, in file order, and which of them are secrets.
   static const std::vector<std::string_view>& KeyNames();

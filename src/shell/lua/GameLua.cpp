@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "shell/boot/PatchScene.h"
+#include "shell/core/BuildSettings.h"
 #include "shell/lua/LuaInstance.h"
 #include "shell/lua/LuaScript.h"
 #include "shell/lua/Registries.h"
@@ -18,6 +19,9 @@ GameLua& GameLua::install(engine::Engine& engine) {
   return *vm;
 }
 
-void GameLua::prepare(engine::lua::LuaEnv& env) { publishAll(env); }
+void GameLua::prepare(engine::lua::LuaEnv& env) {
+  if (BuildSettings::IsLoaded()) env.setMemoryLimit(BuildSettings::Current()->luaMemoryLimitMiB << 20);
+  publishAll(env);
+}
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 // The owner of the game's one Lua VM: the engine's LuaVm service, with the shell's whole
-// surface (publishAll) published into every new environment. The host installs it at start;
+// surface (publishAll) published into every new environment and the build settings' memory
+// ceiling for scripts ("luaMemoryLimitMiB") applied to it. The host installs it at start;
 // the boot scene takes a fresh environment from it when it is created, and the Lua host
 // takes that same environment over. The host's BackToVersionCheck starts a new boot scene
 // through the component type this owner registers, so the host needs no link to the boot room.

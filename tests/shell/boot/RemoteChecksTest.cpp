@@ -350,12 +350,17 @@ TEST(HotfixCheck, AChunkThatCannotRunIsLoggedAndTheVersionCheckGoesOn) {
       {"raises", hotfixAnswer("partly = true\nerror('boom')"), "[PatchScene] the hotfix chunk failed: chunk:2: boom"},
       {"precompiled", hotfixAnswer(bytecode), "[PatchScene] the hotfix chunk is precompiled Lua; only Lua source text is run"},
       {"not enciphered", R"({"CSharpHotfix":"A"})", "[PatchScene] the hotfix chunk cannot be deciphered: "},
+      {"hangs", hotfixAnswer("partly = true\nwhile true do pcall(function() while true do end end) end"),
+       "[PatchScene] the hotfix chunk failed: chunk:2: the run took longer than its time limit of 0.3 s and was stopped"},
+      {"loads bytecode", hotfixAnswer("assert(load('\\27Lua' .. string.rep('\\255', 64), 'x', 'b'))"),
+       "[PatchScene] the hotfix chunk failed: chunk:1: attempt to load a binary chunk (mode is 't')"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Checks c;
     c.server.route("PUT", "/hotfix", ScriptedResponse(200, k.answer));
     c.start();
+    c.scene->hotfixTimeLimitSeconds = 0.3;
     ASSERT_TRUE(c.settle());
     EXPECT_EQ(c.t.countLogged(k.error, engine::LogType::Error), 1);
     EXPECT_FALSE(c.t.logged("c schap hotfix over "));

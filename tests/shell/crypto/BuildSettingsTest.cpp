@@ -93,6 +93,14 @@ TEST(BuildSettingsTest, KeyShapesAreChecked) {
       {"contentPublicKey", "", ""},
       {"contentPublicKey", keys.client.publicKeyXml, ""},
       {"contentPublicKey", small.publicKeyXml, "at least 1024 bits"},
+      {"luaMemoryLimitMiB", "16", ""},
+      {"luaMemoryLimitMiB", "65536", ""},
+      {"luaMemoryLimitMiB", "15", "from 16 to 65536"},
+      {"luaMemoryLimitMiB", "65537", "from 16 to 65536"},
+      {"luaMemoryLimitMiB", "1e3", "from 16 to 65536"},
+      {"luaMemoryLimitMiB", "-64", "from 16 to 65536"},
+      {"luaMemoryLimitMiB", "", "from 16 to 65536"},
+      {"luaMemoryLimitMiB", "99999999999999999999", "from 16 to 65536"},
   };
   for (const auto& c : cases) {
     nlohmann::json json = cryptotest::validSettingsJson();
@@ -126,6 +134,14 @@ TEST(BuildSettingsTest, KeyShapesAreChecked) {
   EXPECT_TRUE(signer.warnings[0].starts_with("hotfixPublicKey: holds a private key"));
   json["hotfixPublicKey"] = 7;
   EXPECT_EQ(joined(BuildSettings::Parse(json.dump()).errors), "hotfixPublicKey: must be a string\n");
+  // The scripts' memory ceiling: 1 GiB unless given, in MiB.
+  json = cryptotest::validSettingsJson();
+  EXPECT_EQ(BuildSettings::Parse(json.dump()).settings->luaMemoryLimitMiB, 1024u);
+  json["luaMemoryLimitMiB"] = "64";
+  EXPECT_EQ(BuildSettings::Parse(json.dump()).settings->luaMemoryLimitMiB, 64u);
+  json["luaMemoryLimitMiB"] = 64;
+  EXPECT_EQ(joined(BuildSettings::Parse(json.dump()).errors),
+            "luaMemoryLimitMiB: must be a string of a whole number of MiB from 16 to 65536\n");
 }
 
 TEST(BuildSettingsTest, BrokenFilesNeverQuoteTheirContent) {

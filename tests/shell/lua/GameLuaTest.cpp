@@ -9,6 +9,7 @@
 
 #include "engine/lua/Publish.h"
 #include "shell/boot/PatchScene.h"
+#include "shell/crypto/TestSettings.h"
 #include "shell/lua/GameLua.h"
 #include "support/TestEngine.h"
 
@@ -95,6 +96,19 @@ TEST(GameLua, ANewEnvironmentReplacesTheOldOneWhichGoesAfterTheCallThatAskedForI
   EXPECT_TRUE(vm.environment()->getGlobal("leftover").isNil());
   t.frames(1);
   EXPECT_TRUE(old.expired());
+}
+
+TEST(GameLua, EnvironmentsTakeTheScriptsMemoryCeilingFromTheBuildSettings) {
+  TestEngine t;
+  shell::GameLua::install(t.engine());
+  {
+    auto json = cryptotest::validSettingsJson();
+    json["luaMemoryLimitMiB"] = "48";
+    cryptotest::ScopedSettings settings(json);
+    EXPECT_EQ(engine::lua::LuaVm::current().newEnvironment()->memoryLimit(), std::size_t(48) << 20);
+  }
+  cryptotest::ScopedSettings defaults;
+  EXPECT_EQ(engine::lua::LuaVm::current().newEnvironment()->memoryLimit(), LuaEnv::kDefaultMemoryLimit);
 }
 
 }  // namespace
