@@ -5,9 +5,9 @@
 
 #include <algorithm>
 
-#include "shell/boot/BootFixture.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/EncryptionCreator.h"
+#include "support/BootFixture.h"
 #include "support/PlayerProcess.h"
 
 namespace fs = std::filesystem;

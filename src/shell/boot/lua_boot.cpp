@@ -1,6 +1,6 @@
 // The boot room's Lua surface, one binding file per class.
 
-#include "shell/lua/Registries.h"
+#include "shell/app/Registries.h"
 
 namespace shell {
 

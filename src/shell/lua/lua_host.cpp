@@ -1,6 +1,6 @@
 // The Lua host room's surface: script loading, the host component, the per-object component.
 
-#include "shell/lua/Registries.h"
+#include "shell/app/Registries.h"
 
 namespace shell {
 

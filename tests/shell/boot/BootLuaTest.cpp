@@ -5,11 +5,11 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
-#include "shell/boot/GameHotfixConfig.h"
-#include "shell/boot/ManifestConfig.h"
+#include "shell/app/Registries.h"
 #include "shell/boot/PatchScene.h"
+#include "shell/records/GameHotfixConfig.h"
+#include "shell/records/ManifestConfig.h"
 #include "support/TestEngine.h"
-#include "shell/lua/Registries.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
+#include "shell/app/Registries.h"
 #include "shell/boot/PatchScene.h"
-#include "shell/lua/Registries.h"
 #include "support/TestEngine.h"
 
 namespace {

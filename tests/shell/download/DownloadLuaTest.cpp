@@ -9,11 +9,11 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
+#include "shell/app/Registries.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/ImageDownloader.h"
-#include "support/TempDir.h"
-#include "shell/lua/Registries.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
 #include "support/TestEngine.h"
 
 namespace {

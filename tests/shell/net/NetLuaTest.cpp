@@ -10,7 +10,7 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
-#include "shell/lua/Registries.h"
+#include "shell/app/Registries.h"
 #include "shell/net/GameClient.h"
 #include "support/TestEngine.h"
 

@@ -8,8 +8,8 @@
 #include <set>
 
 #include "engine/lua/Publish.h"
+#include "shell/app/GameLua.h"
 #include "shell/boot/PatchScene.h"
-#include "shell/lua/GameLua.h"
 #include "support/TestEngine.h"
 
 using engine::lua::LuaEnv;

@@ -2,7 +2,7 @@
 
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
-#include "shell/lua/Registries.h"
+#include "shell/app/Registries.h"
 
 namespace shell {
 
