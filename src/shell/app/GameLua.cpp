@@ -1,7 +1,7 @@
 #include "shell/app/GameLua.h"
 
 #include "engine/core/Engine.h"
-#include "shell/app/Registries.h"
+#include "shell/app/PublishAll.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/lua/LuaInstance.h"
 #include "shell/lua/LuaScript.h"

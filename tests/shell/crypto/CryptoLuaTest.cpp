@@ -4,9 +4,9 @@
 
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
-#include "shell/app/Registries.h"
 #include "shell/crypto/EncryptionCreator.h"
 #include "shell/crypto/RSAHelper.h"
+#include "shell/crypto/lua_crypto.h"
 #include "support/TestSettings.h"
 
 namespace {

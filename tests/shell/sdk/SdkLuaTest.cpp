@@ -14,9 +14,9 @@
 #include "engine/sdk/AttributionAnalyticsDesktop.h"
 #include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/sdk/GameAnalyticsDesktop.h"
-#include "shell/app/Registries.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/sdk/CustomAnalysisProxy.h"
+#include "shell/sdk/lua_sdk.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEngine.h"
 
