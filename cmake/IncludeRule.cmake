@@ -24,8 +24,9 @@ function(_shell_targets_below dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# The targets of ours that `target` names in `property`; `$<LINK_ONLY:x>` (a private dependency
-# of a static library) gives no headers and counts only when `with_link_only` is set.
+# The targets of ours (those in the caller's _shell_rule_targets) that `target` names in
+# `property`; `$<LINK_ONLY:x>` (a private dependency of a static library) gives no headers and
+# counts only when `with_link_only` is set.
 function(_shell_named_targets target property with_link_only out)
   get_target_property(items ${target} ${property})
   set(names "")
@@ -47,7 +48,6 @@ function(shell_include_rule)
   _shell_targets_below(${PROJECT_SOURCE_DIR} all)
   set(_shell_rule_targets "")
   foreach(target IN LISTS all)
-    get_target_property(dir ${target} SOURCE_DIR)
     get_target_property(type ${target} TYPE)
     if(NOT type STREQUAL "UTILITY")
       list(APPEND _shell_rule_targets ${target})
