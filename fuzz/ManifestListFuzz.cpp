@@ -8,9 +8,9 @@
 #include <unordered_set>
 
 #include "engine/core/JsonFields.h"
-#include "shell/boot/ManifestConfig.h"
 #include "shell/download/HotUpdate.h"
 #include "shell/download/ManifestEntries.h"
+#include "shell/records/ManifestConfig.h"
 #include "support/FuzzSupport.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/boot/VersionConfig.h"
+#include "shell/records/VersionConfig.h"
 #include "support/FuzzSupport.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include "PackCommands.h"
 #include "engine/core/Engine.h"
 #include "engine/lua/LuaEnv.h"
+#include "shell/app/GameLua.h"
 #include "shell/lua/EntryScript.h"
-#include "shell/lua/GameLua.h"
 
 namespace pack {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ContentDescription.h"
-#include "shell/boot/ManifestConfig.h"
+#include "shell/records/ManifestConfig.h"
 
 namespace pack {
 

@@ -13,7 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "shell/boot/VersionConfig.h"
+#include "shell/records/VersionConfig.h"
 
 namespace pack {
 

@@ -22,10 +22,10 @@
 #include "PackCommands.h"
 #include "PackFiles.h"
 #include "engine/storage/ArchiveReader.h"
-#include "shell/boot/ManifestConfig.h"
 #include "shell/boot/PatchScene.h"
-#include "shell/boot/VersionConfig.h"
 #include "shell/crypto/Md5Util.h"
+#include "shell/records/ManifestConfig.h"
+#include "shell/records/VersionConfig.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;

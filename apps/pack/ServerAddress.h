@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/boot/VersionConfig.h"
+#include "shell/records/VersionConfig.h"
 
 namespace pack {
 

@@ -15,15 +15,15 @@
 #include "PackFiles.h"
 #include "StagedOutput.h"
 #include "engine/storage/ArchiveReader.h"
-#include "shell/boot/GameHotfixConfig.h"
 #include "shell/boot/PatchScene.h"
-#include "shell/boot/VersionConfig.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/Base64.h"
 #include "shell/crypto/CryptoError.h"
 #include "shell/crypto/EncryptionCreator.h"
 #include "shell/crypto/RSAHelper.h"
 #include "shell/download/ManifestSignature.h"
+#include "shell/records/GameHotfixConfig.h"
+#include "shell/records/VersionConfig.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "engine/core/JsonFields.h"
-#include "shell/boot/ManifestConfig.h"
+#include "shell/records/ManifestConfig.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/boot/ManifestConfig.h"
 #include "shell/crypto/RSAHelper.h"
 #include "shell/download/HotUpdate.h"
 #include "shell/download/ManifestSignature.h"
+#include "shell/records/ManifestConfig.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "shell/boot/BootFixture.h"
+#include "support/BootFixture.h"
 #include "support/Paths.h"
 #include "support/PlayerProcess.h"
 

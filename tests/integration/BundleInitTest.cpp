@@ -7,8 +7,8 @@
 
 #include "engine/assets/TextAsset.h"
 #include "shell/assetbundles/AssetBundleManager.h"
-#include "shell/assetbundles/BundleFixture.h"
-#include "shell/boot/BootFixture.h"
+#include "support/BootFixture.h"
+#include "support/BundleFixture.h"
 
 namespace fs = std::filesystem;
 using Quenrix::ABSystem::AssetBundleInfo;

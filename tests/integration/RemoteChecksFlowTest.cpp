@@ -7,12 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/lua/LuaEnv.h"
-#include "shell/boot/BootFixture.h"
 #include "shell/crypto/EncryptionCreator.h"
-#include "shell/crypto/TestSettings.h"
+#include "support/BootFixture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/Paths.h"
 #include "support/PlayerProcess.h"
+#include "support/TestSettings.h"
 
 namespace fs = std::filesystem;
 using boottest::Boot;

@@ -7,13 +7,13 @@
 
 #include <regex>
 
-#include "shell/boot/VersionConfig.h"
 #include "shell/download/UpdateRollback.h"
+#include "shell/records/VersionConfig.h"
 #include "support/Paths.h"
 #include "support/PlayerProcess.h"
 #include "support/Process.h"
-#include "support/TempDir.h"
 #include "support/Programs.h"
+#include "support/TempDir.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 
-#include "shell/boot/VersionConfig.h"
+#include "shell/records/VersionConfig.h"
 #include "support/Paths.h"
 #include "support/PlayerProcess.h"
 #include "support/Process.h"
-#include "support/TempDir.h"
 #include "support/Programs.h"
+#include "support/TempDir.h"
 
 namespace {
 

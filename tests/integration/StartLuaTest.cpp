@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <csignal>
 
-#include "shell/boot/BootFixture.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/EncryptionCreator.h"
+#include "support/BootFixture.h"
 #include "support/PlayerProcess.h"
 
 namespace fs = std::filesystem;

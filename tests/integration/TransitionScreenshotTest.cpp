@@ -10,9 +10,9 @@
 #include <string>
 
 #include "engine/assets/Texture.h"
-#include "shell/boot/BootFixture.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/EncryptionCreator.h"
+#include "support/BootFixture.h"
 #include "support/PlayerProcess.h"
 
 namespace fs = std::filesystem;

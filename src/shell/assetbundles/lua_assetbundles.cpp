@@ -1,6 +1,6 @@
 // The asset bundle room's Lua surface, one binding file per class.
 
-#include "shell/lua/Registries.h"
+#include "shell/assetbundles/lua_assetbundles.h"
 
 namespace Quenrix::ABSystem {
 void publishAssetBundleData(engine::lua::Publisher& lua);          // AssetBundleData_lua.cpp

@@ -28,9 +28,9 @@
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/TextField.h"
 #include "engine/web/WebRequest.h"
-#include "shell/boot/GameHotfixConfig.h"
-#include "shell/boot/ManifestConfig.h"
-#include "shell/boot/VersionConfig.h"
+#include "shell/records/GameHotfixConfig.h"
+#include "shell/records/ManifestConfig.h"
+#include "shell/records/VersionConfig.h"
 
 namespace engine {
 class BundleArchive;

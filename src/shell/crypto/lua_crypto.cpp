@@ -1,6 +1,6 @@
 // The crypto room's Lua surface: the script cipher and RSA, one binding file each.
 
-#include "shell/lua/Registries.h"
+#include "shell/crypto/lua_crypto.h"
 
 namespace shell {
 

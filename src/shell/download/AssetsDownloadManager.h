@@ -28,9 +28,9 @@
 #include <vector>
 
 #include "engine/core/TypeName.h"
-#include "shell/boot/ManifestConfig.h"
 #include "shell/core/Singleton.h"
 #include "shell/download/CommaListFile.h"
+#include "shell/records/ManifestConfig.h"
 
 namespace shell {
 

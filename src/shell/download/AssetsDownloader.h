@@ -30,8 +30,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/TypeName.h"
 #include "engine/web/WebRequest.h"
-#include "shell/boot/ManifestConfig.h"
 #include "shell/download/DownloadRecord.h"
+#include "shell/records/ManifestConfig.h"
 
 namespace shell {
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/boot/ManifestConfig.h"
 #include "shell/download/ManifestEntries.h"
+#include "shell/records/ManifestConfig.h"
 
 namespace shell::downloadstaging {
 

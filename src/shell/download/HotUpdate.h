@@ -16,9 +16,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "shell/boot/ManifestConfig.h"
-#include "shell/boot/VersionConfig.h"
 #include "shell/download/ManifestEntries.h"
+#include "shell/records/ManifestConfig.h"
+#include "shell/records/VersionConfig.h"
 
 namespace shell::hotupdate {
 

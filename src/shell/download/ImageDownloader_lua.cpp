@@ -1,8 +1,8 @@
 // ImageDownloader for scripts: batches of remote images with a disk cache.
 
+#include "engine/lua/LuaStringMap.h"
 #include "engine/lua/Publish.h"
 #include "shell/download/ImageDownloader.h"
-#include "shell/download/LuaStringMap.h"
 
 namespace shell {
 

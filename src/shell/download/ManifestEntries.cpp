@@ -11,9 +11,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
 #include "engine/storage/SettingsStore.h"
-#include "shell/boot/VersionConfig.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/UpdateRollback.h"
+#include "shell/records/VersionConfig.h"
 
 namespace fs = std::filesystem;
 

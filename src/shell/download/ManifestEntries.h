@@ -27,7 +27,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/boot/ManifestConfig.h"
+#include "shell/records/ManifestConfig.h"
 
 namespace shell::manifestentries {
 

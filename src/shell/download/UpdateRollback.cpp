@@ -15,11 +15,11 @@
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/storage/FileSink.h"
-#include "shell/boot/VersionConfig.h"
 #include "shell/core/AtomicFileWriter.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/DataDirectoryPath.h"
 #include "shell/download/TextFile.h"
+#include "shell/records/VersionConfig.h"
 
 namespace fs = std::filesystem;
 

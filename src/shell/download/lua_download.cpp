@@ -1,7 +1,7 @@
 // The download room's Lua surface: the HTTP helper, the image downloader, the download queue
 // and the planner.
 
-#include "shell/lua/Registries.h"
+#include "shell/download/lua_download.h"
 
 namespace shell {
 

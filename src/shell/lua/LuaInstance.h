@@ -21,8 +21,8 @@
 #include "engine/core/TypeName.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/ui/Panel.h"
-#include "shell/boot/ManifestConfig.h"
-#include "shell/boot/VersionConfig.h"
+#include "shell/records/ManifestConfig.h"
+#include "shell/records/VersionConfig.h"
 
 namespace shell {
 

@@ -1,6 +1,6 @@
 // The Lua host room's surface: script loading, the host component, the per-object component.
 
-#include "shell/lua/Registries.h"
+#include "shell/lua/lua_host.h"
 
 namespace shell {
 

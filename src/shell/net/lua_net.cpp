@@ -1,6 +1,6 @@
 // The net room's Lua surface: the game client (the socket worker is not published).
 
-#include "shell/lua/Registries.h"
+#include "shell/net/lua_net.h"
 
 namespace shell {
 

@@ -2,7 +2,7 @@
 // classes take (vectors, colours, scene objects, cameras, materials) are the engine surface's,
 // published first.
 
-#include "shell/lua/Registries.h"
+#include "shell/presentation/lua_presentation.h"
 
 namespace shell {
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/lua/LuaStringMap.h"
 #include "engine/lua/Publish.h"
-#include "shell/download/LuaStringMap.h"
 #include "shell/sdk/UmengProxy.h"
 
 namespace shell {

@@ -1,6 +1,6 @@
 // The sdk room's Lua surface: the channel bridge with its records, and the analytics bridges.
 
-#include "shell/lua/Registries.h"
+#include "shell/sdk/lua_sdk.h"
 
 namespace shell {
 

@@ -9,7 +9,7 @@
 #include "engine/storage/ArchiveReader.h"
 #include "player/Player.h"
 #include "shell/core/BuildSettings.h"
-#include "shell/boot/BootFixture.h"
+#include "support/BootFixture.h"
 #include "support/LogCapture.h"
 #include "support/Paths.h"
 #include "support/PlayerProcess.h"

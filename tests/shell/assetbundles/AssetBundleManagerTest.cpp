@@ -13,8 +13,8 @@
 #include "shell/assetbundles/AndroidAssetBundleLoader.h"
 #include "shell/assetbundles/AssetBundleDataWriter.h"
 #include "shell/assetbundles/IOSAssetBundleLoader.h"
-#include "shell/assetbundles/BundleFixture.h"
 #include "shell/crypto/HashUtil.h"
+#include "support/BundleFixture.h"
 
 namespace {
 

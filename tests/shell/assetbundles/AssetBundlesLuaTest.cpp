@@ -12,8 +12,8 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
-#include "shell/assetbundles/BundleFixture.h"
-#include "shell/lua/Registries.h"
+#include "shell/assetbundles/lua_assetbundles.h"
+#include "support/BundleFixture.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "engine/assets/Texture.h"
 #include "engine/ui/ElementFactory.h"
 #include "shell/assetbundles/AssetBundleDataWriter.h"
-#include "shell/assetbundles/BundleFixture.h"
 #include "shell/assetbundles/GameLoader.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
+#include "support/BundleFixture.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "engine/render/Canvas.h"
 #include "engine/render/Renderer.h"
-#include "shell/lua/Registries.h"
+#include "shell/assetbundles/lua_assetbundles.h"
 #include "support/EngineLuaTest.h"
 
 namespace {

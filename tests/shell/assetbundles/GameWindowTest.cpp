@@ -6,7 +6,7 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
-#include "shell/lua/Registries.h"
+#include "shell/assetbundles/lua_assetbundles.h"
 #include "support/TestEngine.h"
 
 namespace {

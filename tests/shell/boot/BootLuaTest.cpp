@@ -5,11 +5,12 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
-#include "shell/boot/GameHotfixConfig.h"
-#include "shell/boot/ManifestConfig.h"
 #include "shell/boot/PatchScene.h"
+#include "shell/boot/lua_boot.h"
+#include "shell/records/GameHotfixConfig.h"
+#include "shell/records/ManifestConfig.h"
+#include "shell/records/lua_records.h"
 #include "support/TestEngine.h"
-#include "shell/lua/Registries.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ class BootLuaTest : public ::testing::Test {
   BootLuaTest() {
     engine::lua::Publisher lua(env);
     engine::lua::publishEngine(lua);  // the engine's kinds the room's classes derive from and take
+    shell::publishRecords(lua);
     shell::publishBoot(lua);
   }
   std::string errorOf(const std::string& code) {

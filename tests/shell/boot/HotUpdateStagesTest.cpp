@@ -10,10 +10,10 @@
 
 #include "engine/ui/Container.h"
 #include "engine/ui/TextField.h"
-#include "shell/boot/BootFixture.h"
 #include "shell/crypto/Md5Util.h"
-#include "shell/crypto/TestSettings.h"
+#include "support/BootFixture.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestSettings.h"
 
 namespace {
 

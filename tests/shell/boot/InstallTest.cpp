@@ -8,7 +8,7 @@
 #include <csignal>
 #include <optional>
 
-#include "shell/boot/BootFixture.h"
+#include "support/BootFixture.h"
 
 namespace fs = std::filesystem;
 using boottest::Boot;

@@ -8,7 +8,7 @@
 #include "engine/assets/BundleArchiveWriter.h"
 #include "engine/assets/TextAsset.h"
 #include "shell/assetbundles/AssetBundleManager.h"
-#include "shell/boot/BootFixture.h"
+#include "support/BootFixture.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
 #include "shell/boot/PatchScene.h"
-#include "shell/lua/Registries.h"
+#include "shell/boot/lua_boot.h"
+#include "shell/records/lua_records.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -27,6 +28,7 @@ TEST(PatchSceneLua, LoadLocalABGivesTheArchiveOfTheStreamingAssetsOrNil) {
   {
     engine::lua::Publisher lua(env);
     engine::lua::publishEngine(lua);  // BundleArchive and the engine's object kinds
+    shell::publishRecords(lua);
     shell::publishBoot(lua);
   }
   env.setGlobal("scene", t->createObject("PatchScene")->addComponent<shell::PatchScene>());

@@ -8,8 +8,8 @@
 #include "engine/ui/ElementFactory.h"
 #include "engine/ui/Packages.h"
 #include "shell/assetbundles/GameLoader.h"
-#include "shell/boot/BootFixture.h"
 #include "shell/lua/LuaInstance.h"
+#include "support/BootFixture.h"
 #include "support/LoopbackHttpServer.h"
 
 namespace fs = std::filesystem;

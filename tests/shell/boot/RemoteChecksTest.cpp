@@ -9,13 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/lua/LuaEnv.h"
-#include "shell/boot/BootFixture.h"
 #include "shell/core/CoroutineReplacer.h"
 #include "shell/crypto/Base64.h"
 #include "shell/crypto/EncryptionCreator.h"
 #include "shell/crypto/RSAHelper.h"
-#include "shell/crypto/TestSettings.h"
+#include "support/BootFixture.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestSettings.h"
 
 namespace {
 

@@ -9,14 +9,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/lua/LuaEnv.h"
-#include "shell/boot/BootFixture.h"
 #include "shell/crypto/Base64.h"
 #include "shell/crypto/EncryptionCreator.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/crypto/RSAHelper.h"
-#include "shell/crypto/TestSettings.h"
 #include "shell/download/ManifestSignature.h"
+#include "support/BootFixture.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TestSettings.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/boot/GameHotfixConfig.h"
 #include "shell/boot/PatchScene.h"
-#include "shell/boot/VersionConfig.h"
+#include "shell/records/GameHotfixConfig.h"
+#include "shell/records/VersionConfig.h"
 #include "support/TestEngine.h"
 
 using shell::PatchScene;

@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 
-#include "TestSettings.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
 #include "shell/core/BuildSettings.h"
@@ -13,6 +12,7 @@
 #include "support/LogCapture.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"
+#include "support/TestSettings.h"
 
 using shell::BuildSettings;
 

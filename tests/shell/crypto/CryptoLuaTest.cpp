@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSettings.h"
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "shell/crypto/EncryptionCreator.h"
 #include "shell/crypto/RSAHelper.h"
-#include "shell/lua/Registries.h"
+#include "shell/crypto/lua_crypto.h"
+#include "support/TestSettings.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSettings.h"
 #include "engine/core/Errors.h"
 #include "shell/crypto/ArgumentNullError.h"
 #include "shell/crypto/Base64.h"
 #include "shell/crypto/EncryptionCreator.h"
 #include "shell/crypto/FormatError.h"
 #include "shell/crypto/RCX.h"
+#include "support/TestSettings.h"
 
 using shell::EncryptionCreator;
 using namespace Pellory::RcxCrypto;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSettings.h"
 #include "shell/crypto/CryptoError.h"
 #include "shell/crypto/RSAHelper.h"
+#include "support/TestSettings.h"
 
 using shell::CryptoError;
 using shell::RSAHelper;

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/SceneObject.h"
-#include "shell/boot/ManifestConfig.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/AssetsDownloader.h"
+#include "shell/records/ManifestConfig.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 #include "support/TestEngine.h"

@@ -11,9 +11,10 @@
 #include "engine/lua/Registries.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/ImageDownloader.h"
-#include "support/TempDir.h"
-#include "shell/lua/Registries.h"
+#include "shell/download/lua_download.h"
+#include "shell/records/lua_records.h"
 #include "support/LoopbackHttpServer.h"
+#include "support/TempDir.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -124,8 +125,8 @@ TEST_F(DownloadLuaTest, ABatchFromScriptsEndsWithTheImagesAsByteStrings) {
 
 TEST_F(DownloadLuaTest, AScriptFetchesDeferredFilesWithItsOwnQueue) {
   {
-    engine::lua::Publisher boot(env);
-    shell::publishBoot(boot);
+    engine::lua::Publisher records(env);
+    shell::publishRecords(records);
   }
   server.route("GET", "/files/Docs/a.txt", ScriptedResponse(200, "alpha"));
   env.setGlobal("base", server.url("/files"));

@@ -7,11 +7,11 @@
 
 #include "DownloadFixture.h"
 #include "engine/core/Engine.h"
-#include "shell/boot/VersionConfig.h"
 #include "shell/core/CoroutineReplacer.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/HotUpdate.h"
+#include "shell/records/VersionConfig.h"
 
 namespace {
 

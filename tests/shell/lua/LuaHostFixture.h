@@ -13,9 +13,9 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/lua/LuaEnv.h"
+#include "shell/app/GameLua.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/crypto/EncryptionCreator.h"
-#include "shell/lua/GameLua.h"
 #include "shell/lua/LuaInstance.h"
 #include "support/Paths.h"
 #include "support/TempDir.h"

@@ -10,8 +10,8 @@
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
-#include "shell/lua/Registries.h"
 #include "shell/net/GameClient.h"
+#include "shell/net/lua_net.h"
 #include "support/TestEngine.h"
 
 using nettest::Bytes;

@@ -10,7 +10,7 @@
 #include "engine/lua/Publish.h"
 #include "engine/lua/Registries.h"
 #include "engine/media/AudioSource.h"
-#include "shell/lua/Registries.h"
+#include "shell/presentation/lua_presentation.h"
 #include "support/TestEngine.h"
 
 using testsupport::TestEngine;

@@ -15,8 +15,8 @@
 #include "engine/sdk/ChannelSdkDesktop.h"
 #include "engine/sdk/GameAnalyticsDesktop.h"
 #include "shell/core/BuildSettings.h"
-#include "shell/lua/Registries.h"
 #include "shell/sdk/CustomAnalysisProxy.h"
+#include "shell/sdk/lua_sdk.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TestEngine.h"
 

@@ -1,4 +1,4 @@
-#include "shell/boot/ManifestConfig.h"
+#include "shell/records/ManifestConfig.h"
 
 #include <gtest/gtest.h>
 

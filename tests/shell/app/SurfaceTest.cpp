@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/lua/Publish.h"
-#include "shell/lua/GameLua.h"
+#include "shell/app/GameLua.h"
 #include "support/TestEngine.h"
 
 namespace {

@@ -1,11 +1,11 @@
-#include "shell/lua/GameLua.h"
+#include "shell/app/GameLua.h"
 
 #include "engine/core/Engine.h"
+#include "shell/app/PublishAll.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/core/BuildSettings.h"
 #include "shell/lua/LuaInstance.h"
 #include "shell/lua/LuaScript.h"
-#include "shell/lua/Registries.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/boot/GameHotfixConfig.h"
+#include "shell/records/GameHotfixConfig.h"
 
 #include "engine/core/JsonFields.h"
 

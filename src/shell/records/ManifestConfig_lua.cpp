@@ -1,7 +1,7 @@
 // ManifestConfig for scripts, which read the deferred files as a list of these.
 
 #include "engine/lua/Publish.h"
-#include "shell/boot/ManifestConfig.h"
+#include "shell/records/ManifestConfig.h"
 
 namespace shell {
 

@@ -1,7 +1,7 @@
 // GameHotfixConfig for scripts: its fields come from its field table.
 
 #include "engine/lua/Publish.h"
-#include "shell/boot/GameHotfixConfig.h"
+#include "shell/records/GameHotfixConfig.h"
 
 namespace shell {
 

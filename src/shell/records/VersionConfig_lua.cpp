@@ -1,7 +1,7 @@
 // SDKSystem for scripts (the records of the version file are not published).
 
 #include "engine/lua/Publish.h"
-#include "shell/boot/VersionConfig.h"
+#include "shell/records/VersionConfig.h"
 
 namespace shell {
 

@@ -1,4 +1,4 @@
-#include "shell/boot/VersionConfig.h"
+#include "shell/records/VersionConfig.h"
 
 #include "engine/core/JsonFields.h"
 

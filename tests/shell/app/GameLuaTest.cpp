@@ -8,10 +8,10 @@
 #include <set>
 
 #include "engine/lua/Publish.h"
+#include "shell/app/GameLua.h"
 #include "shell/boot/PatchScene.h"
-#include "shell/crypto/TestSettings.h"
-#include "shell/lua/GameLua.h"
 #include "support/TestEngine.h"
+#include "support/TestSettings.h"
 
 using engine::lua::LuaEnv;
 using engine::lua::PublishedMember;

@@ -1,0 +1,231 @@
+# The include rule: a file may include a room's header ("engine/<room>/…", "shell/<room>/…")
+# only when its target depends on the target that owns the header, directly or through the
+# usage requirements of its dependencies. Every target puts src/ on the include path, so the
+# compiler alone would take any header; this check is what keeps the rooms on their floors.
+#
+# shell_include_rule() runs at the end of the top-level CMakeLists.txt: it writes what the
+# CMake files declare (each target's folder, sources and the targets it may use) to
+# include-rule/targets.cmake in the build folder and registers the test include_rule, which runs
+# this file as a script over every file of every target and fails with the file and line of
+# each include that crosses the rule.
+#
+# Who owns a file: the target that lists it; else, for a header, the target that lists the .cpp
+# of the same name beside it; else the first target of its folder (its "<target>_lua" for a
+# binding header, Foo_lua.h or lua_<room>.h).
+
+# Every target defined in `dir` and the folders below it, in the order they are defined.
+function(_shell_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _shell_targets_below(${sub} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The targets of ours (those in the caller's _shell_rule_targets) that `target` names in
+# `property`; `$<LINK_ONLY:x>` (a private dependency of a static library) gives no headers and
+# counts only when `with_link_only` is set.
+function(_shell_named_targets target property with_link_only out)
+  get_target_property(items ${target} ${property})
+  set(names "")
+  foreach(item IN LISTS items)
+    if(item MATCHES "^\\$<LINK_ONLY:([^>]+)>$")
+      if(NOT with_link_only)
+        continue()
+      endif()
+      set(item ${CMAKE_MATCH_1})
+    endif()
+    if(TARGET ${item} AND item IN_LIST _shell_rule_targets)
+      list(APPEND names ${item})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+function(shell_include_rule)
+  _shell_targets_below(${PROJECT_SOURCE_DIR} all)
+  set(_shell_rule_targets "")
+  foreach(target IN LISTS all)
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "UTILITY")
+      list(APPEND _shell_rule_targets ${target})
+    endif()
+  endforeach()
+
+  set(map "# Written by cmake/IncludeRule.cmake from the CMake files; read by the include_rule test.\n")
+  string(APPEND map "set(RULE_SOURCE_DIR \"${PROJECT_SOURCE_DIR}\")\n")
+  string(APPEND map "set(RULE_TARGETS \"${_shell_rule_targets}\")\n")
+  foreach(target IN LISTS _shell_rule_targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(dir ${target} SOURCE_DIR)
+    file(RELATIVE_PATH reldir ${PROJECT_SOURCE_DIR} ${dir})
+
+    # What the target may include: what it links, then what those pass on, and so on.
+    set(direct "")
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      _shell_named_targets(${target} LINK_LIBRARIES ON direct)
+    endif()
+    _shell_named_targets(${target} INTERFACE_LINK_LIBRARIES OFF passed)
+    list(APPEND direct ${passed})
+    set(uses "")
+    set(queue ${direct})
+    while(queue)
+      list(POP_FRONT queue next)
+      if(next IN_LIST uses)
+        continue()
+      endif()
+      list(APPEND uses ${next})
+      _shell_named_targets(${next} INTERFACE_LINK_LIBRARIES OFF more)
+      list(APPEND queue ${more})
+    endwhile()
+
+    # A target that depends on itself, through any link at all, would make floors meaningless.
+    set(linked "")
+    set(queue ${target})
+    while(queue)
+      list(POP_FRONT queue next)
+      get_target_property(next_type ${next} TYPE)
+      set(more "")
+      if(NOT next_type STREQUAL "INTERFACE_LIBRARY")
+        _shell_named_targets(${next} LINK_LIBRARIES ON more)
+      endif()
+      _shell_named_targets(${next} INTERFACE_LINK_LIBRARIES ON passed)
+      foreach(dep IN LISTS more passed)
+        if(dep STREQUAL target)
+          message(FATAL_ERROR "include rule: ${target} depends on itself through ${next}")
+        endif()
+        if(NOT dep IN_LIST linked)
+          list(APPEND linked ${dep})
+          list(APPEND queue ${dep})
+        endif()
+      endforeach()
+    endwhile()
+
+    get_target_property(sources ${target} SOURCES)
+    set(files "")
+    foreach(source IN LISTS sources)
+      if(source MATCHES "\\$<")
+        continue()
+      endif()
+      cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir} NORMALIZE OUTPUT_VARIABLE path)
+      cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} NORMALIZE inside)
+      cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} NORMALIZE generated)
+      if(inside AND NOT generated)
+        file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+        list(APPEND files ${rel})
+      endif()
+    endforeach()
+    string(APPEND map "set(RULE_${target}_DIR \"${reldir}\")\n"
+                      "set(RULE_${target}_FILES \"${files}\")\n"
+                      "set(RULE_${target}_USES \"${uses}\")\n")
+  endforeach()
+  file(WRITE ${PROJECT_BINARY_DIR}/include-rule/targets.cmake "${map}")
+
+  if(SHELL_TESTS)
+    add_test(NAME include_rule
+             COMMAND ${CMAKE_COMMAND} -DRULE_MAP=${PROJECT_BINARY_DIR}/include-rule/targets.cmake
+                     -P ${PROJECT_SOURCE_DIR}/cmake/IncludeRule.cmake)
+    # The check itself, on a small house with a wrong-way include planted in it.
+    add_test(NAME include_rule_refuses
+             COMMAND ${CMAKE_COMMAND} -DWORK=${PROJECT_BINARY_DIR}/include-rule/planted
+                     -DRULE_SCRIPT=${PROJECT_SOURCE_DIR}/cmake/IncludeRule.cmake
+                     -P ${PROJECT_SOURCE_DIR}/tests/cmake/IncludeRuleTest.cmake)
+  endif()
+endfunction()
+
+# The check itself, run as a script: cmake -DRULE_MAP=<targets.cmake> -P IncludeRule.cmake
+if(CMAKE_SCRIPT_MODE_FILE AND DEFINED RULE_MAP)
+  cmake_minimum_required(VERSION 3.25)
+  include(${RULE_MAP})
+
+  # The owner of every listed file, and the first target of every folder.
+  foreach(target IN LISTS RULE_TARGETS)
+    foreach(file IN LISTS RULE_${target}_FILES)
+      if(NOT DEFINED owner_${file})
+        set(owner_${file} ${target})
+      endif()
+    endforeach()
+    set(dir ${RULE_${target}_DIR})
+    if(NOT DEFINED first_${dir})
+      set(first_${dir} ${target})
+      list(APPEND dirs ${dir})
+    endif()
+  endforeach()
+
+  # The owner of `file` (relative to the source folder), or "" when no target of this build has it.
+  function(owner_of file out)
+    if(DEFINED owner_${file})
+      set(${out} ${owner_${file}} PARENT_SCOPE)
+      return()
+    endif()
+    cmake_path(GET file PARENT_PATH dir)
+    cmake_path(GET file STEM stem)
+    if(DEFINED owner_${dir}/${stem}.cpp)
+      set(${out} ${owner_${dir}/${stem}.cpp} PARENT_SCOPE)
+    elseif(DEFINED first_${dir})
+      set(owner ${first_${dir}})
+      if((stem MATCHES "_lua$" OR stem MATCHES "^lua_") AND ${owner}_lua IN_LIST RULE_TARGETS)
+        set(owner ${owner}_lua)
+      endif()
+      set(${out} ${owner} PARENT_SCOPE)
+    else()
+      set(${out} "" PARENT_SCOPE)
+    endif()
+  endfunction()
+
+  # Every file of every target, and every header in their folders.
+  set(files "")
+  foreach(target IN LISTS RULE_TARGETS)
+    list(APPEND files ${RULE_${target}_FILES})
+  endforeach()
+  foreach(dir IN LISTS dirs)
+    file(GLOB headers RELATIVE ${RULE_SOURCE_DIR} ${RULE_SOURCE_DIR}/${dir}/*.h)
+    list(APPEND files ${headers})
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  list(SORT files)
+
+  set(include_line "^[ \t]*#[ \t]*include[ \t]*\"((engine|shell)/[^\"]+)\"")
+  set(failures 0)
+  foreach(file IN LISTS files)
+    if(NOT file MATCHES "\\.(h|hpp|cpp|cc)$" OR NOT EXISTS ${RULE_SOURCE_DIR}/${file})
+      continue()
+    endif()
+    owner_of(${file} owner)
+    if(NOT owner)
+      continue()  # a folder this build leaves out (the fuzz targets outside the fuzz build)
+    endif()
+    file(STRINGS ${RULE_SOURCE_DIR}/${file} lines REGEX "${include_line}")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "${include_line}" _ "${line}")
+      set(header ${CMAKE_MATCH_1})
+      set(reason "")
+      if(NOT EXISTS ${RULE_SOURCE_DIR}/src/${header})
+        set(reason "\"${header}\" names no header under src/ (a test header is included by its own path)")
+      else()
+        owner_of(src/${header} header_owner)
+        if(NOT header_owner STREQUAL owner AND NOT header_owner IN_LIST RULE_${owner}_USES)
+          set(reason "${owner} includes ${header} of ${header_owner}, which it does not depend on")
+        endif()
+      endif()
+      if(reason)
+        # The line number, looked up only for a failure.
+        file(READ ${RULE_SOURCE_DIR}/${file} text)
+        string(FIND "${text}" "${line}" at)
+        string(SUBSTRING "${text}" 0 ${at} before)
+        string(REGEX MATCHALL "\n" breaks "${before}")
+        list(LENGTH breaks number)
+        math(EXPR number "${number} + 1")
+        message("${RULE_SOURCE_DIR}/${file}:${number}: ${reason}")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endforeach()
+  endforeach()
+  if(failures GREATER 0)
+    message(FATAL_ERROR "include rule: ${failures} include(s) cross the rule (cmake/IncludeRule.cmake)")
+  endif()
+  list(LENGTH files count)
+  message("include rule: ${count} files keep to their targets' dependencies")
+endif()

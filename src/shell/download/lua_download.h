@@ -1,0 +1,13 @@
+#pragma once
+// The download room's registry (lua_download.cpp): publishes every class of the room. The game's publishAll
+// calls it, tests of the room call it on its own. Needs no Lua header.
+
+namespace engine::lua {
+class Publisher;
+}
+
+namespace shell {
+
+void publishDownload(engine::lua::Publisher& lua);
+
+}  // namespace shell

@@ -1,0 +1,13 @@
+#pragma once
+// The presentation room's registry (lua_presentation.cpp): publishes every class of the room. The game's publishAll
+// calls it, tests of the room call it on its own. Needs no Lua header.
+
+namespace engine::lua {
+class Publisher;
+}
+
+namespace shell {
+
+void publishPresentation(engine::lua::Publisher& lua);
+
+}  // namespace shell
