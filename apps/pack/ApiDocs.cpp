@@ -479,7 +479,7 @@ std::string entryLibrary(const PublishedType& entry, const TypeNames& names) {
 }  // namespace
 
 std::map<std::string, std::string> makeApiDocs(const std::vector<PublishedType>& published,
-                                               const PublishedType& entry) {
+                                               const PublishedType& entry, const StandardLibrary& standard) {
   std::map<std::string, std::vector<const PublishedType*>> byPage;
   for (const auto& t : published) byPage[pageOf(namespaceOf(t.path))].push_back(&t);
   for (auto& [name, types] : byPage)
@@ -489,7 +489,7 @@ std::map<std::string, std::string> makeApiDocs(const std::vector<PublishedType>&
   std::map<std::string, std::string> files;
   files["README.md"] = index(byPage, published, entry);
   files["library/EntryScript.lua"] = entryLibrary(entry, names);
-  files["luacheckrc.lua"] = makeLuacheckConfig(published, entry);
+  files["luacheckrc.lua"] = makeLuacheckConfig(published, entry, standard);
   for (const auto& [name, types] : byPage) {
     const std::string ns = name == "globals" ? std::string() : name;
     files[name + ".md"] = page(ns, types);
@@ -505,8 +505,48 @@ std::vector<PublishedType> publishedSurface() {
   return env->published();
 }
 
+StandardLibrary scriptStandardLibrary() {
+  engine::Engine engine;
+  auto& vm = shell::GameLua::install(engine);
+  auto env = vm.newEnvironment();
+  std::set<std::string> publishedGlobals = {"LuaScripts"};
+  // A published type is a global under its path's first name and, for a dotted path, under its last.
+  for (const auto& t : env->published()) {
+    publishedGlobals.insert(t.path.substr(0, t.path.find('.')));
+    publishedGlobals.insert(t.path.substr(t.path.rfind('.') + 1));
+  }
+  // One line a global: "name" for a value, "name:field,field" for a table.
+  const auto result = env->doString(R"(
+    local lines = {}
+    for name, value in pairs(_G) do
+      if type(name) == "string" then
+        local fields = {}
+        if type(value) == "table" and value ~= _G then
+          for field in pairs(value) do
+            if type(field) == "string" then fields[#fields + 1] = field end
+          end
+        end
+        lines[#lines + 1] = name .. ":" .. table.concat(fields, ",")
+      end
+    end
+    return table.concat(lines, "\n")
+  )", "standard library");
+  StandardLibrary standard;
+  std::istringstream lines(result.empty() ? std::string() : result.front().as<std::string>());
+  for (std::string line; std::getline(lines, line);) {
+    const auto colon = line.find(':');
+    const std::string name = line.substr(0, colon);
+    if (publishedGlobals.count(name)) continue;
+    auto& fields = standard[name];
+    std::istringstream list(line.substr(colon + 1));
+    for (std::string field; std::getline(list, field, ',');) fields.push_back(field);
+    std::sort(fields.begin(), fields.end());
+  }
+  return standard;
+}
+
 std::size_t writeApiDocs(const std::filesystem::path& outDir) {
-  const auto files = makeApiDocs(publishedSurface(), shell::entryScript());
+  const auto files = makeApiDocs(publishedSurface(), shell::entryScript(), scriptStandardLibrary());
   for (const auto& [relative, text] : files) {
     const auto path = outDir / relative;
     std::error_code ec;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LuacheckConfig.h"
 #include "engine/lua/Published.h"
 
 namespace pack {
@@ -18,11 +19,16 @@ namespace pack {
 // entry script's environment (shell::entryScript()): the pages, the annotation files and the
 // luacheck configuration "luacheckrc.lua".
 std::map<std::string, std::string> makeApiDocs(const std::vector<engine::lua::PublishedType>& published,
-                                               const engine::lua::PublishedType& entryScript);
+                                               const engine::lua::PublishedType& entryScript,
+                                               const StandardLibrary& standard);
 
 // The published list of a fresh environment of the game's VM (an engine of its own, the
 // game's VM owner installed, one new environment).
 std::vector<engine::lua::PublishedType> publishedSurface();
+
+// What such an environment holds of Lua's standard library (the scripts' sandbox): every
+// global that nothing publishes, with the field names of the tables among them.
+StandardLibrary scriptStandardLibrary();
 
 // Writes the files into `outDir` (made when missing); returns how many were written.
 std::size_t writeApiDocs(const std::filesystem::path& outDir);

@@ -89,7 +89,8 @@ void addType(Node& node, const PublishedType& t) {
 
 }  // namespace
 
-std::string makeLuacheckConfig(const std::vector<PublishedType>& published, const PublishedType& entryScript) {
+std::string makeLuacheckConfig(const std::vector<PublishedType>& published, const PublishedType& entryScript,
+                               const StandardLibrary& standard) {
   Node globals;
   for (const auto& t : published) {
     if (t.kind == PublishedType::Kind::Interface) continue;  // tables implement these; no global
@@ -123,10 +124,24 @@ std::string makeLuacheckConfig(const std::vector<PublishedType>& published, cons
   };
 
   std::ostringstream out;
-  out << "-- luacheck configuration of the game's script API: every published global with its static members,\n"
-         "-- and the entry script's environment. Generated from the bridge by shell-pack api-docs; do not edit.\n"
+  out << "-- luacheck configuration of the game's script API: what the scripts' sandbox leaves of Lua's standard\n"
+         "-- library, every published global with its static members, and the entry script's environment.\n"
+         "-- Generated from the bridge by shell-pack api-docs; do not edit.\n"
          "--   luacheck --config docs/lua-api/luacheckrc.lua SCRIPTS_DIR\n"
          "-- shell-pack package runs luacheck with it on a content folder's scripts when luacheck is installed.\n\n";
+  // The sandbox's standard library in place of luacheck's own lua54 set.
+  Node library;
+  for (const auto& [name, fields] : standard) {
+    Node& global = library.field(name);
+    if (name == "_G") global.shape = Shape::Object;  // scripts may read and set globals through it
+    for (const auto& field : fields) {
+      Node& member = global.field(field);
+      if (name == "package") member.shape = Shape::Object;  // package.loaded.x, package.preload.x
+    }
+  }
+  out << "stds.sandbox = {\n  read_globals = {\n";
+  write(out, library, 2);
+  out << "  },\n}\n\n";
   out << "stds.shell = {\n  globals = { " << list(sharedGlobals) << " },\n  read_globals = {\n";
   write(out, globals, 2);
   out << "  },\n}\n\n";
@@ -134,7 +149,7 @@ std::string makeLuacheckConfig(const std::vector<PublishedType>& published, cons
   out << "stds.shell_entry = {\n  globals = { " << list(entryFunctions) << " },\n  read_globals = {\n";
   write(out, entryValues, 2);
   out << "  },\n}\n\n";
-  out << "std = \"lua54+shell\"\n"
+  out << "std = \"sandbox+shell\"\n"
          "max_line_length = false\n"
          "-- The entry script runs in its own environment; modules it requires run in the global table.\n"
          "files[\"**/Main.lua\"] = { std = \"+shell_entry\" }\n";

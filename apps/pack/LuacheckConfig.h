@@ -7,6 +7,7 @@
 //
 //   luacheck --config docs/lua-api/luacheckrc.lua SCRIPTS_DIR
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,9 +15,14 @@
 
 namespace pack {
 
+// What the scripts' sandbox leaves of Lua's standard library: each global's name, with the
+// names of its fields for a table ("os" -> "clock", "date", ...; a function has none).
+using StandardLibrary = std::map<std::string, std::vector<std::string>>;
+
 // The configuration file's text (Lua, as luacheck reads it). The same surface gives the same
-// bytes.
+// bytes. The standard library is the sandbox's, so a script that reaches for what scripts do
+// not have (os.execute, io.popen) is told before it runs.
 std::string makeLuacheckConfig(const std::vector<engine::lua::PublishedType>& published,
-                               const engine::lua::PublishedType& entryScript);
+                               const engine::lua::PublishedType& entryScript, const StandardLibrary& standard);
 
 }  // namespace pack

@@ -27,7 +27,8 @@ bool luacheckInstalled() {
 }
 
 // Main.lua uses the entry script's environment and a published class; the module makes two
-// mistakes: a misspelt member and an entry-script value it cannot see.
+// mistakes: a misspelt member and an entry-script value it cannot see; the faulty one also
+// reaches for os.execute, which the scripts' sandbox does not have.
 void writeContent(const fs::path& dir, const std::string& moduleSource) {
   writeFile(dir / "version.json",
             R"({"channel":"test","platformId":"20000","version":"1.0.0","versionUrl":"http://127.0.0.1:1/version",)"
@@ -45,7 +46,8 @@ void writeContent(const fs::path& dir, const std::string& moduleSource) {
 }
 
 const char* kCleanModule = "local M = {}\nfunction M.show(client) return client, Quenrix.ABSystem.AssetBundleManager.enableLog end\nreturn M\n";
-const char* kFaultyModule = "local M = {}\nfunction M.show() return GameClient.Instanse, version end\nreturn M\n";
+const char* kFaultyModule =
+    "local M = {}\nfunction M.show() return GameClient.Instanse, version, os.execute end\nreturn M\n";
 
 TEST(ShellPackLint, FindingsAreWarningsAndRefusalsWithStrict) {
   if (!luacheckInstalled()) GTEST_SKIP() << "luacheck is not installed (Debian package lua-check)";
@@ -58,11 +60,13 @@ TEST(ShellPackLint, FindingsAreWarningsAndRefusalsWithStrict) {
   EXPECT_TRUE(has(r, "shell-pack: warning: luacheck: ")) << r.output;
   EXPECT_TRUE(has(r, "View.lua:2:26: (W143) accessing undefined field 'Instanse' of global 'GameClient'")) << r.output;
   EXPECT_TRUE(has(r, "View.lua:2:47: (W113) accessing undefined variable 'version'")) << r.output;
+  // What the scripts' sandbox does not have is not there for luacheck either.
+  EXPECT_TRUE(has(r, "View.lua:2:56: (W143) accessing undefined field 'execute' of global 'os'")) << r.output;
   EXPECT_FALSE(has(r, "Main.lua")) << r.output;  // the entry script's environment is known there
 
   r = runPack({"package", (dir / "faulty").string(), (dir / "strict").string(), "--strict"});
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_TRUE(has(r, "shell-pack: error: --strict: luacheck found 2 problems in the scripts")) << r.output;
+  EXPECT_TRUE(has(r, "shell-pack: error: --strict: luacheck found 3 problems in the scripts")) << r.output;
   EXPECT_FALSE(fs::exists(dir / "strict"));
 
   r = runPack({"package", (dir / "clean").string(), (dir / "clean-pkg").string(), "--strict"});
