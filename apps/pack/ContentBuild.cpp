@@ -121,9 +121,8 @@ Json mergeBundleDescriptions(const std::vector<fs::path>& descriptions, const fs
   for (const auto& d : descriptions) {
     const std::string text = readWholeFile(d);
     if (text.size() > kBundleDescriptionLimit) throw PackError(d.string() + ": larger than 16 MiB");
-    std::string error;
-    auto doc = engine::parseJsonObject(text, &error, d.string());
-    if (!doc) throw PackError(error);
+    auto doc = engine::parseJsonObject(text, d.string());
+    if (!doc) throw PackError(doc.error());
     auto list = doc->find("bundles");
     if (list == doc->end() || !list->is_array()) throw PackError(d.string() + ": \"bundles\" is missing or not a list");
     const std::string prefix = d.parent_path().lexically_relative(base).generic_string();

@@ -48,9 +48,8 @@ std::optional<BundleIndex> BundleIndex::parse(std::string_view text, std::string
     return std::nullopt;
   };
   if (text.size() > MaxIndexBytes) return fail("larger than " + std::to_string(MaxIndexBytes) + " bytes");
-  std::string jsonError;
-  auto doc = parseJsonObject(text, &jsonError);
-  if (!doc) return fail(jsonError);
+  auto doc = parseJsonObject(text);
+  if (!doc) return fail(doc.error());
 
   auto format = doc->find("format");
   if (format == doc->end() || !format->is_string() || format->get<std::string>() != Format)

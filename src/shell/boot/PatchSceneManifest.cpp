@@ -104,16 +104,16 @@ void PatchScene::FetchRemoteManifest(const std::string& manifestUrl, const std::
       ManifestCheck check{std::move(start.remoteText), std::nullopt, {}, {}};
       // A verifying build checks the signature while the text is read; nothing of an
       // unverified manifest is used.
-      std::future<std::string> verdict;
-      if (signature) verdict = manifestsig::ProblemInBackground(*signature, check.remoteText, version, key);
-      auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, &check.error, shellFiles);
-      if (verdict.valid()) check.refused = verdict.get();
+      std::future<engine::Status> verdict;
+      if (signature) verdict = manifestsig::VerifyInBackground(*signature, check.remoteText, version, key);
+      auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, shellFiles);
+      if (!remoteList) check.error = remoteList.error();
+      if (verdict.valid()) check.refused = verdict.get().error();
       if (!remoteList || !check.refused.empty()) return check;
       std::vector<ManifestConfig> local;
       if (!localEmpty) {
-        std::string readError;
-        const auto localText = ReadTextFile(localPath, &readError);
-        if (!localText) engine::logError("[PatchScene] " + readError + "; the local manifest counts as empty");
+        const auto localText = ReadTextFile(localPath);
+        if (!localText) engine::logError("[PatchScene] " + localText.error() + "; the local manifest counts as empty");
         local = hotupdate::ReadLocalManifest(localText ? *localText : std::string(), localPath, shellFiles);
       }
       const auto owed = AssetsDownloadManager::ReadOwedLaterList(dataDir);
@@ -292,9 +292,9 @@ bool PatchScene::UpdateVersionAndManifest() {
   VersionConfig next = *cacheVersionConfig;
   next.version = remoteVersionValue;
   KeepRecordsForRollback();
-  const std::string error = hotupdate::CommitHotUpdate(persisUrl, laterUpdateList, remoteManifestStr, next);
-  if (!error.empty()) {
-    engine::logError("[PatchScene] the new version could not be written: " + error);
+  const auto committed = hotupdate::CommitHotUpdate(persisUrl, laterUpdateList, remoteManifestStr, next);
+  if (!committed) {
+    engine::logError("[PatchScene] the new version could not be written: " + committed.error());
     return false;
   }
   cacheVersionConfig = std::move(next);
@@ -304,9 +304,8 @@ bool PatchScene::UpdateVersionAndManifest() {
 std::string PatchScene::getDescStrOfSize(double sizeValue) { return hotupdate::getDescStrOfSize(sizeValue); }
 
 bool PatchScene::SaveStrToFile(const std::string& savePath, const std::string& saveStr) {
-  std::string error;
-  if (!AssetsDownloader::SaveStrToFile(savePath, saveStr, &error)) {
-    engine::logError("[PatchScene] " + savePath + " could not be written: " + error);
+  if (auto saved = AssetsDownloader::SaveStrToFile(savePath, saveStr); !saved) {
+    engine::logError("[PatchScene] " + savePath + " could not be written: " + saved.error());
     return false;
   }
   engine::logInfo(savePath);

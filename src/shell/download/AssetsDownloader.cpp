@@ -108,10 +108,9 @@ void AssetsDownloader::SetDownLoads(const std::string& taskId_, const std::strin
   platfomId = platfomId_;
   preUrl = preUrl_;
   totalList = std::move(assetsList);
-  std::string why;
-  auto record = ResolveInDataDirectory(engine::app().persistentDataPath(), taskId + loadCatchFile, &why);
-  if (!record) engine::logError("[AssetsDownloader] the task \"" + taskId + "\" keeps no download record: " + why);
-  cacheSavePath = record.value_or("");
+  auto record = ResolveInDataDirectory(engine::app().persistentDataPath(), taskId + loadCatchFile);
+  if (!record) engine::logError("[AssetsDownloader] the task \"" + taskId + "\" keeps no download record: " + record.error());
+  cacheSavePath = record.valueOr("");
   record_ = CommaListFile(cacheSavePath);
   loadedNum = 0;
   taskQueue();
@@ -131,20 +130,19 @@ void AssetsDownloader::ClearDownLoadRecord() {
   if (cacheSavePath.empty()) return;
   std::error_code ec;
   if (!fs::exists(cacheSavePath, ec)) return;
-  std::string why;
-  if (!record_.Delete(&why)) engine::logError("[AssetsDownloader] " + why);
+  if (auto deleted = record_.Delete(); !deleted) engine::logError("[AssetsDownloader] " + deleted.error());
 }
 
 void AssetsDownloader::Init() {
   if (cacheSavePath.empty()) return;
   std::error_code ec;
   if (!fs::exists(cacheSavePath, ec)) return;
-  std::string text, why;
-  if (!record_.Read(text, &why)) {
-    engine::logError("[AssetsDownloader] " + why);
+  auto text = record_.Read();
+  if (!text) {
+    engine::logError("[AssetsDownloader] " + text.error());
     return;
   }
-  loadedStr = std::move(text);
+  loadedStr = std::move(*text);
   recorded_.clear();
   for (auto& piece : CommaListFile::Split(loadedStr)) {
     loadedDic[piece] = true;
@@ -241,18 +239,15 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
     return;
   }
   currentLoadingNum += 1;
-  std::string why;
-  auto target = ResolveInDataDirectory(persistentPath, assets.path, &why);
+  auto target = ResolveInDataDirectory(persistentPath, assets.path);
   if (target) {
     // Whoever made the list, a download never lands on one of the shell's own files.
     const auto normal = manifestentries::NormalPath(assets.path);
     const std::string own = normal ? manifestentries::ShellFiles::Of(persistentPath).Reason(*normal) : std::string();
-    if (!own.empty()) {
-      why = "refused path \"" + engine::printableText(assets.path, 200) + "\": " + own;
-      target.reset();
-    }
+    if (!own.empty()) target = engine::Failure("refused path \"" + engine::printableText(assets.path, 200) + "\": " + own);
   }
   if (!target) {
+    const std::string& why = target.error();
     engine::logError("[AssetsDownloader] " + why);
     // Counted as a failed fetch, in a later frame like any other failure.
     engine::Engine::current().post([self, path = assets.path, why] {
@@ -338,11 +333,10 @@ void AssetsDownloader::Stored(const ManifestConfig& entry, const std::shared_ptr
 void AssetsDownloader::Finalise(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request) {
   const std::string& path = entry.path;
   requests_.erase(path);
-  std::string why;
-  if (!RecordStored(path, &why)) {
+  if (auto recorded = RecordStored(path); !recorded) {
     // Stored but not recorded: fetched again, so the record never misses a file it holds.
     request->dispose();
-    FetchFailed(path, why);
+    FetchFailed(path, recorded.error());
     return;
   }
   loadedNum += 1;
@@ -385,38 +379,34 @@ void AssetsDownloader::CountDone(const ManifestConfig& entry, bool refill) {
   loadedNum += 1;
   loadedSize += double(entry.size);
   loadedDic[entry.path] = true;
-  std::string why;
-  if (!RecordStored(entry.path, &why)) engine::logError("[AssetsDownloader] " + why);
+  if (auto recorded = RecordStored(entry.path); !recorded) engine::logError("[AssetsDownloader] " + recorded.error());
   AfterCounted(entry.path, refill);
 }
 
 bool AssetsDownloader::CheckLoad(const std::string& loadedPath) {
-  std::string why;
-  const bool recorded = RecordStored(loadedPath, &why);
-  if (!recorded) engine::logError("[AssetsDownloader] " + why);
+  const auto recorded = RecordStored(loadedPath);
+  if (!recorded) engine::logError("[AssetsDownloader] " + recorded.error());
   AfterCounted(loadedPath, true);
-  return recorded;
+  return recorded.ok();
 }
 
-bool AssetsDownloader::SaveStrToFile(const std::string& savePath, const std::string& saveStr, std::string* error) {
+engine::Status AssetsDownloader::SaveStrToFile(const std::string& savePath, const std::string& saveStr) {
   CommaListFile file(savePath);  // out of step: the write replaces the whole file
-  return file.Write(saveStr, saveStr, error);
+  return file.Write(saveStr, saveStr);
 }
 
-bool AssetsDownloader::RecordStored(const std::string& path, std::string* error) {
-  if (recorded_.count(path)) return true;
+engine::Status AssetsDownloader::RecordStored(const std::string& path) {
+  if (recorded_.count(path)) return engine::Status::success();
   const std::string added = "," + path;
   loadedStr += added;
   if (!cacheSavePath.empty()) {
-    std::string why;
-    if (!record_.Write(loadedStr, added, &why)) {
+    if (auto written = record_.Write(loadedStr, added); !written) {
       loadedStr.resize(loadedStr.size() - added.size());
-      if (error) *error = "cannot record the stored file " + path + ": " + why;
-      return false;
+      return engine::Failure("cannot record the stored file " + path + ": " + written.error());
     }
   }
   recorded_.insert(path);
-  return true;
+  return engine::Status::success();
 }
 
 void AssetsDownloader::AfterCounted(const std::string& path, bool refill) {
