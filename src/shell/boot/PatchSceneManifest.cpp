@@ -32,9 +32,9 @@ constexpr double kDownloaderDelaySeconds = 0.3;
 // its signature does not vouch for it (refused: no automatic retry).
 struct PatchScene::ManifestCheck {
   std::string remoteText;
-  std::optional<hotupdate::ManifestComparison> comparison;
-  std::string error;
-  std::string refused;
+  // The plan, or why there is none (empty when the failed request was logged already).
+  engine::Result<hotupdate::ManifestComparison> comparison = engine::Failure("");
+  std::string refused;  // why the signature does not vouch for the manifest; "" when it does
 };
 
 void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl) {
@@ -96,18 +96,18 @@ void PatchScene::FetchRemoteManifest(const std::string& manifestUrl, const std::
     }
     // Reading both manifests and comparing them takes a while on a big manifest: a worker
     // does it, with copies of everything it needs.
-    ManifestCheck start{request->text(), std::nullopt, {}, {}};
+    ManifestCheck start{request->text()};
     request->dispose();
     auto work = [start = std::move(start), localPath, localEmpty, dataDir = persisUrl, depend = me->dependFiles,
                  signature = me->manifestSignature_, version = me->remoteVersionValue, key = ContentPublicKey(),
                  shellFiles = manifestentries::ShellFiles::Of(persisUrl)]() mutable {
-      ManifestCheck check{std::move(start.remoteText), std::nullopt, {}, {}};
+      ManifestCheck check{std::move(start.remoteText)};
       // A verifying build checks the signature while the text is read; nothing of an
       // unverified manifest is used.
       std::future<engine::Status> verdict;
       if (signature) verdict = manifestsig::VerifyInBackground(*signature, check.remoteText, version, key);
       auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, shellFiles);
-      if (!remoteList) check.error = remoteList.error();
+      if (!remoteList) check.comparison = engine::Failure(remoteList.error());
       if (verdict.valid()) check.refused = verdict.get().error();
       if (!remoteList || !check.refused.empty()) return check;
       std::vector<ManifestConfig> local;
@@ -147,8 +147,8 @@ void PatchScene::OnManifestAnswer(const std::string& manifestUrl, const std::str
   }
   if (!check.comparison) {
     // A failed request, or a text that is no manifest: the same retries.
-    if (!check.error.empty())
-      engine::logError("[PatchScene] the remote manifest could not be used: " + check.error);
+    if (!check.comparison.error().empty())
+      engine::logError("[PatchScene] the remote manifest could not be used: " + check.comparison.error());
     currentDownloadFailedNum += 1;
     engine::logInfo("failed num " + std::to_string(currentDownloadFailedNum));
     if (currentDownloadFailedNum > MAX_DOWN_LOAD_NUM) {
