@@ -63,11 +63,7 @@ struct LoadedBundles {
 LoadedBundles* loadedBundles(bool create) {
   auto* engine = Engine::tryCurrent();
   if (!engine) return nullptr;
-  auto* loaded = engine->service<LoadedBundles>();
-  if (!loaded && create) {
-    engine->setService(std::make_shared<LoadedBundles>());
-    loaded = engine->service<LoadedBundles>();
-  }
+  auto* loaded = create ? &engine->ensureService<LoadedBundles>() : engine->service<LoadedBundles>();
   return loaded;
 }
 

@@ -71,6 +71,15 @@ class Engine {
   void setService(std::shared_ptr<T> service) {
     services_[typeid(T)] = std::move(service);
   }
+  // The service of type T, made from `args` the first time it is asked for.
+  template <class T, class... Args>
+  T& ensureService(Args&&... args) {
+    if (T* existing = service<T>()) return *existing;
+    auto made = std::make_shared<T>(std::forward<Args>(args)...);
+    T& ref = *made;
+    setService(std::move(made));
+    return ref;
+  }
 
   // Scene.
   SceneObject* createObject(std::string name);

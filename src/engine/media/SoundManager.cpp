@@ -1,7 +1,5 @@
 #include "engine/media/SoundManager.h"
 
-#include <memory>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -15,10 +13,9 @@ struct SoundManagerState {
 }  // namespace
 
 bool SoundManager::initialize() {
-  auto& engine = Engine::current();
-  auto* state = engine.service<SoundManagerState>();
-  if (state && state->initialized) return false;
-  engine.setService(std::make_shared<SoundManagerState>(SoundManagerState{true}));
+  auto& state = Engine::current().ensureService<SoundManagerState>();
+  if (state.initialized) return false;
+  state.initialized = true;
   logInfo("sound manager initialised (no audio device)");
   return true;
 }

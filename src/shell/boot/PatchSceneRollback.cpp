@@ -26,11 +26,7 @@ struct LaunchedInThisEngine {
 };
 
 LaunchedInThisEngine& launchState() {
-  auto& engine = engine::Engine::current();
-  if (auto* state = engine.service<LaunchedInThisEngine>()) return *state;
-  auto made = std::make_shared<LaunchedInThisEngine>();
-  engine.setService(made);
-  return *made;
+  return engine::Engine::current().ensureService<LaunchedInThisEngine>();
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }

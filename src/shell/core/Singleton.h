@@ -93,12 +93,7 @@ class Singleton : public engine::Component {
   };
 
   // The current engine's state, made on first use; throws when no engine runs.
-  static State& state() {
-    auto& engine = engine::Engine::current();
-    if (auto* s = engine.service<State>()) return *s;
-    engine.setService(std::make_shared<State>());
-    return *engine.service<State>();
-  }
+  static State& state() { return engine::Engine::current().ensureService<State>(); }
   // The same without making it: null when no engine runs or the service was never asked for.
   static const State* existingState() {
     auto* engine = engine::Engine::tryCurrent();
