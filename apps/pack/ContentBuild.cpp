@@ -57,9 +57,9 @@ std::map<std::string, fs::path> gatherTree(const std::vector<fs::path>& roots, c
       }
       if (!it->is_regular_file(ec) || !wanted(p)) continue;
       const std::string rel = p.lexically_relative(root).generic_string();
-      std::string why;
-      auto normal = engine::ArchiveReader::normalizeEntryName(rel, &why);
-      if (!normal || *normal != rel) throw PackError(what + ": '" + p.string() + "' cannot be a package path: " + why);
+      auto normal = engine::ArchiveReader::normalizeEntryName(rel);
+      if (!normal || *normal != rel)
+        throw PackError(what + ": '" + p.string() + "' cannot be a package path: " + normal.error());
       for (unsigned char ch : rel)
         if (ch < 0x20 || ch == 0x7f) throw PackError(what + ": '" + p.string() + "' has a control character in its name");
       tree[rel] = p;

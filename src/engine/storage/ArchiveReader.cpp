@@ -136,10 +136,9 @@ ArchiveReader::ExtractResult intoSink(FileSink& sink,
 
 void ArchiveReader::ZipCloser::operator()(zip* handle) const { zip_discard(handle); }
 
-std::optional<std::string> ArchiveReader::normalizeEntryName(std::string_view name, std::string* error) {
-  auto refuse = [&](const char* why) -> std::optional<std::string> {
-    if (error) *error = "invalid entry name " + inQuotes(name) + ": " + why;
-    return std::nullopt;
+Result<std::string> ArchiveReader::normalizeEntryName(std::string_view name) {
+  auto refuse = [&](const char* why) -> Result<std::string> {
+    return Failure("invalid entry name " + inQuotes(name) + ": " + why);
   };
   if (name.empty()) return refuse("empty");
   if (name.find('\0') != std::string_view::npos) return refuse("contains a NUL character");
@@ -218,10 +217,9 @@ void ArchiveReader::indexZip() {
     }
     std::string_view name(st.name);
     if (!name.empty() && name.back() == '/') continue;  // a directory entry
-    std::string why;
-    auto normalized = normalizeEntryName(name, &why);
+    auto normalized = normalizeEntryName(name);
     if (!normalized) {
-      refused_.push_back({std::string(name), why});
+      refused_.push_back({std::string(name), normalized.error()});
       continue;
     }
     if (seen.count(*normalized)) {
@@ -397,9 +395,8 @@ ArchiveReader::ExtractResult ArchiveReader::extractZip(const ZipEntry& entry, co
 
 ArchiveReader::ExtractResult ArchiveReader::extract(std::string_view entry, const ChunkSink& chunk,
                                                     const StopCheck& stop) const {
-  std::string error;
-  auto name = normalizeEntryName(entry, &error);
-  if (!name) return failure(ReadStatus::InvalidName, error + " in archive " + inQuotes(path_.string()));
+  auto name = normalizeEntryName(entry);
+  if (!name) return failure(ReadStatus::InvalidName, name.error() + " in archive " + inQuotes(path_.string()));
   auto notFound = [&] {
     return failure(ReadStatus::NotFound, "no entry " + inQuotes(*name) + " in archive " + inQuotes(path_.string()));
   };
@@ -443,10 +440,10 @@ ArchiveReader::ExtractResult ArchiveReader::copyFile(const fs::path& file, FileS
 
 ArchiveReader::ReadResult ArchiveReader::read(std::string_view entry, std::uint64_t limit) const {
   ReadResult result;
-  auto name = normalizeEntryName(entry, &result.error);
+  auto name = normalizeEntryName(entry);
   if (!name) {
     result.status = ReadStatus::InvalidName;
-    result.error += " in archive " + inQuotes(path_.string());
+    result.error = name.error() + " in archive " + inQuotes(path_.string());
     return result;
   }
   auto tooLarge = [&](const std::string& size) {

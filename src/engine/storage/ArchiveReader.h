@@ -31,6 +31,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 struct zip;
 
 namespace engine {
@@ -115,10 +117,9 @@ class ArchiveReader {
   // follows them.
   static ExtractResult copyFile(const std::filesystem::path& file, FileSink& sink, const StopCheck& stop = {});
 
-  // The canonical form of an entry name ("a//./b" -> "a/b"), or nothing with the reason
-  // in error when the name is empty, absolute, has a backslash or a drive letter, or
-  // climbs out with "..".
-  static std::optional<std::string> normalizeEntryName(std::string_view name, std::string* error = nullptr);
+  // The canonical form of an entry name ("a//./b" -> "a/b"), or the reason when the name is
+  // empty, absolute, has a backslash or a drive letter, or climbs out with "..".
+  static Result<std::string> normalizeEntryName(std::string_view name);
 
   struct ZipCloser {
     void operator()(zip* handle) const;

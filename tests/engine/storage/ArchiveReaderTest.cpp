@@ -31,13 +31,13 @@ TEST(ArchiveReaderNames, NormalizesSafeNamesAndRefusesOthers) {
       {".//C:/x", nullptr},  // a drive letter that shows only once normalized
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto normalized = ArchiveReader::normalizeEntryName(c.name, &error);
+    auto normalized = ArchiveReader::normalizeEntryName(c.name);
+    const std::string& error = normalized.error();
     if (c.expected) {
       ASSERT_TRUE(normalized) << c.name << ": " << error;
       EXPECT_EQ(*normalized, c.expected) << c.name;
     } else {
-      EXPECT_FALSE(normalized) << c.name << " -> " << normalized.value_or("");
+      EXPECT_FALSE(normalized) << c.name << " -> " << normalized.valueOr("");
       EXPECT_NE(error.find(c.name), std::string::npos) << "error should name the entry: " << error;
     }
   }
