@@ -38,9 +38,9 @@ void checkName(std::string_view name) {
 
 void checkArchive(const std::filesystem::path& file) {
   auto opened = ArchiveReader::open(file);
-  FUZZ_CHECK((opened.archive != nullptr) == opened.error.empty());
-  if (!opened.archive) return;
-  const auto& archive = *opened.archive;
+  FUZZ_CHECK(opened.ok() == opened.error().empty());
+  if (!opened) return;
+  const auto& archive = **opened;
   FUZZ_CHECK(archive.isZip());
   for (const auto& name : archive.list()) {
     checkName(name);

@@ -46,8 +46,8 @@ std::string readEntry(const engine::ArchiveReader& package, const std::string& e
 
 OldPackage readOldPackage(const fs::path& path) {
   auto opened = engine::ArchiveReader::open(path);
-  if (!opened.archive) throw PackError("cannot open the old package: " + opened.error);
-  const auto& package = *opened.archive;
+  if (!opened) throw PackError("cannot open the old package: " + opened.error());
+  const auto& package = **opened;
   OldPackage old;
   auto version = shell::VersionConfig::Parse(readEntry(package, "assets/version", "assets/version"),
                                              path.string() + "!assets/version");

@@ -166,33 +166,23 @@ Result<std::string> ArchiveReader::normalizeEntryName(std::string_view name) {
   return out;
 }
 
-ArchiveReader::OpenResult ArchiveReader::open(const fs::path& path) {
-  OpenResult result;
+Result<std::shared_ptr<ArchiveReader>> ArchiveReader::open(const fs::path& path) {
+  auto refuse = [&](const std::string& why) { return Failure("cannot open archive " + inQuotes(path.string()) + ": " + why); };
   std::error_code ec;
   auto status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) {
-    result.error = "cannot open archive " + inQuotes(path.string()) + ": " +
-                   (ec ? ec.message() : std::string("no such file or directory"));
-    return result;
-  }
+  if (ec || !fs::exists(status)) return refuse(ec ? ec.message() : std::string("no such file or directory"));
   if (fs::is_directory(status)) {
-    result.archive = std::make_shared<ArchiveReader>(Tag{}, path, nullptr);
-    result.archive->realRoot_ = fs::canonical(path, ec);
-    if (ec) {
-      result.archive.reset();
-      result.error = "cannot open archive " + inQuotes(path.string()) + ": " + ec.message();
-    }
-    return result;
+    auto archive = std::make_shared<ArchiveReader>(Tag{}, path, nullptr);
+    archive->realRoot_ = fs::canonical(path, ec);
+    if (ec) return refuse(ec.message());
+    return archive;
   }
   int code = 0;
   zip* handle = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  if (!handle) {
-    result.error = "cannot open archive " + inQuotes(path.string()) + ": " + zipErrorText(code);
-    return result;
-  }
-  result.archive = std::make_shared<ArchiveReader>(Tag{}, path, handle);
-  result.archive->indexZip();
-  return result;
+  if (!handle) return refuse(zipErrorText(code));
+  auto archive = std::make_shared<ArchiveReader>(Tag{}, path, handle);
+  archive->indexZip();
+  return archive;
 }
 
 ArchiveReader::ArchiveReader(Tag, fs::path path, zip* handle) : path_(std::move(path)), zip_(handle) {}

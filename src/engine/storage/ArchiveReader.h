@@ -58,11 +58,6 @@ class ArchiveReader {
     bool ok() const { return status == ReadStatus::Ok; }
   };
 
-  struct OpenResult {
-    std::shared_ptr<ArchiveReader> archive;  // null on failure
-    std::string error;                       // names the path on failure
-  };
-
   struct EntryInfo {
     std::string_view name;  // normalized
     std::uint64_t size;     // as declared
@@ -84,8 +79,9 @@ class ArchiveReader {
   // For the package's small text files (settings, version records).
   static constexpr std::uint64_t SmallFileLimit = 1ull << 20;
 
-  // Opens a directory or a zip file; which one is decided by what the path is.
-  static OpenResult open(const std::filesystem::path& path);
+  // Opens a directory or a zip file; which one is decided by what the path is. A failure
+  // names the path ("cannot open archive \"P\": ...").
+  static Result<std::shared_ptr<ArchiveReader>> open(const std::filesystem::path& path);
 
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;

@@ -78,11 +78,11 @@ CopyOutcome copyPackagedFile(const engine::WebAddress& source, const std::string
     engine::ArchiveReader::ExtractResult result;
     if (source.kind == engine::WebAddress::Kind::ArchiveEntry || packageEntry) {
       auto opened = engine::ArchiveReader::open(packageEntry ? fs::path(package) : fs::path(source.path));
-      if (!opened.archive) {
-        outcome.error = opened.error;
+      if (!opened) {
+        outcome.error = opened.error();
         return outcome;
       }
-      result = opened.archive->extract(packageEntry ? *packageEntry : source.entry, sink, stop);
+      result = (*opened)->extract(packageEntry ? *packageEntry : source.entry, sink, stop);
     } else {
       result = engine::ArchiveReader::copyFile(source.path, sink, stop);
     }
@@ -332,17 +332,17 @@ void PatchScene::ExtractZipFile(const std::string& archiveFilenameIn, const std:
         ArchiveCount counted;
         try {
           auto opened = engine::ArchiveReader::open(archive);
-          if (!opened.archive) {
+          if (!opened) {
             std::error_code ec;
             fs::remove(archive, ec);  // as after an extraction: the next install copies it again
-            return engine::Failure("cannot open the archive " + archive + ": " + openReason(archive, opened.error));
+            return engine::Failure("cannot open the archive " + archive + ": " + openReason(archive, opened.error()));
           }
-          for (const auto& refused : opened.archive->refusedEntries())
+          for (const auto& refused : (*opened)->refusedEntries())
             engine::logError("[PatchScene] refused the archive entry \"" + refused.name + "\" of " + archive + ": " +
                              refused.reason);
-          opened.archive->forEachEntry(
+          (*opened)->forEachEntry(
               [&](const engine::ArchiveReader::EntryInfo& entry) { counted.names.emplace_back(entry.name); });
-          counted.reader = std::move(opened.archive);
+          counted.reader = std::move(*opened);
         } catch (const std::exception& e) {
           return engine::Failure("cannot read the archive " + archive + ": " + e.what());
         }
