@@ -96,12 +96,13 @@ void PatchScene::FetchRemoteManifest(const std::string& manifestUrl, const std::
     }
     // Reading both manifests and comparing them takes a while on a big manifest: a worker
     // does it, with copies of everything it needs.
-    ManifestCheck start{request->text()};
+    std::string remoteText = request->text();
     request->dispose();
-    auto work = [start = std::move(start), localPath, localEmpty, dataDir = persisUrl, depend = me->dependFiles,
+    auto work = [remoteText = std::move(remoteText), localPath, localEmpty, dataDir = persisUrl, depend = me->dependFiles,
                  signature = me->manifestSignature_, version = me->remoteVersionValue, key = ContentPublicKey(),
                  shellFiles = manifestentries::ShellFiles::Of(persisUrl)]() mutable {
-      ManifestCheck check{std::move(start.remoteText)};
+      ManifestCheck check;
+      check.remoteText = std::move(remoteText);
       // A verifying build checks the signature while the text is read; nothing of an
       // unverified manifest is used.
       std::future<engine::Status> verdict;
