@@ -24,9 +24,8 @@ const std::filesystem::path& scratchFile() {
 }
 
 void checkName(std::string_view name) {
-  std::string why;
-  auto normalized = ArchiveReader::normalizeEntryName(name, &why);
-  FUZZ_CHECK(normalized.has_value() == why.empty());
+  auto normalized = ArchiveReader::normalizeEntryName(name);
+  FUZZ_CHECK(normalized.ok() == normalized.error().empty());
   if (!normalized) return;
   const std::string& n = *normalized;
   FUZZ_CHECK(!n.empty() && n.front() != '/' && n.back() != '/');
@@ -34,18 +33,18 @@ void checkName(std::string_view name) {
   FUZZ_CHECK(n.find("//") == std::string::npos);
   FUZZ_CHECK(n != ".." && !n.starts_with("../") && !n.ends_with("/..") && n.find("/../") == std::string::npos);
   FUZZ_CHECK(n != "." && !n.starts_with("./") && !n.ends_with("/.") && n.find("/./") == std::string::npos);
-  FUZZ_CHECK(ArchiveReader::normalizeEntryName(n) == n);
+  FUZZ_CHECK(ArchiveReader::normalizeEntryName(n).valueOr("") == n);
 }
 
 void checkArchive(const std::filesystem::path& file) {
   auto opened = ArchiveReader::open(file);
-  FUZZ_CHECK((opened.archive != nullptr) == opened.error.empty());
-  if (!opened.archive) return;
-  const auto& archive = *opened.archive;
+  FUZZ_CHECK(opened.ok() == opened.error().empty());
+  if (!opened) return;
+  const auto& archive = **opened;
   FUZZ_CHECK(archive.isZip());
   for (const auto& name : archive.list()) {
     checkName(name);
-    FUZZ_CHECK(ArchiveReader::normalizeEntryName(name) == name);
+    FUZZ_CHECK(ArchiveReader::normalizeEntryName(name).valueOr("") == name);
     FUZZ_CHECK(archive.exists(name));
     archive.entrySize(name);
     auto result = archive.read(name);

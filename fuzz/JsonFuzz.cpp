@@ -63,9 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::quietEngine();
   const auto text = fuzz::asText(data, size);
 
-  std::string error;
-  auto doc = engine::parseJson(text, &error, "input");
-  FUZZ_CHECK(doc.has_value() == error.empty());
+  auto doc = engine::parseJson(text, "input");
+  FUZZ_CHECK(doc.ok() == doc.error().empty());
   if (!doc) return 0;
   TextShape shape;
   FUZZ_CHECK(engine::Json::sax_parse(text.begin(), text.end(), &shape));
@@ -76,16 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(shape.repeatsAKey ? documentDepth <= depth : documentDepth == depth);
 
   const std::string written = doc->dump();
-  auto again = engine::parseJson(written, &error);
-  FUZZ_CHECK(again.has_value());
+  auto again = engine::parseJson(written);
+  FUZZ_CHECK(again.ok());
   FUZZ_CHECK(*again == *doc);
 
   // A tighter limit refuses exactly the deeper documents.
   const int limit = depth > 0 ? depth - 1 : 0;
-  FUZZ_CHECK(engine::parseJson(text, nullptr, {}, limit).has_value() == (depth <= limit));
+  FUZZ_CHECK(engine::parseJson(text, {}, limit).ok() == (depth <= limit));
 
   if (doc->is_object()) {
-    FUZZ_CHECK(engine::parseJsonObject(text, nullptr).has_value());
+    FUZZ_CHECK(engine::parseJsonObject(text).ok());
     engine::JsonRecordReader read(*doc, "input", "[Fuzz] ");
     for (const auto& [key, value] : doc->items()) {
       std::string s;
@@ -100,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       read.enumeration(key.c_str(), e);
     }
   } else {
-    FUZZ_CHECK(!engine::parseJsonObject(text, nullptr).has_value());
+    FUZZ_CHECK(!engine::parseJsonObject(text).ok());
   }
   return 0;
 }

@@ -29,9 +29,9 @@ std::string takeWarnings() {
   return out;
 }
 
-std::optional<shell::ManifestList> parseByDocument(std::string_view text, std::string* error) {
-  auto json = engine::parseJsonObject(text, error, "manifest");
-  if (!json) return std::nullopt;
+engine::Result<shell::ManifestList> parseByDocument(std::string_view text) {
+  auto json = engine::parseJsonObject(text, "manifest");
+  if (!json) return engine::Failure(json.error());
   shell::ManifestList list;
   engine::readFields(engine::JsonRecordReader(*json, "manifest", "[ManifestConfig] "), list);
   return list;
@@ -43,20 +43,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::quietEngine();
   const auto text = fuzz::asText(data, size);
   takeWarnings();
-  std::string error;
-  auto list = shell::ManifestList::Parse(text, &error);
-  FUZZ_CHECK(list.has_value() == error.empty());
+  auto list = shell::ManifestList::Parse(text);
+  FUZZ_CHECK(list.ok() == list.error().empty());
   const std::string warnings = takeWarnings();
-  std::string documentError;
-  auto byDocument = parseByDocument(text, &documentError);
-  FUZZ_CHECK(byDocument.has_value() == list.has_value());
-  FUZZ_CHECK(documentError == error);
+  auto byDocument = parseByDocument(text);
+  FUZZ_CHECK(byDocument.ok() == list.ok());
+  FUZZ_CHECK(byDocument.error() == list.error());
   FUZZ_CHECK(takeWarnings() == warnings);
   if (!list) return 0;
   const std::string written = list->ToJson();
   FUZZ_CHECK(byDocument->ToJson() == written);
-  auto again = shell::ManifestList::Parse(written, &error);
-  FUZZ_CHECK(again.has_value());
+  auto again = shell::ManifestList::Parse(written);
+  FUZZ_CHECK(again.ok());
   FUZZ_CHECK(again->assetsList.has_value() == list->assetsList.has_value());
   if (list->assetsList) {
     const auto& a = *list->assetsList;
@@ -71,19 +69,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   takeWarnings();
   std::vector<std::string> handedBack;
-  FUZZ_CHECK(shell::ManifestList::Parse(text, nullptr, "manifest", &handedBack));
+  FUZZ_CHECK(shell::ManifestList::Parse(text, "manifest", &handedBack).ok());
   std::string joined;
   for (const auto& w : handedBack) joined += w + "\n";
   FUZZ_CHECK(joined == warnings && takeWarnings().empty());
-  std::string refusal;
-  auto remote = shell::hotupdate::ReadRemoteManifest(text, &refusal);
-  FUZZ_CHECK(remote.has_value() == refusal.empty());
+  auto remote = shell::hotupdate::ReadRemoteManifest(text);
+  FUZZ_CHECK(remote.ok() == remote.error().empty());
   FUZZ_CHECK(takeWarnings().empty());
   if (!remote) return 0;
   FUZZ_CHECK(warnings.empty() && list->assetsList && remote->size() == list->assetsList->size() && !remote->empty());
   std::unordered_set<std::string> paths;
   for (const auto& e : *remote) {
-    FUZZ_CHECK(shell::manifestentries::NormalPath(e.path) == e.path);
+    const auto normal = shell::manifestentries::NormalPath(e.path);
+    FUZZ_CHECK(normal && *normal == e.path);
     FUZZ_CHECK(shell::manifestentries::ShellFiles().Reason(e.path).empty());
     FUZZ_CHECK(paths.insert(e.path).second);
     FUZZ_CHECK(e.md5.size() == 32 && e.size >= 0 && e.size <= shell::manifestentries::MAX_ENTRY_SIZE);

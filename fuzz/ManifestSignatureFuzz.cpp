@@ -12,6 +12,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const shell::RSAKeyPair keys = shell::RSAHelper::GenerateKeyPair(1024);
   static const std::string manifest = R"({"assetsList":[]})";
   const auto text = fuzz::asText(data, size);
-  FUZZ_CHECK(!shell::manifestsig::Problem(text, manifest, "1.0.1", keys.publicKeyXml).empty());
+  FUZZ_CHECK(!shell::manifestsig::Verify(text, manifest, "1.0.1", keys.publicKeyXml));
   return 0;
 }

@@ -10,13 +10,12 @@ namespace {
 
 template <class Record>
 void roundTrip(std::string_view text) {
-  std::string error;
-  auto record = Record::Parse(text, &error);
-  FUZZ_CHECK(record.has_value() == error.empty());
+  auto record = Record::Parse(text);
+  FUZZ_CHECK(record.ok() == record.error().empty());
   if (!record) return;
   const std::string written = record->ToJson();
-  auto again = Record::Parse(written, &error);
-  FUZZ_CHECK(again.has_value());
+  auto again = Record::Parse(written);
+  FUZZ_CHECK(again.ok());
   FUZZ_CHECK(again->ToJson() == written);
 }
 

@@ -292,9 +292,8 @@ bool ContentService::refuseBadLength(const httplib::Request& req, httplib::Respo
 }
 
 ContentService::Answer ContentService::versionAnswer(const httplib::Request& req) {
-  std::string error;
-  auto body = engine::parseJsonObject(req.body, &error, "the version check's body");
-  if (!body) return Answer::text(400, error);
+  auto body = engine::parseJsonObject(req.body, "the version check's body");
+  if (!body) return Answer::text(400, body.error());
   auto id = body->find("PlatformId");
   if (id == body->end() || !id->is_string()) return Answer::text(400, "the body has no \"PlatformId\" text");
   const std::string platform = id->get<std::string>();
@@ -309,9 +308,8 @@ ContentService::Answer ContentService::versionAnswer(const httplib::Request& req
 }
 
 ContentService::Answer ContentService::hotfixAnswer(const httplib::Request& req) {
-  std::string error;
-  auto body = engine::parseJsonObject(req.body, &error, "the hotfix check's body");
-  if (!body) return Answer::text(400, error);
+  auto body = engine::parseJsonObject(req.body, "the hotfix check's body");
+  if (!body) return Answer::text(400, body.error());
   auto group = body->find("ServerGroup");
   if (group == body->end() || !group->is_string()) return Answer::text(400, "the body has no \"ServerGroup\" text");
   const std::string platform = group->get<std::string>();
@@ -321,8 +319,8 @@ ContentService::Answer ContentService::hotfixAnswer(const httplib::Request& req)
   auto text = safeId(platform) ? readSmallFile(root_ / "hotfix" / (platform + ".json")) : std::nullopt;
   std::string csharp, lua, signature;
   if (text) {
-    auto stored = engine::parseJsonObject(*text, &error, "the stored hotfix answer");
-    if (!stored) return Answer::text(500, "the stored hotfix answer is damaged", error);
+    auto stored = engine::parseJsonObject(*text, "the stored hotfix answer");
+    if (!stored) return Answer::text(500, "the stored hotfix answer is damaged", stored.error());
     if (auto c = stored->find("CSharpHotfix"); c != stored->end() && c->is_string()) csharp = c->get<std::string>();
     if (auto l = stored->find("LuaHotfix"); l != stored->end() && l->is_string()) lua = l->get<std::string>();
     // shell-pack update --key stores the chunk's signature; --hotfix-key signs it afresh instead.
@@ -348,9 +346,8 @@ ContentService::Answer ContentService::hotfixAnswer(const httplib::Request& req)
 }
 
 ContentService::Answer ContentService::analytics(const httplib::Request& req) {
-  std::string error;
-  auto body = engine::parseJsonObject(req.body, &error, "the analytics event");
-  if (!body) return Answer::text(400, error);
+  auto body = engine::parseJsonObject(req.body, "the analytics event");
+  if (!body) return Answer::text(400, body.error());
   auto field = [&](const char* key) {
     auto it = body->find(key);
     return it != body->end() && it->is_string() ? printable(it->get<std::string>(), 128) : std::string();

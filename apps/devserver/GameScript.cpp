@@ -85,10 +85,9 @@ bool readEntry(const engine::Json& entry, ScriptedFrame& frame, std::string& why
 }  // namespace
 
 std::optional<std::vector<ScriptedFrame>> parseGameScript(std::string_view text, std::string* error) {
-  std::string why;
-  auto doc = engine::parseJson(text, &why);
+  auto doc = engine::parseJson(text);
   if (!doc) {
-    if (error) *error = why;
+    if (error) *error = doc.error();
     return std::nullopt;
   }
   if (!doc->is_array()) {
@@ -96,6 +95,7 @@ std::optional<std::vector<ScriptedFrame>> parseGameScript(std::string_view text,
     return std::nullopt;
   }
   std::vector<ScriptedFrame> frames;
+  std::string why;
   for (std::size_t i = 0; i < doc->size(); ++i) {
     ScriptedFrame frame;
     if (!readEntry((*doc)[i], frame, why)) {

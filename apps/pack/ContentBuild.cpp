@@ -57,9 +57,9 @@ std::map<std::string, fs::path> gatherTree(const std::vector<fs::path>& roots, c
       }
       if (!it->is_regular_file(ec) || !wanted(p)) continue;
       const std::string rel = p.lexically_relative(root).generic_string();
-      std::string why;
-      auto normal = engine::ArchiveReader::normalizeEntryName(rel, &why);
-      if (!normal || *normal != rel) throw PackError(what + ": '" + p.string() + "' cannot be a package path: " + why);
+      auto normal = engine::ArchiveReader::normalizeEntryName(rel);
+      if (!normal || *normal != rel)
+        throw PackError(what + ": '" + p.string() + "' cannot be a package path: " + normal.error());
       for (unsigned char ch : rel)
         if (ch < 0x20 || ch == 0x7f) throw PackError(what + ": '" + p.string() + "' has a control character in its name");
       tree[rel] = p;
@@ -121,9 +121,8 @@ Json mergeBundleDescriptions(const std::vector<fs::path>& descriptions, const fs
   for (const auto& d : descriptions) {
     const std::string text = readWholeFile(d);
     if (text.size() > kBundleDescriptionLimit) throw PackError(d.string() + ": larger than 16 MiB");
-    std::string error;
-    auto doc = engine::parseJsonObject(text, &error, d.string());
-    if (!doc) throw PackError(error);
+    auto doc = engine::parseJsonObject(text, d.string());
+    if (!doc) throw PackError(doc.error());
     auto list = doc->find("bundles");
     if (list == doc->end() || !list->is_array()) throw PackError(d.string() + ": \"bundles\" is missing or not a list");
     const std::string prefix = d.parent_path().lexically_relative(base).generic_string();

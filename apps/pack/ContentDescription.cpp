@@ -152,9 +152,8 @@ ContentDescription readContentDescription(const fs::path& dirOrFile) {
   if (!fs::is_regular_file(c.file, ec)) throw PackError("no content description '" + c.file.string() + "'");
   const std::string text = readWholeFile(c.file);
   if (text.size() > kDescriptionLimit) throw PackError(c.file.string() + ": larger than 1 MiB");
-  std::string error;
-  auto doc = engine::parseJsonObject(text, &error, c.file.string());
-  if (!doc) throw PackError(error);
+  auto doc = engine::parseJsonObject(text, c.file.string());
+  if (!doc) throw PackError(doc.error());
 
   bool haveVersion = false, haveSettings = false;
   for (const auto& [key, value] : doc->items()) {
@@ -212,10 +211,10 @@ ContentDescription readContentDescription(const fs::path& dirOrFile) {
   if (!haveSettings) throw PackError(c.file.string() + ": \"settings\" (the build settings) is missing");
 
   const std::string recordText = readWholeFile(c.versionFile);
-  auto record = engine::parseJsonObject(recordText, &error, c.versionFile.string());
-  if (!record) throw PackError(error);
+  auto record = engine::parseJsonObject(recordText, c.versionFile.string());
+  if (!record) throw PackError(record.error());
   checkVersionRecord(*record, c.versionFile.string());
-  c.version = *shell::VersionConfig::Parse(recordText, nullptr, c.versionFile.string());
+  c.version = *shell::VersionConfig::Parse(recordText, c.versionFile.string());
   if (c.platforms.empty()) c.platforms.emplace_back(c.version.platformId, Json::object());
   std::sort(c.platforms.begin(), c.platforms.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return c;

@@ -84,9 +84,9 @@ Update readUpdate(const fs::path& dir) {
   if (!safeName(u.oldVersion) || !safeName(u.newVersion)) throw PackError(where + ": its stamp names no versions");
 
   u.manifest = readWholeFile(dir / "manifest");
-  std::string error;
-  auto manifest = shell::ManifestList::Parse(u.manifest, &error, (dir / "manifest").string());
-  if (!manifest || !manifest->assetsList) throw PackError(manifest ? where + ": the manifest has no \"assetsList\"" : error);
+  auto manifest = shell::ManifestList::Parse(u.manifest, (dir / "manifest").string());
+  if (!manifest || !manifest->assetsList)
+    throw PackError(manifest ? where + ": the manifest has no \"assetsList\"" : manifest.error());
   for (const auto& e : *manifest->assetsList) {
     // Paths become paths of the served folder: plain relative ones only.
     auto normal = engine::ArchiveReader::normalizeEntryName(e.path);
@@ -130,8 +130,8 @@ Update readUpdate(const fs::path& dir) {
       if (!safeName(platform)) throw PackError(where + ": " + kind + "/" + name + " names no platform");
       const std::string text = readWholeFile(e.path());
       if (std::string(kind) == "version") {
-        auto answer = shell::VersionConfigForServer::Parse(text, &error, e.path().string());
-        if (!answer) throw PackError(error);
+        auto answer = shell::VersionConfigForServer::Parse(text, e.path().string());
+        if (!answer) throw PackError(answer.error());
         if (answer->VersionId != u.newVersion)
           throw PackError(where + ": version/" + name + " offers " + answer->VersionId + ", not " + u.newVersion);
         for (const auto* url : {&answer->ManifestUrl, &answer->ResourceUrl})

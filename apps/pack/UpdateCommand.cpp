@@ -46,17 +46,16 @@ std::string readEntry(const engine::ArchiveReader& package, const std::string& e
 
 OldPackage readOldPackage(const fs::path& path) {
   auto opened = engine::ArchiveReader::open(path);
-  if (!opened.archive) throw PackError("cannot open the old package: " + opened.error);
-  const auto& package = *opened.archive;
+  if (!opened) throw PackError("cannot open the old package: " + opened.error());
+  const auto& package = **opened;
   OldPackage old;
-  std::string error;
-  auto version = shell::VersionConfig::Parse(readEntry(package, "assets/version", "assets/version"), &error,
+  auto version = shell::VersionConfig::Parse(readEntry(package, "assets/version", "assets/version"),
                                              path.string() + "!assets/version");
-  if (!version) throw PackError(error);
+  if (!version) throw PackError(version.error());
   old.version = version->version;
-  auto manifest = shell::ManifestList::Parse(readEntry(package, "assets/manifest", "assets/manifest"), &error,
+  auto manifest = shell::ManifestList::Parse(readEntry(package, "assets/manifest", "assets/manifest"),
                                              path.string() + "!assets/manifest");
-  if (!manifest) throw PackError(error);
+  if (!manifest) throw PackError(manifest.error());
   if (!manifest->assetsList) throw PackError(path.string() + "!assets/manifest has no \"assetsList\"");
   for (const auto& e : *manifest->assetsList)
     if (!old.md5ByPath.emplace(e.path, e.md5).second)

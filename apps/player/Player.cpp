@@ -206,11 +206,11 @@ bool Player::setUp(std::string& error) {
     return false;
   }
   auto opened = engine::ArchiveReader::open(packagePath);
-  if (!opened.archive) {
-    error = "--package: " + opened.error;
+  if (!opened) {
+    error = "--package: " + opened.error();
     return false;
   }
-  package_ = opened.archive;
+  package_ = *opened;
   if (!checkDataDirectory(packagePath, options_.data, error) || !checkPrefsFile(options_.prefs, options_.data, error))
     return false;
   std::optional<engine::ChannelSdkAnswers> sdkAnswers;

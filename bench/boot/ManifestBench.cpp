@@ -73,7 +73,7 @@ std::string manifestText(int count) {
 }
 
 std::optional<ManifestList> parseByDocument(std::string_view text) {
-  auto json = engine::parseJsonObject(text, nullptr, "manifest");
+  auto json = engine::parseJsonObject(text, "manifest");
   if (!json) return std::nullopt;
   ManifestList list;
   engine::readFields(engine::JsonRecordReader(*json, "manifest", "[ManifestConfig] "), list);

@@ -44,11 +44,10 @@ const std::vector<std::string> kDependFiles = {"AssetBundles/dep.all", "AssetBun
 // number of files to fetch, or -1 when the signature is refused.
 long check(const std::string& remote, const std::string& local, const std::string* signature,
            const std::string& publicKey) {
-  std::future<std::string> verdict;
-  if (signature) verdict = shell::manifestsig::ProblemInBackground(*signature, remote, "1.0.1", publicKey);
-  std::string error;
-  auto remoteList = shell::hotupdate::ReadRemoteManifest(remote, &error);
-  if (verdict.valid() && !verdict.get().empty()) return -1;
+  std::future<engine::Status> verdict;
+  if (signature) verdict = shell::manifestsig::VerifyInBackground(*signature, remote, "1.0.1", publicKey);
+  auto remoteList = shell::hotupdate::ReadRemoteManifest(remote);
+  if (verdict.valid() && !verdict.get()) return -1;
   if (!remoteList) return -2;
   auto localList = shell::hotupdate::ReadLocalManifest(local);
   auto plan = shell::hotupdate::CompareManifests(localList, std::move(*remoteList), std::nullopt, kDependFiles);
@@ -88,7 +87,7 @@ void BM_ManifestSignature100k(benchmark::State& state) {
     if (signedFirst) timed(verified, withSignature);
     timed(plain, withoutSignature);
     if (!signedFirst) timed(verified, withSignature);
-    timed(alone, [&] { return shell::manifestsig::Problem(signature, remote, "1.0.1", keys.publicKeyXml); });
+    timed(alone, [&] { return shell::manifestsig::Verify(signature, remote, "1.0.1", keys.publicKeyXml).ok(); });
     added.push_back(verified.back() - plain.back());
     ++runs;
   }

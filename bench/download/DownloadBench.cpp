@@ -302,7 +302,7 @@ void BM_CompareManifests100k(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     auto local = shell::hotupdate::ReadLocalManifest(localText);
-    auto remote = shell::hotupdate::ReadRemoteManifest(remoteText, nullptr);
+    auto remote = shell::hotupdate::ReadRemoteManifest(remoteText);
     auto r = shell::hotupdate::CompareManifests(local, std::move(*remote), std::nullopt, depends);
     oursSeconds += secondsSince(start);
     ++runs;

@@ -71,7 +71,7 @@ struct Stage {
 // the English tip page 1 and the bar at 40 %.
 void buildBootScreen(Stage& s) {
   auto opened = engine::ArchiveReader::open(SHELL_SOURCE_DIR "/demo");
-  s.engine.setService(opened.archive);
+  s.engine.setService(*opened);
   auto* eye = s.engine.createObject("Main Camera");
   eye->transform().localPosition = {0, 0, -10};
   eye->addComponent<engine::Camera>()->setOrthographicSize(3.2f);
@@ -116,7 +116,7 @@ void buildUi500(Stage& s) {
   const std::string text = R"({"name": "Grid", "maxElements": 1000, "images": {"picture": "PreloadAssets/loading_img"},
     "components": {"Main": {"width": 1136, "height": 640, "children": [)" + children + "]}}}";
   auto opened = engine::ArchiveReader::open(SHELL_SOURCE_DIR "/demo");
-  s.engine.setService(opened.archive);
+  s.engine.setService(*opened);
   engine::ui::Root::instance().setContentScaleFactor(1136, 640);
   engine::ui::Packages::addPackageFromText(text, "UI/Grid");
   s.panel("Grid", "Main");

@@ -188,7 +188,7 @@ TEST(NginxContent, AnswersTheChecksAndServesAnUpdateFolderToTheEnginesWebRequest
   EXPECT_EQ(manifest->text(), testsupport::readFile(dir / "server/manifest"));
   auto signature = run(engine::WebRequest::get(answer["ManifestUrl"].get<std::string>() + "/manifest.sig"));
   EXPECT_EQ(signature->responseCode(), 200);
-  EXPECT_EQ(shell::manifestsig::Problem(signature->text(), manifest->text(), "1.0.1", publicKey), "");
+  EXPECT_EQ(shell::manifestsig::Verify(signature->text(), manifest->text(), "1.0.1", publicKey).error(), "");
   const std::string path = "LuaPath/game/Boot.lua.txt";
   const std::string whole = testsupport::readFile(dir / "server/files" / path);
   auto ranged = engine::WebRequest::get(answer["ResourceUrl"].get<std::string>() + "/" + path);

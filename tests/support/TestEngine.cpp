@@ -17,7 +17,7 @@ TestEngine::TestEngine() : dir_("engine") {
   settings_ = std::make_shared<engine::SettingsStore>((dir_.path() / "settings.sqlite3").string());
   engine_->setService(settings_);
   // The package as a directory: built-in resources under resources/, streaming assets under assets/.
-  if (auto opened = engine::ArchiveReader::open(package()); opened.archive) engine_->setService(opened.archive);
+  if (auto opened = engine::ArchiveReader::open(package()); opened) engine_->setService(*opened);
   log_ = std::make_unique<LogCapture>(engine_->log());
   // Tests drive waiting themselves (runUntilWall), so frames never wait for background work.
   loop_ = std::make_unique<engine::FrameLoop>(*engine_, engine::ClockKind::Virtual, engine::FrameLoop::kVirtualDelta,

@@ -34,13 +34,13 @@ class ContainerCache {
     auto it = entries_.find(path);
     if (it != entries_.end() && it->second.stamp == stamp && it->second.size == size) return it->second.archive;
     auto opened = ArchiveReader::open(path);
-    if (!opened.archive) {
-      *error = opened.error;
+    if (!opened) {
+      *error = opened.error();
       entries_.erase(path);
       return nullptr;
     }
-    entries_[path] = {opened.archive, stamp, size};
-    return opened.archive;
+    entries_[path] = {*opened, stamp, size};
+    return *opened;
   }
 
  private:
@@ -63,11 +63,7 @@ struct LoadedBundles {
 LoadedBundles* loadedBundles(bool create) {
   auto* engine = Engine::tryCurrent();
   if (!engine) return nullptr;
-  auto* loaded = engine->service<LoadedBundles>();
-  if (!loaded && create) {
-    engine->setService(std::make_shared<LoadedBundles>());
-    loaded = engine->service<LoadedBundles>();
-  }
+  auto* loaded = create ? &engine->ensureService<LoadedBundles>() : engine->service<LoadedBundles>();
   return loaded;
 }
 
@@ -164,17 +160,17 @@ struct BundleArchiveLoading {
         std::error_code ec;
         if (fs::file_size(loc.file, ec) == 0 && !ec) return invalid(path, "empty file");
         auto opened = ArchiveReader::open(loc.file);
-        if (!opened.archive) return invalid(path, opened.error);
-        return openEntries(BundleEntrySource::fromArchive(std::move(opened.archive)), path);
+        if (!opened) return invalid(path, opened.error());
+        return openEntries(BundleEntrySource::fromArchive(std::move(*opened)), path);
       }
       std::string why;
       std::shared_ptr<ArchiveReader> container;
       if (containers) {
         container = containers->get(loc.container, &why);
-      } else if (auto opened = ArchiveReader::open(loc.container); opened.archive) {
-        container = std::move(opened.archive);
+      } else if (auto opened = ArchiveReader::open(loc.container); opened) {
+        container = std::move(*opened);
       } else {
-        why = opened.error;
+        why = opened.error();
       }
       if (!container) return invalid(path, why);
       auto size = container->entrySize(loc.entry);

@@ -39,11 +39,10 @@ std::shared_ptr<Object> decodeText(std::vector<std::uint8_t>&& bytes, const std:
 
 std::shared_ptr<Object> decodeTemplate(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                        std::string* error) {
-  std::string why;
-  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why,
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                              "template " + name);
   if (!doc) {
-    *error = why;
+    *error = doc.error();
     return nullptr;
   }
   return std::make_shared<TemplateAsset>(name, std::move(*doc));

@@ -48,9 +48,8 @@ std::optional<BundleIndex> BundleIndex::parse(std::string_view text, std::string
     return std::nullopt;
   };
   if (text.size() > MaxIndexBytes) return fail("larger than " + std::to_string(MaxIndexBytes) + " bytes");
-  std::string jsonError;
-  auto doc = parseJsonObject(text, &jsonError);
-  if (!doc) return fail(jsonError);
+  auto doc = parseJsonObject(text);
+  if (!doc) return fail(doc.error());
 
   auto format = doc->find("format");
   if (format == doc->end() || !format->is_string() || format->get<std::string>() != Format)
@@ -94,9 +93,8 @@ std::optional<BundleIndex> BundleIndex::parse(std::string_view text, std::string
     if (e == item.end() || !e->is_string()) return fail(at + ": \"entry\" is missing or not text");
     entry.entry = e->get<std::string>();
     if (!checkName(entry.entry, "its entry", &why)) return fail(at + ": " + why);
-    std::string entryError;
-    auto canonical = ArchiveReader::normalizeEntryName(entry.entry, &entryError);
-    if (!canonical) return fail(at + ": " + entryError);
+    auto canonical = ArchiveReader::normalizeEntryName(entry.entry);
+    if (!canonical) return fail(at + ": " + canonical.error());
     if (*canonical != entry.entry) return fail(at + ": the entry name is not in its plain form");
     if (entry.entry == EntryName) return fail(at + ": the entry is the index itself");
     if (!entries.insert(entry.entry).second) return fail(at + ": the entry is used twice");

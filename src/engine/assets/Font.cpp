@@ -13,10 +13,9 @@ std::shared_ptr<Font> Font::loadResource(const std::string& path) {
   if (!file) return nullptr;
   auto bytes = Resources::readBytes(*file);
   if (!bytes) return nullptr;
-  std::string error;
-  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &error);
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
   if (!doc) {
-    logError("resource " + *file + " is not a font description (a JSON object): " + error);
+    logError("resource " + *file + " is not a font description (a JSON object): " + doc.error());
     return nullptr;
   }
   std::string family = path;

@@ -1,7 +1,9 @@
 #pragma once
 // The engine: one scene of objects and components, the clocks, timers, routines, the log,
 // application services and the frame step that drives them all. One engine is current at a
-// time (the newest one constructed); engine::Engine::current() reaches it.
+// time (the newest one constructed); engine::Engine::current() reaches it from main-thread
+// code that has no engine to hand (docs/engine-core.md says when). State that lives as long as
+// an engine is one of its services, never a static of its own.
 //
 // A frame, in order: queued log messages and posted tasks; the key changes reported since the
 // last frame are taken in; the clocks advance; onStart of
@@ -38,11 +40,13 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The current engine; throws InvalidOperationError when none exists.
+  // The current engine; throws InvalidOperationError when none exists. Main thread only.
   static Engine& current();
+  // The same, or null: for code that also runs without an engine.
   static Engine* tryCurrent();
 
-  // Distinct for every engine made in this process; per-type statics use it to notice a new engine.
+  // Distinct for every engine made in this process: lock-free class-wide lists (the download
+  // events) use it to notice a new engine, since services are for the main thread.
   std::uint64_t serial() const { return serial_; }
 
   Log& log() { return log_; }
@@ -56,7 +60,8 @@ class Engine {
   // Blocking work off the main thread, results handed back at a later frame.
   JobService& jobs() { return *jobs_; }
 
-  // Services of other engine rooms (settings store, UI root, ...), one per type.
+  // Services of other engine rooms and of the shell (settings store, UI root, each service
+  // component's instance, ...), one per type; they go with the engine. Main thread only.
   template <class T>
   T* service() {
     auto it = services_.find(typeid(T));
@@ -65,6 +70,15 @@ class Engine {
   template <class T>
   void setService(std::shared_ptr<T> service) {
     services_[typeid(T)] = std::move(service);
+  }
+  // The service of type T, made from `args` the first time it is asked for.
+  template <class T, class... Args>
+  T& ensureService(Args&&... args) {
+    if (T* existing = service<T>()) return *existing;
+    auto made = std::make_shared<T>(std::forward<Args>(args)...);
+    T& ref = *made;
+    setService(std::move(made));
+    return ref;
   }
 
   // Scene.

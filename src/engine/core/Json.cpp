@@ -50,17 +50,14 @@ constexpr const char* kNotJson = "not valid JSON";
 constexpr const char* kNotObject = "not a JSON object";
 }  // namespace
 
-std::optional<Json> parseJson(std::string_view text, std::string* error, std::string_view source, int maxDepth) {
-  auto fail = [&](const std::string& why) -> std::optional<Json> {
-    if (error) *error = named(source, why);
-    return std::nullopt;
-  };
+Result<Json> parseJson(std::string_view text, std::string_view source, int maxDepth) {
+  auto fail = [&](const std::string& why) -> Result<Json> { return Failure(named(source, why)); };
   // The JSON library takes a NUL byte for the end of the text and would accept whatever follows
   // it; a raw NUL is never valid JSON.
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) return fail(syntaxError(nul + 1));
   if (jsonDepth(text, maxDepth) > maxDepth) return fail(tooDeep(maxDepth));
   try {
-    return Json::parse(text.begin(), text.end());
+    return Result<Json>(Json::parse(text.begin(), text.end()));
   } catch (const Json::parse_error& e) {
     // The library's message quotes the text near the fault; give only the offset.
     return fail(syntaxError(e.byte));
@@ -71,13 +68,9 @@ std::optional<Json> parseJson(std::string_view text, std::string* error, std::st
   }
 }
 
-std::optional<Json> parseJsonObject(std::string_view text, std::string* error, std::string_view source,
-                                    int maxDepth) {
-  auto doc = parseJson(text, error, source, maxDepth);
-  if (doc && !doc->is_object()) {
-    if (error) *error = named(source, kNotObject);
-    return std::nullopt;
-  }
+Result<Json> parseJsonObject(std::string_view text, std::string_view source, int maxDepth) {
+  auto doc = parseJson(text, source, maxDepth);
+  if (doc && !doc->is_object()) return Failure(named(source, kNotObject));
   return doc;
 }
 
@@ -164,12 +157,8 @@ class FrameDriver {
 };
 }  // namespace
 
-bool streamJsonObject(std::string_view text, JsonFrame& object, std::string* error, std::string_view source,
-                      int maxDepth) {
-  auto fail = [&](const std::string& why) {
-    if (error) *error = named(source, why);
-    return false;
-  };
+Status streamJsonObject(std::string_view text, JsonFrame& object, std::string_view source, int maxDepth) {
+  auto fail = [&](const std::string& why) -> Status { return Failure(named(source, why)); };
   if (const auto nul = text.find('\0'); nul != std::string_view::npos) return fail(syntaxError(nul + 1));
   FrameDriver driver(object, maxDepth);
   bool parsed = false;
@@ -185,7 +174,7 @@ bool streamJsonObject(std::string_view text, JsonFrame& object, std::string* err
     return fail(driver.why());
   }
   if (!driver.rootIsObject()) return fail(kNotObject);
-  return true;
+  return Status::success();
 }
 
 void JsonRecordReader::text(const char* key, std::string& field) const {

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 using Json = nlohmann::json;
@@ -20,13 +22,11 @@ using Json = nlohmann::json;
 // Deep enough for every format of ours; a document nested deeper is refused before parsing.
 inline constexpr int kMaxJsonDepth = 64;
 
-// The document in `text`, or nothing with the reason in `error` ("not valid JSON (syntax
-// error at byte N)", "nested deeper than 64 levels"), prefixed by `source` when given.
-std::optional<Json> parseJson(std::string_view text, std::string* error, std::string_view source = {},
-                              int maxDepth = kMaxJsonDepth);
+// The document in `text`, or the reason it was refused ("not valid JSON (syntax error at
+// byte N)", "nested deeper than 64 levels"), prefixed by `source` when given ("X is ...").
+Result<Json> parseJson(std::string_view text, std::string_view source = {}, int maxDepth = kMaxJsonDepth);
 // The same, and the document must be an object ("... is not a JSON object").
-std::optional<Json> parseJsonObject(std::string_view text, std::string* error, std::string_view source = {},
-                                    int maxDepth = kMaxJsonDepth);
+Result<Json> parseJsonObject(std::string_view text, std::string_view source = {}, int maxDepth = kMaxJsonDepth);
 // The deepest nesting of arrays and objects in `text` (strings are skipped), stopping early
 // once `limit` is passed.
 int jsonDepth(std::string_view text, int limit);
@@ -45,11 +45,6 @@ class JsonRecordReader {
   void enumeration(const char* key, E& field) const {
     std::int64_t v = static_cast<std::int64_t>(field);
     if (int32(key, v)) field = static_cast<E>(v);
-  }
-
-  // Compatibility with the shell's records: the JSON object in `text`, or nothing.
-  static std::optional<Json> parseObject(std::string_view text, std::string* error, std::string_view source) {
-    return parseJsonObject(text, error, source);
   }
 
   // What nested readers (records inside records) need.

@@ -290,19 +290,18 @@ class RecordFrame final : public JsonFrame {
 
 }  // namespace detail
 
-// A record from JSON text, or nothing with the reason in `error` (see the top of this file).
+// A record from JSON text, or the reason it was refused (see the top of this file).
 // `logPrefix` names the record kind in warnings, which are logged only for an accepted text;
 // with `warningsOut` they are handed back there instead of logged, for a caller to whom a
 // lenient reading is not good enough.
 template <class R>
-std::optional<R> readRecordText(std::string_view text, std::string* error, std::string_view source,
-                                std::string_view logPrefix, int maxDepth = kMaxJsonDepth,
-                                std::vector<std::string>* warningsOut = nullptr) {
+Result<R> readRecordText(std::string_view text, std::string_view source, std::string_view logPrefix,
+                         int maxDepth = kMaxJsonDepth, std::vector<std::string>* warningsOut = nullptr) {
   R record;
   std::vector<std::string> warnings;
   detail::RecordFrame<R> frame(source, logPrefix);
   frame.begin(&record, &warnings);
-  if (!streamJsonObject(text, frame, error, source, maxDepth)) return std::nullopt;
+  if (auto streamed = streamJsonObject(text, frame, source, maxDepth); !streamed) return Failure(streamed.error());
   if (warningsOut)
     *warningsOut = std::move(warnings);
   else

@@ -49,9 +49,9 @@ class JsonFrame {
 };
 
 // Feeds the top-level object of `text` to `object` (open() is not called for it, close() is).
-// False, with the reason in `error` as parseJsonObject words it, when the text is refused; the
-// frame may then have seen part of the document.
-bool streamJsonObject(std::string_view text, JsonFrame& object, std::string* error, std::string_view source = {},
-                      int maxDepth = kMaxJsonDepth);
+// A failure, with the reason as parseJsonObject words it, when the text is refused; the frame
+// may then have seen part of the document.
+Status streamJsonObject(std::string_view text, JsonFrame& object, std::string_view source = {},
+                        int maxDepth = kMaxJsonDepth);
 
 }  // namespace engine

@@ -20,9 +20,8 @@ void publishJson(lua::Publisher& lua) {
   lua::LuaEnv& env = lua.env();
   lua.publish<JsonFunctions>("Json", "JSON text to Lua values and back; null is Json.null.")
       .staticMethod("Decode", [&env](std::string_view text) {
-                      std::string error;
-                      auto doc = parseJson(text, &error, "the text");
-                      if (!doc) throw ArgumentError("Json.Decode: " + error);
+                      auto doc = parseJson(text, "the text");
+                      if (!doc) throw ArgumentError("Json.Decode: " + doc.error());
                       return lua::jsonToLua(env, *doc);
                     },
                     "The value of a JSON text (objects and arrays as tables); an error names the byte where it breaks.",

@@ -9,11 +9,7 @@
 namespace engine {
 
 Random& Random::current() {
-  auto& engine = Engine::current();
-  if (auto* existing = engine.service<Random>()) return *existing;
-  auto made = std::make_shared<Random>();
-  engine.setService(made);
-  return *made;
+  return Engine::current().ensureService<Random>();
 }
 
 Random::Random() : generator_(std::random_device{}()) {}

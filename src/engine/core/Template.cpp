@@ -17,10 +17,12 @@ std::optional<Template> TemplateStore::load(const std::string& name) const {
   if (!reader_) return std::nullopt;
   auto text = reader_(name + ".template.json");
   if (!text) return std::nullopt;
-  std::string error;
-  auto parsed = parseJsonObject(*text, &error, "template '" + name + "'");
-  if (!parsed) logError(error);
-  return parsed;
+  auto parsed = parseJsonObject(*text, "template '" + name + "'");
+  if (!parsed) {
+    logError(parsed.error());
+    return std::nullopt;
+  }
+  return std::move(*parsed);
 }
 
 }  // namespace engine

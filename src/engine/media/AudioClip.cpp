@@ -73,13 +73,12 @@ std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
 
 std::shared_ptr<AudioClip> AudioClip::fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
                                                   std::string* error) {
-  std::string why;
-  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why);
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   double length = NAN;
   if (doc)
     if (auto it = doc->find("length"); it != doc->end() && it->is_number()) length = it->get<double>();
   if (!(length >= 0) || !std::isfinite(length)) {
-    if (error) *error = "expected {\"length\": seconds}" + (why.empty() ? std::string() : "; " + why);
+    if (error) *error = "expected {\"length\": seconds}" + (doc ? std::string() : "; " + doc.error());
     return nullptr;
   }
   return std::make_shared<AudioClip>(std::move(name), length);

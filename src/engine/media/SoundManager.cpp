@@ -1,28 +1,29 @@
 #include "engine/media/SoundManager.h"
 
-#include <cstdint>
-
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
-std::uint64_t initializedFor = 0;  // serial of the engine it was initialised for; main thread only
-}
+// Kept by the engine, so each engine initialises it once. Main thread only.
+struct SoundManagerState {
+  bool initialized = false;
+};
+}  // namespace
 
 bool SoundManager::initialize() {
-  auto* engine = Engine::tryCurrent();
-  std::uint64_t serial = engine ? engine->serial() : ~std::uint64_t{0};
-  if (initializedFor == serial) return false;
-  initializedFor = serial;
+  auto& state = Engine::current().ensureService<SoundManagerState>();
+  if (state.initialized) return false;
+  state.initialized = true;
   logInfo("sound manager initialised (no audio device)");
   return true;
 }
 
 bool SoundManager::isInitialized() {
   auto* engine = Engine::tryCurrent();
-  return initializedFor == (engine ? engine->serial() : ~std::uint64_t{0});
+  auto* state = engine ? engine->service<SoundManagerState>() : nullptr;
+  return state && state->initialized;
 }
 
 }  // namespace engine

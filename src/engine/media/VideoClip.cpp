@@ -10,8 +10,7 @@ namespace engine {
 
 std::shared_ptr<VideoClip> VideoClip::fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
                                                   std::string* error) {
-  std::string why;
-  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &why);
+  auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   // The length is required; a missing width or height is 0 (unknown).
   auto number = [&](const char* key, double missing) -> double {
     if (!doc) return NAN;
@@ -24,7 +23,7 @@ std::shared_ptr<VideoClip> VideoClip::fromSidecar(const std::vector<std::uint8_t
   double height = number("height", 0);
   if (!(length >= 0) || !(width >= 0) || !(height >= 0) || !std::isfinite(length) || width > 1e6 || height > 1e6) {
     if (error)
-      *error = "expected {\"length\": seconds, \"width\": px, \"height\": px}" + (why.empty() ? std::string() : "; " + why);
+      *error = "expected {\"length\": seconds, \"width\": px, \"height\": px}" + (doc ? std::string() : "; " + doc.error());
     return nullptr;
   }
   return std::make_shared<VideoClip>(std::move(name), length, static_cast<int>(width), static_cast<int>(height));

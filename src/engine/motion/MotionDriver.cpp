@@ -14,12 +14,7 @@ struct DriverSlot {
 }  // namespace
 
 void MotionDriver::ensure(Engine& engine) {
-  auto* slot = engine.service<DriverSlot>();
-  if (!slot) {
-    auto made = std::make_shared<DriverSlot>();
-    engine.setService(made);
-    slot = made.get();
-  }
+  auto* slot = &engine.ensureService<DriverSlot>();
   if (slot->driver && slot->driver->sceneObject()) return;
   SceneObject* object = engine.createObject(kObjectName);
   object->keepAcrossLoads();

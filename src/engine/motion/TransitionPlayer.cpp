@@ -19,10 +19,7 @@ constexpr double kSlack = 1e-9;
 TransitionPlayer::TransitionPlayer(Engine& engine) : engine_(engine) {}
 
 TransitionPlayer& TransitionPlayer::of(Engine& engine) {
-  if (auto* player = engine.service<TransitionPlayer>()) return *player;
-  auto made = std::make_shared<TransitionPlayer>(engine);
-  engine.setService(made);
-  return *made;
+  return engine.ensureService<TransitionPlayer>(engine);
 }
 
 TransitionPlayer& TransitionPlayer::current() { return of(Engine::current()); }

@@ -10,10 +10,7 @@ namespace engine::motion {
 TweenService::TweenService(Engine& engine) : engine_(engine) {}
 
 TweenService& TweenService::of(Engine& engine) {
-  if (auto* service = engine.service<TweenService>()) return *service;
-  auto made = std::make_shared<TweenService>(engine);
-  engine.setService(made);
-  return *made;
+  return engine.ensureService<TweenService>(engine);
 }
 
 TweenService& TweenService::current() { return of(Engine::current()); }

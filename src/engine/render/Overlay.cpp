@@ -15,13 +15,7 @@ struct OverlayRegistry {
 OverlayRegistry* registry(bool create) {
   auto* engine = Engine::tryCurrent();
   if (!engine) return nullptr;
-  auto* found = engine->service<OverlayRegistry>();
-  if (!found && create) {
-    auto made = std::make_shared<OverlayRegistry>();
-    found = made.get();
-    engine->setService(std::move(made));
-  }
-  return found;
+  return create ? &engine->ensureService<OverlayRegistry>() : engine->service<OverlayRegistry>();
 }
 }  // namespace
 

@@ -15,14 +15,14 @@ namespace engine {
 
 namespace {
 
-using Result = ChannelSdkAnswer::Result;
+using AnswerResult = ChannelSdkAnswer::Result;
 
-const char* resultName(Result r) {
+const char* resultName(AnswerResult r) {
   switch (r) {
-    case Result::Success: return "success";
-    case Result::Failure: return "failure";
-    case Result::Cancel: return "cancel";
-    case Result::Switch: return "switch";
+    case AnswerResult::Success: return "success";
+    case AnswerResult::Failure: return "failure";
+    case AnswerResult::Cancel: return "cancel";
+    case AnswerResult::Switch: return "switch";
   }
   return "?";
 }
@@ -71,10 +71,10 @@ class AnswersReader {
         std::string r;
         if (!text(value, at, r)) return false;
         const bool login = op == "login";
-        if (r == "success") out.result = Result::Success;
-        else if (r == "failure") out.result = Result::Failure;
-        else if (r == "cancel") out.result = Result::Cancel;
-        else if (r == "switch" && login) out.result = Result::Switch;
+        if (r == "success") out.result = AnswerResult::Success;
+        else if (r == "failure") out.result = AnswerResult::Failure;
+        else if (r == "cancel") out.result = AnswerResult::Cancel;
+        else if (r == "switch" && login) out.result = AnswerResult::Switch;
         else return fail(at, login ? "must be one of success, failure, cancel, switch" : "must be one of success, failure, cancel");
         hasResult = true;
       } else if (key == "message") {
@@ -117,8 +117,11 @@ const std::vector<std::string_view>& ChannelSdkAnswers::OperationNames() {
 }
 
 std::optional<ChannelSdkAnswers> ChannelSdkAnswers::parse(std::string_view json, std::string& error) {
-  auto doc = parseJsonObject(json, &error);
-  if (!doc) return std::nullopt;
+  auto doc = parseJsonObject(json);
+  if (!doc) {
+    error = doc.error();
+    return std::nullopt;
+  }
   ChannelSdkAnswers answers;
   AnswersReader read(error);
   auto bad = [&](const std::string& where, const std::string& what) {
@@ -294,9 +297,9 @@ struct ChannelSdkDesktop::State : std::enable_shared_from_this<State> {
     announce(op + " role \"" + role.gameRoleID + "\" level \"" + role.gameRoleLevel + "\" on server \"" +
                  role.serverId + "\"",
              a);
-    if (a.result == Result::Success && a.message.empty()) return;
+    if (a.result == AnswerResult::Success && a.message.empty()) return;
     later(delayOf(a), [a, op](ChannelSdkListener& l) {
-      if (a.result == Result::Success) l.onSucceed(a.message);
+      if (a.result == AnswerResult::Success) l.onSucceed(a.message);
       else l.onFailed(a.message.empty() ? op + " cancelled" : a.message);
     });
   }
@@ -325,7 +328,7 @@ void ChannelSdkDesktop::init() {
     s.later(s.delayOf(a), [agree](ChannelSdkListener& l) { agree ? l.onPrivaceAgree() : l.onPrivaceRefuse(); });
   }
   s.later(s.delayOf(a), [&s, a](ChannelSdkListener& l) {
-    if (a.result == Result::Success) {
+    if (a.result == AnswerResult::Success) {
       s.initialized = true;
       l.onInitSuccess();
     } else {
@@ -342,16 +345,16 @@ void ChannelSdkDesktop::login() {
   const UserInfo user = a.user.value_or(s.answers.user);
   s.later(s.delayOf(a), [&s, a, user](ChannelSdkListener& l) {
     switch (a.result) {
-      case Result::Success:
+      case AnswerResult::Success:
         s.userId = user.uid;
         l.onLoginSuccess(user);
         break;
-      case Result::Switch:
+      case AnswerResult::Switch:
         s.userId = user.uid;
         l.onSwitchAccountSuccess(user);
         break;
-      case Result::Failure:
-      case Result::Cancel:
+      case AnswerResult::Failure:
+      case AnswerResult::Cancel:
         l.onLoginFailed(ErrorMsg{a.message.empty() ? std::string("login cancelled") : a.message});
         break;
     }
@@ -363,7 +366,7 @@ void ChannelSdkDesktop::logout() {
   const auto a = s.next("logout");
   s.announce("logout", a);
   s.later(s.delayOf(a), [&s, a](ChannelSdkListener& l) {
-    if (a.result == Result::Success) {
+    if (a.result == AnswerResult::Success) {
       s.userId.clear();
       l.onLogoutSuccess();
     } else {
@@ -384,8 +387,8 @@ void ChannelSdkDesktop::pay(const OrderInfo& order, const GameRoleInfo& role) {
   result.cpOrderId = order.cpOrderID;
   result.extraParam = order.extrasParams;
   s.later(s.delayOf(a), [a, result](ChannelSdkListener& l) {
-    if (a.result == Result::Success) l.onPaySuccess(result);
-    else if (a.result == Result::Cancel) l.onPayCancel(result);
+    if (a.result == AnswerResult::Success) l.onPaySuccess(result);
+    else if (a.result == AnswerResult::Cancel) l.onPayCancel(result);
     else l.onPayFailed(result);
   });
 }
@@ -399,9 +402,9 @@ void ChannelSdkDesktop::exit() {
   const auto a = s.next("exit");
   s.announce("exit", a);
   // A cancel is the player staying in the game: nothing to report.
-  if (a.result == Result::Cancel) return;
+  if (a.result == AnswerResult::Cancel) return;
   s.later(s.delayOf(a), [a](ChannelSdkListener& l) {
-    if (a.result == Result::Success) l.onExitSuccess();
+    if (a.result == AnswerResult::Success) l.onExitSuccess();
     else l.onFailed(a.message.empty() ? std::string("exit failed") : a.message);
   });
 }

@@ -10,11 +10,7 @@ struct PackageIdentityService {
 };
 
 PackageIdentityService& service() {
-  auto& engine = Engine::current();
-  if (auto* existing = engine.service<PackageIdentityService>()) return *existing;
-  auto made = std::make_shared<PackageIdentityService>();
-  engine.setService(made);
-  return *made;
+  return Engine::current().ensureService<PackageIdentityService>();
 }
 }  // namespace
 

@@ -136,10 +136,9 @@ ArchiveReader::ExtractResult intoSink(FileSink& sink,
 
 void ArchiveReader::ZipCloser::operator()(zip* handle) const { zip_discard(handle); }
 
-std::optional<std::string> ArchiveReader::normalizeEntryName(std::string_view name, std::string* error) {
-  auto refuse = [&](const char* why) -> std::optional<std::string> {
-    if (error) *error = "invalid entry name " + inQuotes(name) + ": " + why;
-    return std::nullopt;
+Result<std::string> ArchiveReader::normalizeEntryName(std::string_view name) {
+  auto refuse = [&](const char* why) -> Result<std::string> {
+    return Failure("invalid entry name " + inQuotes(name) + ": " + why);
   };
   if (name.empty()) return refuse("empty");
   if (name.find('\0') != std::string_view::npos) return refuse("contains a NUL character");
@@ -167,33 +166,23 @@ std::optional<std::string> ArchiveReader::normalizeEntryName(std::string_view na
   return out;
 }
 
-ArchiveReader::OpenResult ArchiveReader::open(const fs::path& path) {
-  OpenResult result;
+Result<std::shared_ptr<ArchiveReader>> ArchiveReader::open(const fs::path& path) {
+  auto refuse = [&](const std::string& why) { return Failure("cannot open archive " + inQuotes(path.string()) + ": " + why); };
   std::error_code ec;
   auto status = fs::status(path, ec);
-  if (ec || !fs::exists(status)) {
-    result.error = "cannot open archive " + inQuotes(path.string()) + ": " +
-                   (ec ? ec.message() : std::string("no such file or directory"));
-    return result;
-  }
+  if (ec || !fs::exists(status)) return refuse(ec ? ec.message() : std::string("no such file or directory"));
   if (fs::is_directory(status)) {
-    result.archive = std::make_shared<ArchiveReader>(Tag{}, path, nullptr);
-    result.archive->realRoot_ = fs::canonical(path, ec);
-    if (ec) {
-      result.archive.reset();
-      result.error = "cannot open archive " + inQuotes(path.string()) + ": " + ec.message();
-    }
-    return result;
+    auto archive = std::make_shared<ArchiveReader>(Tag{}, path, nullptr);
+    archive->realRoot_ = fs::canonical(path, ec);
+    if (ec) return refuse(ec.message());
+    return archive;
   }
   int code = 0;
   zip* handle = zip_open(path.c_str(), ZIP_RDONLY, &code);
-  if (!handle) {
-    result.error = "cannot open archive " + inQuotes(path.string()) + ": " + zipErrorText(code);
-    return result;
-  }
-  result.archive = std::make_shared<ArchiveReader>(Tag{}, path, handle);
-  result.archive->indexZip();
-  return result;
+  if (!handle) return refuse(zipErrorText(code));
+  auto archive = std::make_shared<ArchiveReader>(Tag{}, path, handle);
+  archive->indexZip();
+  return archive;
 }
 
 ArchiveReader::ArchiveReader(Tag, fs::path path, zip* handle) : path_(std::move(path)), zip_(handle) {}
@@ -218,10 +207,9 @@ void ArchiveReader::indexZip() {
     }
     std::string_view name(st.name);
     if (!name.empty() && name.back() == '/') continue;  // a directory entry
-    std::string why;
-    auto normalized = normalizeEntryName(name, &why);
+    auto normalized = normalizeEntryName(name);
     if (!normalized) {
-      refused_.push_back({std::string(name), why});
+      refused_.push_back({std::string(name), normalized.error()});
       continue;
     }
     if (seen.count(*normalized)) {
@@ -397,9 +385,8 @@ ArchiveReader::ExtractResult ArchiveReader::extractZip(const ZipEntry& entry, co
 
 ArchiveReader::ExtractResult ArchiveReader::extract(std::string_view entry, const ChunkSink& chunk,
                                                     const StopCheck& stop) const {
-  std::string error;
-  auto name = normalizeEntryName(entry, &error);
-  if (!name) return failure(ReadStatus::InvalidName, error + " in archive " + inQuotes(path_.string()));
+  auto name = normalizeEntryName(entry);
+  if (!name) return failure(ReadStatus::InvalidName, name.error() + " in archive " + inQuotes(path_.string()));
   auto notFound = [&] {
     return failure(ReadStatus::NotFound, "no entry " + inQuotes(*name) + " in archive " + inQuotes(path_.string()));
   };
@@ -443,10 +430,10 @@ ArchiveReader::ExtractResult ArchiveReader::copyFile(const fs::path& file, FileS
 
 ArchiveReader::ReadResult ArchiveReader::read(std::string_view entry, std::uint64_t limit) const {
   ReadResult result;
-  auto name = normalizeEntryName(entry, &result.error);
+  auto name = normalizeEntryName(entry);
   if (!name) {
     result.status = ReadStatus::InvalidName;
-    result.error += " in archive " + inQuotes(path_.string());
+    result.error = name.error() + " in archive " + inQuotes(path_.string());
     return result;
   }
   auto tooLarge = [&](const std::string& size) {

@@ -31,6 +31,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 struct zip;
 
 namespace engine {
@@ -56,11 +58,6 @@ class ArchiveReader {
     bool ok() const { return status == ReadStatus::Ok; }
   };
 
-  struct OpenResult {
-    std::shared_ptr<ArchiveReader> archive;  // null on failure
-    std::string error;                       // names the path on failure
-  };
-
   struct EntryInfo {
     std::string_view name;  // normalized
     std::uint64_t size;     // as declared
@@ -82,8 +79,9 @@ class ArchiveReader {
   // For the package's small text files (settings, version records).
   static constexpr std::uint64_t SmallFileLimit = 1ull << 20;
 
-  // Opens a directory or a zip file; which one is decided by what the path is.
-  static OpenResult open(const std::filesystem::path& path);
+  // Opens a directory or a zip file; which one is decided by what the path is. A failure
+  // names the path ("cannot open archive \"P\": ...").
+  static Result<std::shared_ptr<ArchiveReader>> open(const std::filesystem::path& path);
 
   ~ArchiveReader();
   ArchiveReader(const ArchiveReader&) = delete;
@@ -115,10 +113,9 @@ class ArchiveReader {
   // follows them.
   static ExtractResult copyFile(const std::filesystem::path& file, FileSink& sink, const StopCheck& stop = {});
 
-  // The canonical form of an entry name ("a//./b" -> "a/b"), or nothing with the reason
-  // in error when the name is empty, absolute, has a backslash or a drive letter, or
-  // climbs out with "..".
-  static std::optional<std::string> normalizeEntryName(std::string_view name, std::string* error = nullptr);
+  // The canonical form of an entry name ("a//./b" -> "a/b"), or the reason when the name is
+  // empty, absolute, has a backslash or a drive letter, or climbs out with "..".
+  static Result<std::string> normalizeEntryName(std::string_view name);
 
   struct ZipCloser {
     void operator()(zip* handle) const;

@@ -42,9 +42,8 @@ std::shared_ptr<Package> Package::parse(const std::string& text, const std::stri
     if (error) *error = "UI package " + path + ": " + why;
     return nullptr;
   };
-  std::string why;
-  auto parsed = parseJsonObject(text, &why, {}, kMaxJsonDepth);
-  if (!parsed) return fail(why);
+  auto parsed = parseJsonObject(text, {}, kMaxJsonDepth);
+  if (!parsed) return fail(parsed.error());
   const json& doc = *parsed;
   auto pkg = std::make_shared<Package>();
   pkg->path_ = path;

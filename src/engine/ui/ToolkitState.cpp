@@ -5,11 +5,7 @@
 namespace engine::ui {
 
 ToolkitState& ToolkitState::current() {
-  auto& engine = Engine::current();
-  if (auto* state = engine.service<ToolkitState>()) return *state;
-  auto made = std::make_shared<ToolkitState>();
-  engine.setService(made);
-  return *made;
+  return Engine::current().ensureService<ToolkitState>();
 }
 
 }  // namespace engine::ui

@@ -95,13 +95,13 @@ std::shared_ptr<ArchiveReader> LocalFileReader::archiveFor(const std::string& pa
   }
   if (it != archives_.end()) archives_.erase(it);
   auto opened = ArchiveReader::open(path);
-  if (!opened.archive) {
-    error = opened.error;
+  if (!opened) {
+    error = opened.error();
     return nullptr;
   }
   if (archives_.size() >= kMaxCachedArchives) archives_.clear();
-  archives_[path] = CachedArchive{opened.archive, modified, size};
-  return opened.archive;
+  archives_[path] = CachedArchive{*opened, modified, size};
+  return *opened;
 }
 
 void LocalFileReader::readEntry(ResponseBody& body, WebRequestState& state, const std::string& archivePath,

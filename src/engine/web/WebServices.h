@@ -12,10 +12,7 @@ namespace engine {
 
 template <class T>
 std::shared_ptr<T> webService(Engine& engine) {
-  if (T* existing = engine.service<T>()) return existing->shared_from_this();
-  auto made = std::make_shared<T>(engine);
-  engine.setService(made);
-  return made;
+  return engine.ensureService<T>(engine).shared_from_this();
 }
 
 }  // namespace engine

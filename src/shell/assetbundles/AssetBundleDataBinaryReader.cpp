@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "engine/core/Errors.h"
 
 namespace Quenrix::ABSystem {
 
@@ -74,8 +73,8 @@ void AssetBundleDataBinaryReader::ReadBytes(std::span<const std::uint8_t> bytes)
     record->debugName = in.string();
     const std::int32_t fullIndex = in.int32();
     if (fullIndex < 0 || fullIndex >= count)
-      throw engine::IndexError("dependency file: full-name index " + std::to_string(fullIndex) +
-                               " is outside the string table of " + std::to_string(count) + " strings");
+      throw DependencyFileError("dependency file: full-name index " + std::to_string(fullIndex) +
+                                " is outside the string table of " + std::to_string(count) + " strings");
     record->fullName = table[static_cast<std::size_t>(fullIndex)];
     record->shortName = in.string();
     record->hash = in.string();
@@ -88,8 +87,8 @@ void AssetBundleDataBinaryReader::ReadBytes(std::span<const std::uint8_t> bytes)
       const std::int32_t index = in.int32();
       // The number printed is the index that does not fit.
       if (index < 0 || index >= count)
-        throw engine::IndexError("数组越界" + std::to_string(index) + " name:" + record->fullName +
-                                 " debugname:" + record->debugName);
+        throw DependencyFileError("数组越界" + std::to_string(index) + " name:" + record->fullName +
+                                  " debugname:" + record->debugName);
       record->dependencies.push_back(table[static_cast<std::size_t>(index)]);
     }
     Store(std::move(record));

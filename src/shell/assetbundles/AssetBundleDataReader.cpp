@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iterator>
 
-#include "engine/core/Errors.h"
 #include "shell/assetbundles/AssetBundleDataBinaryReader.h"
 
 namespace Quenrix::ABSystem {

@@ -4,9 +4,10 @@
 // reader (AssetBundleDataBinaryReader) derives from this class and shares the maps.
 //
 // Read never trusts the file: a count or index that does not fit the file is an error, and
-// the records read before it stay in the maps. Errors are DependencyFileError (the format)
-// or engine::IndexError (an index outside the string table). Parse() is the entry point
-// that never throws (for the manager and for fuzz targets).
+// the records read before it stay in the maps. Every way a file can be damaged (a bad number,
+// a missing name, a count or an index outside what the file holds, an unreadable stream) is
+// one DependencyFileError. Parse() is the entry point that never throws (for the manager and
+// for fuzz targets).
 
 #include <cstdint>
 #include <istream>
@@ -23,6 +24,7 @@
 
 namespace Quenrix::ABSystem {
 
+// The bytes are no valid dependency file; the message says where and why.
 class DependencyFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -97,9 +97,8 @@ BundleBuilder::Result BundleBuilder::Build(const fs::path& description, const fs
 
 BundleBuilder::Result BundleBuilder::Build(std::string_view descriptionText, const fs::path& baseDir,
                                            const fs::path& outDir, bool binary) {
-  std::string error;
-  auto doc = engine::parseJsonObject(descriptionText, &error, "bundle description");
-  if (!doc) throw BundleBuildError(error);
+  auto doc = engine::parseJsonObject(descriptionText, "bundle description");
+  if (!doc) throw BundleBuildError(doc.error());
   auto list = doc->find("bundles");
   if (list == doc->end() || !list->is_array()) throw BundleBuildError("bundle description: \"bundles\" is missing or not a list");
 

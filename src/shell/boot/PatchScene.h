@@ -21,6 +21,7 @@
 #include "engine/assets/SpriteRenderer.h"
 #include "engine/core/JobService.h"
 #include "engine/core/Object.h"
+#include "engine/core/Result.h"
 #include "engine/core/Timer.h"
 #include "engine/core/TypeName.h"
 #include "engine/ui/Controller.h"
@@ -265,7 +266,7 @@ class PatchScene : public engine::Component {
   struct InstallRun;  // what the install's jobs share; they never touch the scene itself
   struct ArchiveRun;  // one archive's extraction
   struct ArchiveCount;
-  void OnArchiveCounted(const std::string& archive, const std::string& folder, ArchiveCount counted);
+  void OnArchiveCounted(const std::string& archive, const std::string& folder, engine::Result<ArchiveCount> counted);
   void OnArchiveFinished(const ArchiveRun& archive);
 
   // Hotfix and version checks (PatchSceneHotfix.cpp, PatchSceneRemoteVersion.cpp).

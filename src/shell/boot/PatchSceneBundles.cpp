@@ -11,9 +11,8 @@ namespace shell {
 
 std::shared_ptr<engine::BundleArchive> PatchScene::LoadLocalAB(const std::string& bundleName) {
   // The name comes from scripts: it must stay inside the streaming assets.
-  std::string why;
-  if (!engine::ArchiveReader::normalizeEntryName(bundleName, &why)) {
-    engine::logError("[PatchScene] LoadLocalAB refused \"" + bundleName + "\": " + why);
+  if (auto normal = engine::ArchiveReader::normalizeEntryName(bundleName); !normal) {
+    engine::logError("[PatchScene] LoadLocalAB refused \"" + bundleName + "\": " + normal.error());
     return nullptr;
   }
   const std::string path = patchscene::combine(engine::app().streamingAssetsPath(), bundleName);

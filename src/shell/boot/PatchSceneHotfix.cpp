@@ -114,11 +114,10 @@ void PatchScene::OnHotfixAnswer(const engine::WebRequest& request) {
     return;
   }
   engine::logInfo("download success ");
-  std::string error;
   const std::string& source = request.url();
-  auto answer = engine::parseJsonObject(text, &error, source);
+  auto answer = engine::parseJsonObject(text, source);
   if (!answer) {
-    engine::logError("[PatchScene] the hotfix check answer is not a hotfix record (" + error + "); it began: " +
+    engine::logError("[PatchScene] the hotfix check answer is not a hotfix record (" + answer.error() + "); it began: " +
                      textHead(text) + ". Tip page " + std::to_string(CHECK_VERSION_ERROR) + ", confirm checks again");
     ShowHotfixCheckFailed();
     return;

@@ -78,11 +78,11 @@ CopyOutcome copyPackagedFile(const engine::WebAddress& source, const std::string
     engine::ArchiveReader::ExtractResult result;
     if (source.kind == engine::WebAddress::Kind::ArchiveEntry || packageEntry) {
       auto opened = engine::ArchiveReader::open(packageEntry ? fs::path(package) : fs::path(source.path));
-      if (!opened.archive) {
-        outcome.error = opened.error;
+      if (!opened) {
+        outcome.error = opened.error();
         return outcome;
       }
-      result = opened.archive->extract(packageEntry ? *packageEntry : source.entry, sink, stop);
+      result = (*opened)->extract(packageEntry ? *packageEntry : source.entry, sink, stop);
     } else {
       result = engine::ArchiveReader::copyFile(source.path, sink, stop);
     }
@@ -108,9 +108,8 @@ struct PatchScene::InstallRun {
 };
 
 struct PatchScene::ArchiveCount {
-  std::shared_ptr<engine::ArchiveReader> reader;  // null when the archive could not be opened
-  std::vector<std::string> names;                 // the file entries, in archive order
-  std::string error;
+  std::shared_ptr<engine::ArchiveReader> reader;
+  std::vector<std::string> names;  // the file entries, in archive order
 };
 
 struct PatchScene::ArchiveRun {
@@ -329,49 +328,48 @@ void PatchScene::ExtractZipFile(const std::string& archiveFilenameIn, const std:
   // an earlier entry's name are refused by the reader and never written.
   auto handle = engine::Engine::current().jobs().submit(
       "ExtractZipFile",
-      [archive = archiveFilenameIn] {
+      [archive = archiveFilenameIn]() -> engine::Result<ArchiveCount> {
         ArchiveCount counted;
         try {
           auto opened = engine::ArchiveReader::open(archive);
-          if (!opened.archive) {
-            counted.error = "cannot open the archive " + archive + ": " + openReason(archive, opened.error);
+          if (!opened) {
             std::error_code ec;
             fs::remove(archive, ec);  // as after an extraction: the next install copies it again
-            return counted;
+            return engine::Failure("cannot open the archive " + archive + ": " + openReason(archive, opened.error()));
           }
-          for (const auto& refused : opened.archive->refusedEntries())
+          for (const auto& refused : (*opened)->refusedEntries())
             engine::logError("[PatchScene] refused the archive entry \"" + refused.name + "\" of " + archive + ": " +
                              refused.reason);
-          opened.archive->forEachEntry(
+          (*opened)->forEachEntry(
               [&](const engine::ArchiveReader::EntryInfo& entry) { counted.names.emplace_back(entry.name); });
-          counted.reader = std::move(opened.archive);
+          counted.reader = std::move(*opened);
         } catch (const std::exception& e) {
-          counted.reader.reset();
-          counted.error = "cannot read the archive " + archive + ": " + e.what();
+          return engine::Failure("cannot read the archive " + archive + ": " + e.what());
         }
         return counted;
       },
-      [this, archive = archiveFilenameIn, folder = outFolder](ArchiveCount counted) {
+      [this, archive = archiveFilenameIn, folder = outFolder](engine::Result<ArchiveCount> counted) {
         OnArchiveCounted(archive, folder, std::move(counted));
       });
   installJobs_.push_back(std::move(handle));
 }
 
-void PatchScene::OnArchiveCounted(const std::string& archive, const std::string& folder, ArchiveCount counted) {
+void PatchScene::OnArchiveCounted(const std::string& archive, const std::string& folder,
+                                  engine::Result<ArchiveCount> counted) {
   beenStartThread += 1;
-  if (!counted.reader) {
-    engine::logError("[PatchScene] " + counted.error);
+  if (!counted) {
+    engine::logError("[PatchScene] " + counted.error());
     failedExtractZipNum_ += 1;
   } else {
-    totalExtractNum += static_cast<float>(counted.names.size());
+    totalExtractNum += static_cast<float>(counted->names.size());
     auto run = std::make_shared<ArchiveRun>();
     run->archive = archive;
     run->folder = folder;
     // Only a folder inside the data directory goes whole when its extraction fails.
     const auto relative = fs::path(folder).lexically_normal().lexically_relative(fs::path(persisUrl).lexically_normal());
     run->ownFolder = !relative.empty() && relative != "." && *relative.begin() != "..";
-    run->reader = std::move(counted.reader);
-    run->names = std::move(counted.names);
+    run->reader = std::move(counted->reader);
+    run->names = std::move(counted->names);
     run->install = installRun_;
     auto& jobs = engine::Engine::current().jobs();
     // At least one job, so that an archive without files is still deleted and reported.

@@ -32,9 +32,9 @@ constexpr double kDownloaderDelaySeconds = 0.3;
 // its signature does not vouch for it (refused: no automatic retry).
 struct PatchScene::ManifestCheck {
   std::string remoteText;
-  std::optional<hotupdate::ManifestComparison> comparison;
-  std::string error;
-  std::string refused;
+  // The plan, or why there is none (empty when the failed request was logged already).
+  engine::Result<hotupdate::ManifestComparison> comparison = engine::Failure("");
+  std::string refused;  // why the signature does not vouch for the manifest; "" when it does
 };
 
 void PatchScene::OnCheckManifest(const std::string& manifestUrl, const std::string& preUrl) {
@@ -96,24 +96,25 @@ void PatchScene::FetchRemoteManifest(const std::string& manifestUrl, const std::
     }
     // Reading both manifests and comparing them takes a while on a big manifest: a worker
     // does it, with copies of everything it needs.
-    ManifestCheck start{request->text(), std::nullopt, {}, {}};
+    std::string remoteText = request->text();
     request->dispose();
-    auto work = [start = std::move(start), localPath, localEmpty, dataDir = persisUrl, depend = me->dependFiles,
+    auto work = [remoteText = std::move(remoteText), localPath, localEmpty, dataDir = persisUrl, depend = me->dependFiles,
                  signature = me->manifestSignature_, version = me->remoteVersionValue, key = ContentPublicKey(),
                  shellFiles = manifestentries::ShellFiles::Of(persisUrl)]() mutable {
-      ManifestCheck check{std::move(start.remoteText), std::nullopt, {}, {}};
+      ManifestCheck check;
+      check.remoteText = std::move(remoteText);
       // A verifying build checks the signature while the text is read; nothing of an
       // unverified manifest is used.
-      std::future<std::string> verdict;
-      if (signature) verdict = manifestsig::ProblemInBackground(*signature, check.remoteText, version, key);
-      auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, &check.error, shellFiles);
-      if (verdict.valid()) check.refused = verdict.get();
+      std::future<engine::Status> verdict;
+      if (signature) verdict = manifestsig::VerifyInBackground(*signature, check.remoteText, version, key);
+      auto remoteList = hotupdate::ReadRemoteManifest(check.remoteText, shellFiles);
+      if (!remoteList) check.comparison = engine::Failure(remoteList.error());
+      if (verdict.valid()) check.refused = verdict.get().error();
       if (!remoteList || !check.refused.empty()) return check;
       std::vector<ManifestConfig> local;
       if (!localEmpty) {
-        std::string readError;
-        const auto localText = ReadTextFile(localPath, &readError);
-        if (!localText) engine::logError("[PatchScene] " + readError + "; the local manifest counts as empty");
+        const auto localText = ReadTextFile(localPath);
+        if (!localText) engine::logError("[PatchScene] " + localText.error() + "; the local manifest counts as empty");
         local = hotupdate::ReadLocalManifest(localText ? *localText : std::string(), localPath, shellFiles);
       }
       const auto owed = AssetsDownloadManager::ReadOwedLaterList(dataDir);
@@ -147,8 +148,8 @@ void PatchScene::OnManifestAnswer(const std::string& manifestUrl, const std::str
   }
   if (!check.comparison) {
     // A failed request, or a text that is no manifest: the same retries.
-    if (!check.error.empty())
-      engine::logError("[PatchScene] the remote manifest could not be used: " + check.error);
+    if (!check.comparison.error().empty())
+      engine::logError("[PatchScene] the remote manifest could not be used: " + check.comparison.error());
     currentDownloadFailedNum += 1;
     engine::logInfo("failed num " + std::to_string(currentDownloadFailedNum));
     if (currentDownloadFailedNum > MAX_DOWN_LOAD_NUM) {
@@ -292,9 +293,9 @@ bool PatchScene::UpdateVersionAndManifest() {
   VersionConfig next = *cacheVersionConfig;
   next.version = remoteVersionValue;
   KeepRecordsForRollback();
-  const std::string error = hotupdate::CommitHotUpdate(persisUrl, laterUpdateList, remoteManifestStr, next);
-  if (!error.empty()) {
-    engine::logError("[PatchScene] the new version could not be written: " + error);
+  const auto committed = hotupdate::CommitHotUpdate(persisUrl, laterUpdateList, remoteManifestStr, next);
+  if (!committed) {
+    engine::logError("[PatchScene] the new version could not be written: " + committed.error());
     return false;
   }
   cacheVersionConfig = std::move(next);
@@ -304,9 +305,8 @@ bool PatchScene::UpdateVersionAndManifest() {
 std::string PatchScene::getDescStrOfSize(double sizeValue) { return hotupdate::getDescStrOfSize(sizeValue); }
 
 bool PatchScene::SaveStrToFile(const std::string& savePath, const std::string& saveStr) {
-  std::string error;
-  if (!AssetsDownloader::SaveStrToFile(savePath, saveStr, &error)) {
-    engine::logError("[PatchScene] " + savePath + " could not be written: " + error);
+  if (auto saved = AssetsDownloader::SaveStrToFile(savePath, saveStr); !saved) {
+    engine::logError("[PatchScene] " + savePath + " could not be written: " + saved.error());
     return false;
   }
   engine::logInfo(savePath);

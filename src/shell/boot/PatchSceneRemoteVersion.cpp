@@ -57,10 +57,9 @@ void PatchScene::OnRemoteVersionAnswer(const engine::WebRequest& request, const 
   }
   const std::string text = request.text();
   engine::logInfo("[PatchScene] remote version raw response: " + text);
-  std::string error;
-  const auto parsed = VersionConfigForServer::Parse(text, &error, request.url());
+  const auto parsed = VersionConfigForServer::Parse(text, request.url());
   if (!parsed) {
-    engine::logError("[PatchScene] the version check answer is not a version record (" + error + "); it began: " +
+    engine::logError("[PatchScene] the version check answer is not a version record (" + parsed.error() + "); it began: " +
                      textHead(text) + ". Tip page " + std::to_string(CHECK_VERSION_ERROR) + ", confirm checks again");
     ShowVersionCheckFailed();
     return;

@@ -26,11 +26,7 @@ struct LaunchedInThisEngine {
 };
 
 LaunchedInThisEngine& launchState() {
-  auto& engine = engine::Engine::current();
-  if (auto* state = engine.service<LaunchedInThisEngine>()) return *state;
-  auto made = std::make_shared<LaunchedInThisEngine>();
-  engine.setService(made);
-  return *made;
+  return engine::Engine::current().ensureService<LaunchedInThisEngine>();
 }
 
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -62,8 +58,8 @@ void PatchScene::CheckFailedLaunches() {
     engine::logError("[PatchScene] the last launch of version " + installed +
                      " ended before the game reported that it is up (" + std::to_string(record.failedLaunches) +
                      " failed in a row)");
-    if (auto error = rollback::WriteLaunchRecord(persisUrl, record); !error.empty())
-      engine::logError("[PatchScene] the launch record could not be written: " + error);
+    if (auto written = rollback::WriteLaunchRecord(persisUrl, record); !written)
+      engine::logError("[PatchScene] the launch record could not be written: " + written.error());
   }
   if (record.failedLaunches >= rollback::MAX_FAILED_LAUNCHES) RollBack(installed);
 }
@@ -71,12 +67,13 @@ void PatchScene::CheckFailedLaunches() {
 void PatchScene::RollBack(const std::string& refusedVersion) {
   const std::vector<std::string> staleRecords = {std::string(HOTFIX_LOGIN_DOWNLOAD_ID) + kDownloadRecord,
                                                  std::string(DEP_DOWNLOAD_ID) + kDownloadRecord};
-  const auto result = rollback::Restore(persisUrl, refusedVersion, staleRecords);
-  if (!result.error.empty()) {
-    engine::logError("[PatchScene] the rollback could not be finished: " + result.error +
+  const auto restored = rollback::Restore(persisUrl, refusedVersion, staleRecords);
+  if (!restored) {
+    engine::logError("[PatchScene] the rollback could not be finished: " + restored.error() +
                      "; the next start tries again");
     return;
   }
+  const auto& result = *restored;
   engine::logWarning("[PatchScene] version " + result.from + " failed to start " +
                      std::to_string(rollback::MAX_FAILED_LAUNCHES) + " times in a row: rolled back to version " +
                      result.to + " (" + std::to_string(result.files) + " files restored, " +
@@ -111,8 +108,8 @@ void PatchScene::CountLaunch(LuaInstance& lua) {
   auto record = rollback::ReadLaunchRecord(dataDir);
   if (record.version != version) record = rollback::LaunchRecord{version, 0, false, {}};
   record.launching = true;
-  if (auto error = rollback::WriteLaunchRecord(dataDir, record); !error.empty())
-    engine::logError("[PatchScene] the launch record could not be written: " + error);
+  if (auto written = rollback::WriteLaunchRecord(dataDir, record); !written)
+    engine::logError("[PatchScene] the launch record could not be written: " + written.error());
   engine::logInfo("[PatchScene] version " + version + " starts before it has reported that it is up (" +
                   std::to_string(record.failedLaunches) + " failed launches before this one)");
   lua.onStartFailed = [dataDir, version](const std::string& error) {
@@ -120,8 +117,8 @@ void PatchScene::CountLaunch(LuaInstance& lua) {
     if (failed.version != version || !failed.launching) return;  // reported up already
     failed.launching = false;
     failed.failedLaunches += 1;
-    if (auto why = rollback::WriteLaunchRecord(dataDir, failed); !why.empty())
-      engine::logError("[PatchScene] the launch record could not be written: " + why);
+    if (auto written = rollback::WriteLaunchRecord(dataDir, failed); !written)
+      engine::logError("[PatchScene] the launch record could not be written: " + written.error());
     engine::logError("[PatchScene] version " + version + " failed to start (" + std::to_string(failed.failedLaunches) +
                      " in a row): " + firstLine(error));
     if (failed.failedLaunches >= rollback::MAX_FAILED_LAUNCHES)
@@ -133,16 +130,16 @@ void PatchScene::CountLaunch(LuaInstance& lua) {
 void PatchScene::KeepForRollback() {
   const std::string installed = cacheVersionConfig ? cacheVersionConfig->version : std::string();
   if (installed.empty()) return;
-  if (auto error = rollback::BeginKeeping(persisUrl, installed); !error.empty())
-    engine::logError("[PatchScene] the files this update replaces cannot be kept (" + error +
+  if (auto begun = rollback::BeginKeeping(persisUrl, installed); !begun)
+    engine::logError("[PatchScene] the files this update replaces cannot be kept (" + begun.error() +
                      "); it cannot be rolled back");
 }
 
 void PatchScene::KeepRecordsForRollback() {
   if (!rollback::IsKeeping(persisUrl)) return;
-  if (auto error = rollback::KeepRecords(persisUrl); !error.empty()) {
+  if (auto kept = rollback::KeepRecords(persisUrl); !kept) {
     engine::logError("[PatchScene] the records of version " + rollback::KeptVersion(persisUrl).value_or("?") +
-                     " cannot be kept (" + error + "); this update cannot be rolled back");
+                     " cannot be kept (" + kept.error() + "); this update cannot be rolled back");
     rollback::DropKept(persisUrl, "the kept version is incomplete");
   }
 }

@@ -35,10 +35,12 @@ std::optional<VersionConfig> persistentVersion(const std::string& dataDirectory)
   }
   std::ostringstream text;
   text << in.rdbuf();
-  std::string error;
-  auto config = VersionConfig::Parse(text.str(), &error, path.string());
-  if (!config) engine::logError("[PatchScene] --start-lua: " + error + "; the game start's defaults are used");
-  return config;
+  auto config = VersionConfig::Parse(text.str(), path.string());
+  if (!config) {
+    engine::logError("[PatchScene] --start-lua: " + config.error() + "; the game start's defaults are used");
+    return std::nullopt;
+  }
+  return std::move(*config);
 }
 
 }  // namespace

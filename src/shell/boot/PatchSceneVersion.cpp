@@ -71,10 +71,12 @@ std::optional<VersionConfig> readVersionFile(const fs::path& path) {
     engine::logError("[PatchScene] cannot read " + path.string());
     return std::nullopt;
   }
-  std::string error;
-  auto config = VersionConfig::Parse(*text, &error, path.string());
-  if (!config) engine::logError("[PatchScene] " + error);
-  return config;
+  auto config = VersionConfig::Parse(*text, path.string());
+  if (!config) {
+    engine::logError("[PatchScene] " + config.error());
+    return std::nullopt;
+  }
+  return std::move(*config);
 }
 
 engine::SettingsStore* settingsStore() {
@@ -118,14 +120,13 @@ void PatchScene::ReadPackagedVersion(std::function<void()> next) {
       return;
     }
     if (IsSuccess(*request)) {
-      std::string error;
-      if (auto config = VersionConfig::Parse(request->text(), &error, request->url())) {
+      if (auto config = VersionConfig::Parse(request->text(), request->url())) {
         me->cacheVersionConfig = *config;
         me->originalVersionStr = config->version;
         me->platformId = config->platformId;
         engine::logInfo("originalVersionStr " + config->version);
       } else {
-        engine::logError("load original version error " + error);
+        engine::logError("load original version error " + config.error());
       }
     } else {
       engine::logError("load original version error " + request->error());

@@ -202,10 +202,9 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
   }
   // Any fault of the text (syntax, a number out of range, nesting) is reported by its kind or
   // byte offset; the library's own message would quote the text, which may hold a secret.
-  std::string error;
-  auto parsed = engine::parseJson(jsonText, &error);
+  auto parsed = engine::parseJson(jsonText);
   if (!parsed) {
-    result.errors.push_back(error);
+    result.errors.push_back(parsed.error());
     return result;
   }
   const engine::Json& doc = *parsed;

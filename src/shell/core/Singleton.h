@@ -49,8 +49,14 @@ class Singleton : public engine::Component {
     if (!Instantiated()) CreateInstance();
     return state().instance.get();
   }
-  static bool Instantiated() { return state().instantiated; }
-  static bool Destroyed() { return state().destroyed; }
+  static bool Instantiated() {
+    const State* s = existingState();
+    return s && s->instantiated;
+  }
+  static bool Destroyed() {
+    const State* s = existingState();
+    return s && s->destroyed;
+  }
 
   // Does nothing; Singleton<T>::Instance()->Touch() brings the instance into existence.
   void Touch() {}
@@ -77,23 +83,21 @@ class Singleton : public engine::Component {
   }
 
  private:
+  // The service's one instance and its life, kept by the engine as one of its services, so
+  // each engine (each test has its own) has its own and a nested engine leaves the outer
+  // engine's instance alone.
   struct State {
-    std::uint64_t engineSerial = 0;
     std::shared_ptr<T> instance;
     bool instantiated = false;
     bool destroyed = false;
   };
 
-  // Per type; starts afresh when a new engine runs (each test has its own).
-  static State& state() {
-    static State s;
+  // The current engine's state, made on first use; throws when no engine runs.
+  static State& state() { return engine::Engine::current().ensureService<State>(); }
+  // The same without making it: null when no engine runs or the service was never asked for.
+  static const State* existingState() {
     auto* engine = engine::Engine::tryCurrent();
-    const std::uint64_t serial = engine ? engine->serial() : 0;
-    if (s.engineSerial != serial) {
-      s = State();
-      s.engineSerial = serial;
-    }
-    return s;
+    return engine ? engine->service<State>() : nullptr;
   }
 
   static std::shared_ptr<T> shareOf(T* component) {

@@ -103,13 +103,16 @@ void AssetsDownloadManager::StartIndexJob(const std::string& localPath, bool emp
     auto dropped = [&] {
       engine::logInfo("[AssetsDownloadManager] async manifest dropped, a newer request replaced it: " + path);
     };
+    auto failed = [&](const std::string& why) {
+      if (!full->publish(generation, std::make_shared<const ManifestDic>(), false)) return dropped();
+      engine::logError("[AssetsDownloadManager] async local manifest load failed: " + path + "\n" + why);
+    };
     try {
-      std::string error;
-      auto text = ReadTextFile(path, &error);
-      if (!text) throw std::runtime_error(error);
+      auto text = ReadTextFile(path);
+      if (!text) return failed(text.error());
       engine::logInfo("[AssetsDownloadManager] async manifest size=" + std::to_string(CharacterCount(*text)));
-      auto list = ManifestList::Parse(*text, &error, path);
-      if (!list) throw std::runtime_error(error);
+      auto list = ManifestList::Parse(*text, path);
+      if (!list) return failed(list.error());
       if (!list->assetsList) {
         if (!full->publish(generation, std::make_shared<const ManifestDic>(), false)) return dropped();
         engine::logError("[AssetsDownloadManager] async local manifest parse failed or assetsList is null: " + path);
@@ -125,8 +128,8 @@ void AssetsDownloadManager::StartIndexJob(const std::string& localPath, bool emp
                         ", cost=" + seconds(start) + "s");
       }
     } catch (const std::exception& e) {
-      if (!full->publish(generation, std::make_shared<const ManifestDic>(), false)) return dropped();
-      engine::logError("[AssetsDownloadManager] async local manifest load failed: " + path + "\n" + e.what());
+      // Only memory can run out here: the index is then empty, as for an unreadable file.
+      failed(e.what());
     }
   });
 }
@@ -142,15 +145,14 @@ void AssetsDownloadManager::LoadFullManifestNow(const std::string& localPath) {
   };
   engine::logInfo("[AssetsDownloadManager] begin read manifest: " + localPath);
   auto start = Clock::now();
-  std::string error;
-  auto text = ReadTextFile(localPath, &error);
-  if (!text) return fail(error);
+  auto text = ReadTextFile(localPath);
+  if (!text) return fail(text.error());
   engine::logInfo("[AssetsDownloadManager] manifest size=" + std::to_string(CharacterCount(*text)) +
                   ", readCost=" + seconds(start));
   start = Clock::now();
-  auto list = ManifestList::Parse(*text, &error, localPath);
+  auto list = ManifestList::Parse(*text, localPath);
   engine::logInfo("[AssetsDownloadManager] manifest parse finished, parseCost=" + seconds(start));
-  if (!list) return fail(error);
+  if (!list) return fail(list.error());
   if (!list->assetsList) {
     engine::logError("[AssetsDownloadManager] local manifest parse failed or assetsList is null: " + localPath);
     full_->dic.store(std::make_shared<const ManifestDic>(), std::memory_order_release);
@@ -167,10 +169,9 @@ void AssetsDownloadManager::LoadFullManifestNow(const std::string& localPath) {
       engine::logWarning("[AssetsDownloadManager] local manifest has empty path at index=" + std::to_string(i));
       continue;
     }
-    std::string why;
-    auto normal = manifestentries::InstalledPath(entry.path, shellFiles, &why);
+    auto normal = manifestentries::InstalledPath(entry.path, shellFiles);
     if (!normal) {
-      engine::logWarning(manifestentries::InstalledEntryLeftOut(localPath, i, entry.path, why));
+      engine::logWarning(manifestentries::InstalledEntryLeftOut(localPath, i, entry.path, normal.error()));
       continue;
     }
     entry.path = std::move(*normal);
@@ -216,26 +217,23 @@ std::optional<std::vector<ManifestConfig>> AssetsDownloadManager::ReadOwedLaterL
   const std::string laterPath = join(LATER_MANIFEST_NAME);
   const std::string beenPath = join(BEEN_LOADED_CACHE);
   if (!exists(laterPath)) return std::nullopt;
-  std::string error;
-  auto text = ReadTextFile(laterPath, &error);
-  if (!text) {
-    engine::logError("[AssetsDownloadManager] " + error);
-    text.emplace();
-  }
-  engine::logInfo("[AssetsDownloadManager] manifest_later size=" + std::to_string(CharacterCount(*text)));
+  auto read = ReadTextFile(laterPath);
+  if (!read) engine::logError("[AssetsDownloadManager] " + read.error());
+  const std::string text = read.valueOr("");
+  engine::logInfo("[AssetsDownloadManager] manifest_later size=" + std::to_string(CharacterCount(text)));
   std::string beenText;
   if (exists(beenPath)) {
-    if (auto been = ReadTextFile(beenPath, &error))
+    if (auto been = ReadTextFile(beenPath))
       beenText = std::move(*been);
     else
-      engine::logError("[AssetsDownloadManager] " + error);
+      engine::logError("[AssetsDownloadManager] " + been.error());
   }
   std::unordered_set<std::string> stored;
   for (auto& piece : CommaListFile::Split(beenText)) stored.insert(std::move(piece));
   if (beenLoadedText) *beenLoadedText = std::move(beenText);
 
   std::vector<ManifestConfig> owed;
-  auto list = ManifestList::Parse(*text, &error, laterPath);
+  auto list = ManifestList::Parse(text, laterPath);
   if (!list || !list->assetsList) {
     engine::logError("[AssetsDownloadManager] manifest_later parse failed or assetsList is null");
     return owed;
@@ -348,8 +346,8 @@ void AssetsDownloadManager::onUpdate() {
 
 void AssetsDownloadManager::SaveLaterLoadList() {
   if (laterBeenLoadedPath.empty()) SetPaths();
-  std::string why;
-  if (!beenLoaded_.Write(laterBeenLoadStr, pendingBeenLoaded_, &why)) engine::logError("[AssetsDownloadManager] " + why);
+  if (auto written = beenLoaded_.Write(laterBeenLoadStr, pendingBeenLoaded_); !written)
+    engine::logError("[AssetsDownloadManager] " + written.error());
   pendingBeenLoaded_.clear();
 }
 

@@ -51,10 +51,9 @@ void AssetsDownloader::SetDownLoads(const std::string& taskId_, const std::strin
   platfomId = platfomId_;
   preUrl = preUrl_;
   totalList = std::move(assetsList);
-  std::string why;
-  auto record = ResolveInDataDirectory(engine::app().persistentDataPath(), taskId + loadCatchFile, &why);
-  if (!record) engine::logError("[AssetsDownloader] the task \"" + taskId + "\" keeps no download record: " + why);
-  cacheSavePath = record.value_or("");
+  auto record = ResolveInDataDirectory(engine::app().persistentDataPath(), taskId + loadCatchFile);
+  if (!record) engine::logError("[AssetsDownloader] the task \"" + taskId + "\" keeps no download record: " + record.error());
+  cacheSavePath = record.valueOr("");
   record_ = DownloadRecord(cacheSavePath);
   loadedNum = 0;
   taskQueue();
@@ -70,15 +69,13 @@ void AssetsDownloader::SetDownLoads(const std::string& taskId_, const std::strin
 }
 
 void AssetsDownloader::ClearDownLoadRecord() {
-  std::string why;
-  if (!record_.Delete(&why)) engine::logError("[AssetsDownloader] " + why);
+  if (auto deleted = record_.Delete(); !deleted) engine::logError("[AssetsDownloader] " + deleted.error());
 }
 
 void AssetsDownloader::Init() {
-  std::string why;
-  auto recorded = record_.Read(&why);
+  auto recorded = record_.Read();
   if (!recorded) {
-    engine::logError("[AssetsDownloader] " + why);
+    engine::logError("[AssetsDownloader] " + recorded.error());
     return;
   }
   for (const auto& path : *recorded) loadedDic[path] = true;
@@ -173,10 +170,9 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
     return;
   }
   currentLoadingNum += 1;
-  std::string why;
-  auto target =
-      downloadstaging::TargetOf(persistentPath, assets, manifestentries::ShellFiles::Of(persistentPath), &why);
+  auto target = downloadstaging::TargetOf(persistentPath, assets, manifestentries::ShellFiles::Of(persistentPath));
   if (!target) {
+    const std::string& why = target.error();
     engine::logError("[AssetsDownloader] " + why);
     // Counted as a failed fetch, in a later frame like any other failure.
     engine::Engine::current().post([self, path = assets.path, why] {
@@ -264,11 +260,10 @@ void AssetsDownloader::Stored(const ManifestConfig& entry, const std::shared_ptr
 void AssetsDownloader::Finalise(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request) {
   const std::string& path = entry.path;
   requests_.erase(path);
-  std::string why;
-  if (!record_.Add(path, &why)) {
+  if (auto recorded = record_.Add(path); !recorded) {
     // Stored but not recorded: fetched again, so the record never misses a file it holds.
     request->dispose();
-    FetchFailed(path, why);
+    FetchFailed(path, recorded.error());
     return;
   }
   loadedNum += 1;
@@ -311,22 +306,20 @@ void AssetsDownloader::CountDone(const ManifestConfig& entry, bool refill) {
   loadedNum += 1;
   loadedSize += double(entry.size);
   loadedDic[entry.path] = true;
-  std::string why;
-  if (!record_.Add(entry.path, &why)) engine::logError("[AssetsDownloader] " + why);
+  if (auto recorded = record_.Add(entry.path); !recorded) engine::logError("[AssetsDownloader] " + recorded.error());
   AfterCounted(entry.path, refill);
 }
 
 bool AssetsDownloader::CheckLoad(const std::string& loadedPath) {
-  std::string why;
-  const bool recorded = record_.Add(loadedPath, &why);
-  if (!recorded) engine::logError("[AssetsDownloader] " + why);
+  const auto recorded = record_.Add(loadedPath);
+  if (!recorded) engine::logError("[AssetsDownloader] " + recorded.error());
   AfterCounted(loadedPath, true);
-  return recorded;
+  return recorded.ok();
 }
 
-bool AssetsDownloader::SaveStrToFile(const std::string& savePath, const std::string& saveStr, std::string* error) {
+engine::Status AssetsDownloader::SaveStrToFile(const std::string& savePath, const std::string& saveStr) {
   CommaListFile file(savePath);  // out of step: the write replaces the whole file
-  return file.Write(saveStr, saveStr, error);
+  return file.Write(saveStr, saveStr);
 }
 
 void AssetsDownloader::AfterCounted(const std::string& path, bool refill) {

@@ -110,8 +110,8 @@ class AssetsDownloader : public engine::Component {
   // Records a stored file and goes on with the next; false (logged) when the record cannot be
   // written.
   bool CheckLoad(const std::string& loadedPath);
-  // Replaces the file with `saveStr` (a plain write); false with the reason when it cannot.
-  static bool SaveStrToFile(const std::string& savePath, const std::string& saveStr, std::string* error = nullptr);
+  // Replaces the file with `saveStr` (a plain write); a failure names the path and the reason.
+  static engine::Status SaveStrToFile(const std::string& savePath, const std::string& saveStr);
 
   // The URL of a manifest path: `preUrl` + "/" + the path, each segment percent-encoded.
   std::string UrlOf(const std::string& path) const;
@@ -131,6 +131,8 @@ class AssetsDownloader : public engine::Component {
   void FetchFailed(const std::string& path, const std::string& reason);
   // Counts a file that needed no fetch; `refill` when its count stands for a fetch slot.
   void CountDone(const ManifestConfig& entry, bool refill);
+  // Adds a stored file to the record; a failure when the record cannot be written.
+  engine::Status RecordStored(const std::string& path);
   void AfterCounted(const std::string& path, bool refill);
   void RemoveStaleStaging();
 

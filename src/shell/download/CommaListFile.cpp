@@ -25,7 +25,8 @@ std::vector<std::string> CommaListFile::Split(std::string_view text) {
   }
 }
 
-bool CommaListFile::Write(const std::string& wholeText, std::string_view added, std::string* error) {
+engine::Status CommaListFile::Write(const std::string& wholeText, std::string_view added) {
+  auto failed = [&] { return engine::Failure("cannot write " + path_ + ": " + std::strerror(errno)); };
   const bool append = inStep_;
   std::string_view bytes = append ? added : std::string_view(wholeText);
   inStep_ = false;
@@ -37,46 +38,35 @@ bool CommaListFile::Write(const std::string& wholeText, std::string_view added, 
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
     if (!ec) fd = ::open(path_.c_str(), flags, 0644);
   }
-  if (fd < 0) {
-    if (error) *error = "cannot write " + path_ + ": " + std::strerror(errno);
-    return false;
-  }
+  if (fd < 0) return failed();
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (error) *error = "cannot write " + path_ + ": " + std::strerror(errno);
+      auto failure = failed();
       ::close(fd);
-      return false;
+      return failure;
     }
     done += std::size_t(n);
   }
-  if (::close(fd) != 0) {
-    if (error) *error = "cannot write " + path_ + ": " + std::strerror(errno);
-    return false;
-  }
+  if (::close(fd) != 0) return failed();
   inStep_ = true;
-  return true;
+  return engine::Status::success();
 }
 
-bool CommaListFile::Read(std::string& text, std::string* error) {
-  auto read = ReadTextFile(path_, error);
-  if (!read) return false;
-  text = std::move(*read);
-  inStep_ = true;
-  return true;
+engine::Result<std::string> CommaListFile::Read() {
+  auto text = ReadTextFile(path_);
+  if (text) inStep_ = true;
+  return text;
 }
 
-bool CommaListFile::Delete(std::string* error) {
+engine::Status CommaListFile::Delete() {
   inStep_ = false;
   std::error_code ec;
   std::filesystem::remove(path_, ec);
-  if (ec) {
-    if (error) *error = "cannot delete " + path_ + ": " + ec.message();
-    return false;
-  }
-  return true;
+  if (ec) return engine::Failure("cannot delete " + path_ + ": " + ec.message());
+  return engine::Status::success();
 }
 
 }  // namespace shell

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace shell {
 
 class CommaListFile {
@@ -25,13 +27,13 @@ class CommaListFile {
   static std::vector<std::string> Split(std::string_view text);
 
   // Makes the file hold `wholeText`, whose tail `added` is all that was added since the last
-  // successful write. false with the path and the reason in `error` when the write fails.
-  bool Write(const std::string& wholeText, std::string_view added, std::string* error);
-  // The whole text of the file, or false when it cannot be read; the file then counts as in
-  // step with the text read.
-  bool Read(std::string& text, std::string* error);
-  // Deletes the file; false with the reason when it exists and cannot be deleted.
-  bool Delete(std::string* error);
+  // successful write. A failed write names the path and the reason.
+  engine::Status Write(const std::string& wholeText, std::string_view added);
+  // The whole text of the file, or why it cannot be read; once read, the file counts as in
+  // step with the text.
+  engine::Result<std::string> Read();
+  // Deletes the file; a failure when it exists and cannot be deleted.
+  engine::Status Delete();
   // The next write rewrites the file whole.
   void MarkOutOfStep() { inStep_ = false; }
   // The file holds exactly the owner's text (read by someone else, or absent for "").

@@ -2,11 +2,9 @@
 
 namespace shell {
 
-std::optional<std::string> ResolveInDataDirectory(const std::string& base, std::string_view relative,
-                                                  std::string* error) {
-  auto refuse = [&](const char* why) -> std::optional<std::string> {
-    if (error) *error = "refused path \"" + std::string(relative) + "\": " + why;
-    return std::nullopt;
+engine::Result<std::string> ResolveInDataDirectory(const std::string& base, std::string_view relative) {
+  auto refuse = [&](const char* why) -> engine::Result<std::string> {
+    return engine::Failure("refused path \"" + std::string(relative) + "\": " + why);
   };
   if (relative.empty()) return refuse("empty");
   if (relative.find('\0') != std::string_view::npos) return refuse("holds a NUL character");

@@ -4,15 +4,15 @@
 // with "..", or names no file (ends in "/" or "."), so nothing the download side writes or
 // deletes is ever outside the directory.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace shell {
 
-// `base` + "/" + `relative` when the path stays inside `base`; nothing otherwise, with the
-// reason in `error` ("refused path \"../x\": climbs out of the data directory").
-std::optional<std::string> ResolveInDataDirectory(const std::string& base, std::string_view relative,
-                                                  std::string* error = nullptr);
+// `base` + "/" + `relative` when the path stays inside `base`; otherwise the reason
+// ("refused path \"../x\": climbs out of the data directory").
+engine::Result<std::string> ResolveInDataDirectory(const std::string& base, std::string_view relative);
 
 }  // namespace shell

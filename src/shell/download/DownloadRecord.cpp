@@ -5,40 +5,38 @@
 
 namespace shell {
 
-std::optional<std::vector<std::string>> DownloadRecord::Read(std::string* error) {
+engine::Result<std::vector<std::string>> DownloadRecord::Read() {
   if (path().empty()) return std::vector<std::string>();
   std::error_code ec;
   if (!std::filesystem::exists(path(), ec)) return std::vector<std::string>();
-  std::string text;
-  if (!file_.Read(text, error)) return std::nullopt;
-  text_ = std::move(text);
+  auto text = file_.Read();
+  if (!text) return engine::Failure(text.error());
+  text_ = std::move(*text);
   auto pieces = CommaListFile::Split(text_);
   recorded_ = std::unordered_set<std::string>(pieces.begin(), pieces.end());
   return pieces;
 }
 
-bool DownloadRecord::Add(const std::string& path, std::string* error) {
-  if (Contains(path)) return true;
+engine::Status DownloadRecord::Add(const std::string& path) {
+  if (Contains(path)) return engine::Status::success();
   const std::string added = "," + path;
   text_ += added;
   if (!this->path().empty()) {
-    std::string why;
-    if (!file_.Write(text_, added, &why)) {
+    if (auto written = file_.Write(text_, added); !written) {
       text_.resize(text_.size() - added.size());
-      if (error) *error = "cannot record the stored file " + path + ": " + why;
-      return false;
+      return engine::Failure("cannot record the stored file " + path + ": " + written.error());
     }
   }
   recorded_.insert(path);
-  return true;
+  return engine::Status::success();
 }
 
-bool DownloadRecord::Delete(std::string* error) {
+engine::Status DownloadRecord::Delete() {
   file_.MarkOutOfStep();
-  if (path().empty()) return true;
+  if (path().empty()) return engine::Status::success();
   std::error_code ec;
-  if (!std::filesystem::exists(path(), ec)) return true;
-  return file_.Delete(error);
+  if (!std::filesystem::exists(path(), ec)) return engine::Status::success();
+  return file_.Delete();
 }
 
 }  // namespace shell

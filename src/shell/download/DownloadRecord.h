@@ -6,11 +6,11 @@
 // A record with no file (the task id would put it outside the data directory) keeps its text
 // in memory only.
 
-#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "shell/download/CommaListFile.h"
 
 namespace shell {
@@ -27,14 +27,14 @@ class DownloadRecord {
   bool Contains(const std::string& path) const { return recorded_.count(path) > 0; }
 
   // Reads the file, when there is one: its text becomes the record's, and its pieces (every
-  // one, the empty first one included) are returned. None without a file; nothing, with the
-  // reason, when the file cannot be read (the record stays as it was).
-  std::optional<std::vector<std::string>> Read(std::string* error);
-  // Records a stored path and writes the file. false with the reason ("cannot record the
-  // stored file P: ...") when the file cannot be written; the path is then not recorded.
-  bool Add(const std::string& path, std::string* error);
-  // Deletes the file when there is one; the text stays. false with the reason when it cannot.
-  bool Delete(std::string* error);
+  // one, the empty first one included) are returned. None without a file; a failure when the
+  // file cannot be read (the record stays as it was).
+  engine::Result<std::vector<std::string>> Read();
+  // Records a stored path and writes the file; a failure ("cannot record the stored file P:
+  // ...") when the file cannot be written, and the path is then not recorded.
+  engine::Status Add(const std::string& path);
+  // Deletes the file when there is one; the text stays. A failure when it cannot.
+  engine::Status Delete();
 
  private:
   CommaListFile file_;

@@ -65,15 +65,14 @@ std::string StagingPathOf(const std::string& target, const ManifestConfig& entry
   return md5.empty() ? target + std::string(STAGING_SUFFIX) : target + "." + md5 + std::string(STAGING_SUFFIX);
 }
 
-std::optional<std::string> TargetOf(const std::string& dataDir, const ManifestConfig& entry,
-                                    const manifestentries::ShellFiles& shellFiles, std::string* why) {
-  auto target = ResolveInDataDirectory(dataDir, entry.path, why);
-  if (!target) return std::nullopt;
+engine::Result<std::string> TargetOf(const std::string& dataDir, const ManifestConfig& entry,
+                                     const manifestentries::ShellFiles& shellFiles) {
+  auto target = ResolveInDataDirectory(dataDir, entry.path);
+  if (!target) return target;
   const auto normal = manifestentries::NormalPath(entry.path);
   const std::string own = normal ? shellFiles.Reason(*normal) : std::string();
   if (own.empty()) return target;
-  if (why) *why = "refused path \"" + engine::printableText(entry.path, 200) + "\": " + own;
-  return std::nullopt;
+  return engine::Failure("refused path \"" + engine::printableText(entry.path, 200) + "\": " + own);
 }
 
 std::string CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,

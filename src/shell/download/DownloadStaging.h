@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "shell/download/ManifestEntries.h"
 #include "shell/records/ManifestConfig.h"
 
@@ -34,11 +35,11 @@ std::string MismatchOf(const ManifestConfig& entry, std::uint64_t storedBytes, s
 // "<target>.download" when the entry has no MD5 (such a file never resumes).
 std::string StagingPathOf(const std::string& target, const ManifestConfig& entry);
 
-// Where the file of `entry` is stored in `dataDir`, or nothing with the reason ("refused path
-// \"P\": why") when its path leaves the directory or, whoever made the list, names one of the
-// shell's own files.
-std::optional<std::string> TargetOf(const std::string& dataDir, const ManifestConfig& entry,
-                                    const manifestentries::ShellFiles& shellFiles, std::string* why);
+// Where the file of `entry` is stored in `dataDir`, or a failure ("refused path \"P\": why")
+// when its path leaves the directory or, whoever made the list, names one of the shell's own
+// files.
+engine::Result<std::string> TargetOf(const std::string& dataDir, const ManifestConfig& entry,
+                                     const manifestentries::ShellFiles& shellFiles);
 
 // Checks the staging file against its entry and renames it over `target`, the file it replaces
 // kept aside while an update of `dataDir` can be rolled back. "" when the file is in place,

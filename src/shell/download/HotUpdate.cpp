@@ -30,62 +30,51 @@ std::string join(const std::string& dir, const char* name) {
 
 // The entries of a manifest text, or the reason it is no manifest; `warnings`, when given,
 // receives the reader's instead of the log.
-std::optional<std::vector<ManifestConfig>> readManifest(std::string_view text, std::string_view source,
-                                                        std::string* error,
-                                                        std::vector<std::string>* warnings = nullptr) {
-  std::string why;
-  auto list = ManifestList::Parse(text, &why, source, warnings);
-  if (!list) {
-    if (error) *error = why;
-    return std::nullopt;
-  }
-  if (!list->assetsList) {
-    if (error) *error = std::string(source) + " has no \"assetsList\" array";
-    return std::nullopt;
-  }
-  return std::move(list->assetsList);
+engine::Result<std::vector<ManifestConfig>> readManifest(std::string_view text, std::string_view source,
+                                                         std::vector<std::string>* warnings = nullptr) {
+  auto list = ManifestList::Parse(text, source, warnings);
+  if (!list) return engine::Failure(list.error());
+  if (!list->assetsList) return engine::Failure(std::string(source) + " has no \"assetsList\" array");
+  return std::move(*list->assetsList);
 }
 
-void removeIfPresent(const std::string& path) {
+engine::Status removeIfPresent(const std::string& path) {
   std::error_code ec;
   fs::remove(path, ec);
-  if (ec) throw engine::IOError("cannot delete '" + path + "': " + ec.message());
+  if (ec) return engine::Failure("cannot delete '" + path + "': " + ec.message());
+  return engine::Status::success();
 }
 
 }  // namespace
 
-std::optional<std::vector<ManifestConfig>> ReadRemoteManifest(std::string_view text, std::string* error,
-                                                              const manifestentries::ShellFiles& shellFiles) {
+engine::Result<std::vector<ManifestConfig>> ReadRemoteManifest(std::string_view text,
+                                                               const manifestentries::ShellFiles& shellFiles) {
   constexpr std::string_view kSource = "remote manifest";
   std::vector<std::string> warnings;
-  auto entries = readManifest(text, kSource, error, &warnings);
-  if (!entries) return std::nullopt;
-  std::string why = manifestentries::CheckRemoteEntries(*entries, text, warnings, shellFiles, kSource);
-  if (!why.empty()) {
-    if (error) *error = std::move(why);
-    return std::nullopt;
-  }
+  auto entries = readManifest(text, kSource, &warnings);
+  if (!entries) return entries;
+  if (auto checked = manifestentries::CheckRemoteEntries(*entries, text, warnings, shellFiles, kSource); !checked)
+    return engine::Failure(checked.error());
   return entries;
 }
 
 std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string_view source,
                                               const manifestentries::ShellFiles& shellFiles) {
-  std::string why;
-  auto entries = readManifest(text, source, &why);
+  auto entries = readManifest(text, source);
   if (entries) {
     manifestentries::NormaliseInstalledEntries(*entries, shellFiles, source);
     std::unordered_set<std::string_view> paths;
     paths.reserve(entries->size());
     for (const auto& entry : *entries) {
       if (!paths.insert(entry.path).second) {
-        why = std::string(source) + " lists the path \"" + engine::printableText(entry.path, 200) + "\" twice";
-        entries.reset();
+        entries = engine::Failure(std::string(source) + " lists the path \"" + engine::printableText(entry.path, 200) +
+                                  "\" twice");
         break;
       }
     }
   }
   if (entries) return std::move(*entries);
-  engine::logError("[PatchScene] the local manifest is not usable (" + why +
+  engine::logError("[PatchScene] the local manifest is not usable (" + entries.error() +
                    "); it counts as empty, so every file of the remote manifest is downloaded");
   return {};
 }
@@ -199,16 +188,18 @@ std::string NoRoomLogLine(const std::string& dir, const FreeSpace& space) {
          std::to_string(space.available) + " bytes free";
 }
 
-std::string CommitHotUpdate(const std::string& persistentDir, const std::vector<ManifestConfig>& laterUpdateList,
-                            const std::string& remoteManifestStr, const VersionConfig& newVersion,
-                            const std::function<void(CommitPoint)>& reached) {
+engine::Status CommitHotUpdate(const std::string& persistentDir, const std::vector<ManifestConfig>& laterUpdateList,
+                               const std::string& remoteManifestStr, const VersionConfig& newVersion,
+                               const std::function<void(CommitPoint)>& reached) {
+  // The old been-loaded list names files of the old deferred list; kept beside the new one it
+  // would hide a deferred file that changed again.
+  if (auto removed = removeIfPresent(join(persistentDir, AssetsDownloadManager::BEEN_LOADED_CACHE)); !removed)
+    return removed;
+  // The atomic writer throws its I/O errors; the commit hands them back as its outcome.
   try {
-    // The old been-loaded list names files of the old deferred list; kept beside the new one
-    // it would hide a deferred file that changed again.
-    removeIfPresent(join(persistentDir, AssetsDownloadManager::BEEN_LOADED_CACHE));
     const std::string laterPath = join(persistentDir, AssetsDownloadManager::LATER_MANIFEST_NAME);
     if (laterUpdateList.empty()) {
-      removeIfPresent(laterPath);
+      if (auto removed = removeIfPresent(laterPath); !removed) return removed;
     } else {
       ManifestList later;
       later.assetsList = laterUpdateList;
@@ -220,9 +211,9 @@ std::string CommitHotUpdate(const std::string& persistentDir, const std::vector<
     AtomicFileWriter::WriteAllBytes(join(persistentDir, "version"), newVersion.ToJson());
     if (reached) reached(CommitPoint::Version);
   } catch (const engine::IOError& e) {
-    return e.what();
+    return engine::Failure(e.what());
   }
-  return {};
+  return engine::Status::success();
 }
 
 int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<ManifestConfig>& needDeleteList,
@@ -235,11 +226,10 @@ int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<Mani
   }
   int deleted = 0;
   for (const auto& entry : needDeleteList) {
-    std::string why;
-    auto normal = manifestentries::NormalPath(entry.path, &why);
+    auto normal = manifestentries::NormalPath(entry.path);
     if (!normal) {
       engine::logError("[PatchScene] obsolete file not deleted: refused path \"" +
-                       engine::printableText(entry.path, 200) + "\": " + why);
+                       engine::printableText(entry.path, 200) + "\": " + normal.error());
       continue;
     }
     // The name as the file system resolves it: a folder link inside the data directory must not
@@ -248,9 +238,9 @@ int DeleteObsoleteFiles(const std::string& persistentDir, const std::vector<Mani
     const fs::path realParent = fs::canonical(named.parent_path(), ec);
     if (ec) continue;  // no such folder, so no such file
     const fs::path inDir = realParent.lexically_relative(realDir);
-    auto resolved = inDir.empty() || *inDir.begin() == ".."
-                        ? std::nullopt
-                        : manifestentries::NormalPath((inDir / named.filename()).generic_string());
+    engine::Result<std::string> resolved = engine::Failure("outside the data directory");
+    if (!inDir.empty() && *inDir.begin() != "..")
+      resolved = manifestentries::NormalPath((inDir / named.filename()).generic_string());
     if (!resolved) {
       engine::logError("[PatchScene] obsolete file not deleted: " + join(persistentDir, normal->c_str()) +
                        " lies outside the data directory");

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "shell/download/ManifestEntries.h"
 #include "shell/records/ManifestConfig.h"
 #include "shell/records/VersionConfig.h"
@@ -39,8 +40,8 @@ struct ManifestComparison {
 // whole by manifestentries::CheckRemoteEntries (an entry that is no well-formed record, a path
 // refused, the shell's own or listed twice, an md5 or size that cannot be checked, no entry):
 // the caller treats that as a failed request and retries.
-std::optional<std::vector<ManifestConfig>> ReadRemoteManifest(std::string_view text, std::string* error,
-                                                              const manifestentries::ShellFiles& shellFiles = {});
+engine::Result<std::vector<ManifestConfig>> ReadRemoteManifest(std::string_view text,
+                                                               const manifestentries::ShellFiles& shellFiles = {});
 // The entries of the local manifest, paths in their normal form; entries whose path cannot be
 // used are left out (logged), and a text that is not a manifest or lists a path twice counts as
 // empty (logged), so the update downloads every file of the remote manifest and deletes none.
@@ -81,11 +82,11 @@ std::string NoRoomLogLine(const std::string& dir, const FreeSpace& space);
 enum class CommitPoint { LaterManifest, Manifest, Version };
 // Writes the new "manifest_later" (deleted when nothing is deferred), "manifest" (the remote
 // text unchanged) and "version", in that order, each atomically; the stale
-// "later_been_loaded_files" goes first. `reached` is told after each file. "" on success,
-// else the reason (the path and the system's words); the files written before stay.
-std::string CommitHotUpdate(const std::string& persistentDir, const std::vector<ManifestConfig>& laterUpdateList,
-                            const std::string& remoteManifestStr, const VersionConfig& newVersion,
-                            const std::function<void(CommitPoint)>& reached = {});
+// "later_been_loaded_files" goes first. `reached` is told after each file. A failure names the
+// path and the system's words; the files written before stay.
+engine::Status CommitHotUpdate(const std::string& persistentDir, const std::vector<ManifestConfig>& laterUpdateList,
+                               const std::string& remoteManifestStr, const VersionConfig& newVersion,
+                               const std::function<void(CommitPoint)>& reached = {});
 
 // Deletes the files of `needDeleteList` (regular files inside `persistentDir` only, named as
 // the file system resolves them; never a folder, never one of the shell's own files under any

@@ -35,53 +35,42 @@ bool staysInside(const fs::path& folder, const fs::path& path) {
   return r == root.end() || (std::next(r) == root.end() && r->empty());
 }
 
-struct ReadResult {
-  std::vector<std::uint8_t> bytes;
-  std::string error;  // empty when read
-};
-
-ReadResult readWhole(const fs::path& path) {
-  ReadResult out;
+engine::Result<std::vector<std::uint8_t>> readWhole(const fs::path& path) {
+  using engine::Failure;
   std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) {
-    out.error = "cannot read " + path.string() + ": not a regular file";
-    return out;
-  }
+  if (!fs::is_regular_file(path, ec)) return Failure("cannot read " + path.string() + ": not a regular file");
   const auto size = fs::file_size(path, ec);
-  if (ec || size > ImageDownloader::kMaxCachedBytes) {
-    out.error = "cannot read " + path.string() + (ec ? ": " + ec.message() : std::string(": too large"));
-    return out;
-  }
+  if (ec || size > ImageDownloader::kMaxCachedBytes)
+    return Failure("cannot read " + path.string() + (ec ? ": " + ec.message() : std::string(": too large")));
   std::ifstream in(path, std::ios::binary);
-  out.bytes.resize(std::size_t(size));
-  if (!in || !in.read(reinterpret_cast<char*>(out.bytes.data()), std::streamsize(size))) {
-    out.bytes.clear();
-    out.error = "cannot read " + path.string();
-  }
-  return out;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
+    return Failure("cannot read " + path.string());
+  return bytes;
 }
 
-std::string writeWhole(const fs::path& folder, const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-  if (!staysInside(folder, path)) return "cannot write " + path.string() + ": outside the cache folder";
+engine::Status writeWhole(const fs::path& folder, const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  using engine::Failure;
+  if (!staysInside(folder, path)) return Failure("cannot write " + path.string() + ": outside the cache folder");
   std::error_code ec;
   // A folder standing at the file's place is not cleared: it may hold someone's files.
-  if (fs::is_directory(path, ec)) return "cannot write " + path.string() + ": a folder is in the way";
+  if (fs::is_directory(path, ec)) return Failure("cannot write " + path.string() + ": a folder is in the way");
   try {
     AtomicFileWriter::WriteAllBytes(path.string(), bytes);
-    return {};
+    return engine::Status::success();
   } catch (const std::exception& e) {
     fs::remove(path.string() + ".tmp", ec);
-    return e.what();
+    return Failure(e.what());
   }
 }
 
 }  // namespace
 
-std::optional<fs::path> ImageDownloader::CachePath(const fs::path& cacheFolder, const std::string& fileName) {
+engine::Result<fs::path> ImageDownloader::CachePath(const fs::path& cacheFolder, const std::string& fileName) {
   // The download side's one rule for outside names in the data directory.
-  if (cacheFolder.empty()) return std::nullopt;
+  if (cacheFolder.empty()) return engine::Failure("no cache folder");
   auto path = ResolveInDataDirectory(cacheFolder.string(), fileName);
-  if (!path) return std::nullopt;
+  if (!path) return engine::Failure(path.error());
   return fs::path(*path);
 }
 
@@ -107,15 +96,15 @@ void ImageDownloader::ClearTasks() {
 
 void ImageDownloader::AddDownloadTask(const LoadTask& loadTask) { downloadTaskList.push_back(loadTask); }
 
-std::optional<std::string> ImageDownloader::TaskProblem(const LoadTask& task) const {
+engine::Status ImageDownloader::CheckTask(const LoadTask& task) const {
   const fs::path folder = CacheFolder();
-  std::string why;
-  if (folder.empty() || !ResolveInDataDirectory(folder.string(), task.fileName, &why))
-    return "the image \"" + task.title + "\": " + (folder.empty() ? "no cache folder" : why);
+  if (folder.empty()) return engine::Failure("the image \"" + task.title + "\": no cache folder");
+  if (auto path = ResolveInDataDirectory(folder.string(), task.fileName); !path)
+    return engine::Failure("the image \"" + task.title + "\": " + path.error());
   if (engine::WebAddress::parse(task.preUrl + task.fileName).kind != engine::WebAddress::Kind::Http)
-    return "the image \"" + task.title + "\" has an address that is not http or https: \"" + task.preUrl +
-           task.fileName + "\"";
-  return std::nullopt;
+    return engine::Failure("the image \"" + task.title + "\" has an address that is not http or https: \"" +
+                           task.preUrl + task.fileName + "\"");
+  return engine::Status::success();
 }
 
 void ImageDownloader::StartDownLoad() {
@@ -134,7 +123,7 @@ void ImageDownloader::StartDownLoad() {
   for (const auto& task : downloadTaskList) {
     if (!titles.insert(task.title).second)
       return FailBatch("the batch cannot start: the title \"" + task.title + "\" appears twice in the batch");
-    if (auto problem = TaskProblem(task)) return FailBatch("the batch cannot start: " + *problem);
+    if (auto checked = CheckTask(task); !checked) return FailBatch("the batch cannot start: " + checked.error());
   }
 
   auto& jobs = engine::Engine::current().jobs();
@@ -174,10 +163,11 @@ void ImageDownloader::StartDownLoad() {
     beenLoadedDic[task.title] = true;
     jobs.submit(
         "read a cached image", [path] { return readWhole(path); },
-        [self, batch, task](ReadResult read) {
+        [self, batch, task](engine::Result<std::vector<std::uint8_t>> read) {
           if (auto* me = self.get())
             me->HandBack(batch, [me, batch, task, read = std::move(read)]() mutable {
-              me->OnCacheRead(batch, OverTask{task.title, task.fileName, std::move(read.bytes)}, read.error);
+              const engine::Status outcome(read);
+              me->OnCacheRead(batch, OverTask{task.title, task.fileName, std::move(read).valueOr({})}, outcome);
             });
         });
   }
@@ -211,7 +201,7 @@ void ImageDownloader::FetchStep() {
     }
   }
   if (!next) return;
-  if (auto problem = TaskProblem(*next)) return FailBatch("the batch fails: " + *problem);
+  if (auto checked = CheckTask(*next); !checked) return FailBatch("the batch fails: " + checked.error());
   const LoadTask task = *next;
   beenLoadedDic[task.title] = true;
   auto request = engine::WebRequest::get(task.preUrl + task.fileName);
@@ -258,15 +248,15 @@ void ImageDownloader::SubmitWrite(const std::string& path) {
   engine::Handle<ImageDownloader> self(this);
   engine::Engine::current().jobs().submit(
       "store a downloaded image", [folder = CacheFolder(), path, bytes] { return writeWhole(folder, path, *bytes); },
-      [self, path, bytes](std::string error) {
+      [self, path, bytes](engine::Status written) {
         if (auto* me = self.get()) {
           me->writes_[path].front().bytes = std::move(*bytes);
-          me->OnWritten(path, error);
+          me->OnWritten(path, written);
         }
       });
 }
 
-void ImageDownloader::OnWritten(const std::string& path, const std::string& error) {
+void ImageDownloader::OnWritten(const std::string& path, const engine::Status& written) {
   auto& queue = writes_[path];
   PendingWrite done = std::move(queue.front());
   queue.pop_front();
@@ -275,15 +265,15 @@ void ImageDownloader::OnWritten(const std::string& path, const std::string& erro
   else
     SubmitWrite(path);
   const std::uint64_t batch = done.batch;
-  HandBack(batch, [this, batch, done = std::move(done), error]() mutable {
-    OnStored(batch, OverTask{done.task.title, done.task.fileName, std::move(done.bytes)}, error);
+  HandBack(batch, [this, batch, done = std::move(done), written]() mutable {
+    OnStored(batch, OverTask{done.task.title, done.task.fileName, std::move(done.bytes)}, written);
   });
 }
 
-void ImageDownloader::OnStored(std::uint64_t batch, OverTask image, const std::string& error) {
+void ImageDownloader::OnStored(std::uint64_t batch, OverTask image, const engine::Status& written) {
   if (batch != batch_) return;
-  if (!error.empty()) {
-    engine::logWarning("[ImageDownloader] cannot keep \"" + image.title + "\": " + error);
+  if (!written) {
+    engine::logWarning("[ImageDownloader] cannot keep \"" + image.title + "\": " + written.error());
     beenLoadedDic.erase(image.title);
     FailureStep(image.title);
     return;
@@ -292,11 +282,11 @@ void ImageDownloader::OnStored(std::uint64_t batch, OverTask image, const std::s
   CheckStep();
 }
 
-void ImageDownloader::OnCacheRead(std::uint64_t batch, OverTask image, const std::string& error) {
+void ImageDownloader::OnCacheRead(std::uint64_t batch, OverTask image, const engine::Status& read) {
   if (batch != batch_) return;
-  if (!error.empty()) {
+  if (!read) {
     // An unreadable cache file is fetched again.
-    engine::logWarning("[ImageDownloader] cannot read the cached \"" + image.title + "\": " + error);
+    engine::logWarning("[ImageDownloader] cannot read the cached \"" + image.title + "\": " + read.error());
     beenLoadedDic.erase(image.title);
     FailureStep(image.title);
     return;

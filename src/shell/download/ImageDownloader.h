@@ -22,11 +22,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/RecordFields.h"
+#include "engine/core/Result.h"
 #include "engine/core/TypeName.h"
 #include "shell/core/Singleton.h"
 
@@ -105,10 +105,10 @@ class ImageDownloader : public Singleton<ImageDownloader> {
   void AddDownloadTask(const LoadTask& loadTask);
   void StartDownLoad();
 
-  // The cache file of `fileName` below `cacheFolder`, or nothing when the name is empty,
+  // The cache file of `fileName` below `cacheFolder`, or why there is none: the name is empty,
   // absolute, holds a NUL, has a ".." part or names no file (ends in "/" or ".").
-  static std::optional<std::filesystem::path> CachePath(const std::filesystem::path& cacheFolder,
-                                                        const std::string& fileName);
+  static engine::Result<std::filesystem::path> CachePath(const std::filesystem::path& cacheFolder,
+                                                         const std::string& fileName);
 
  protected:
   void onUpdate() override;
@@ -117,15 +117,15 @@ class ImageDownloader : public Singleton<ImageDownloader> {
   void FetchStep();
   void OnFetched(std::uint64_t batch, const LoadTask& task, const std::shared_ptr<engine::WebRequest>& request);
   void SubmitWrite(const std::string& path);
-  void OnWritten(const std::string& path, const std::string& error);
-  void OnStored(std::uint64_t batch, OverTask image, const std::string& error);
-  void OnCacheRead(std::uint64_t batch, OverTask image, const std::string& error);
+  void OnWritten(const std::string& path, const engine::Status& written);
+  void OnStored(std::uint64_t batch, OverTask image, const engine::Status& written);
+  void OnCacheRead(std::uint64_t batch, OverTask image, const engine::Status& read);
   void FailureStep(const std::string& title);
   void CheckStep();
   // Fails the batch once: logs "[ImageDownloader] " + why, the failure callback in a later frame.
   void FailBatch(const std::string& why);
-  // Why a task cannot be fetched (its cache name or its address), or nothing.
-  std::optional<std::string> TaskProblem(const LoadTask& task) const;
+  // Whether a task can be fetched, or why not (its cache name or its address).
+  engine::Status CheckTask(const LoadTask& task) const;
   // Queues `step` for the frame step, unless a newer batch has started by then.
   void HandBack(std::uint64_t batch, std::function<void()> step);
   std::filesystem::path CacheFolder() const;

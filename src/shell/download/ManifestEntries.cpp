@@ -75,7 +75,7 @@ const char* expectedOf(const char* key) {
 // that is refused anyway.
 std::string describeMalformed(std::string_view text, std::string_view source, const std::string& firstWarning) {
   const std::string fallback = std::string(source) + ": an entry is not a well-formed record (" + firstWarning + ")";
-  auto json = engine::parseJsonObject(text, nullptr, source);
+  auto json = engine::parseJsonObject(text, source);
   if (!json) return fallback;
   auto list = json->find("assetsList");
   if (list == json->end() || !list->is_array()) return fallback;
@@ -102,11 +102,8 @@ std::string describeMalformed(std::string_view text, std::string_view source, co
 
 }  // namespace
 
-std::optional<std::string> NormalPath(std::string_view path, std::string* why) {
-  auto refuse = [&](const char* reason) -> std::optional<std::string> {
-    if (why) *why = reason;
-    return std::nullopt;
-  };
+engine::Result<std::string> NormalPath(std::string_view path) {
+  auto refuse = [](const char* reason) -> engine::Result<std::string> { return engine::Failure(reason); };
   if (path.empty()) return refuse("empty");
   if (path.find('\0') != std::string_view::npos) return refuse("holds a NUL byte");
   if (path.find('\\') != std::string_view::npos) return refuse("holds a backslash (\"/\" is the only separator)");
@@ -172,21 +169,21 @@ std::string ShellFiles::Reason(std::string_view normalPath) const {
   return {};
 }
 
-std::string CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::string_view text,
-                               const std::vector<std::string>& readWarnings, const ShellFiles& shellFiles,
-                               std::string_view source) {
-  if (!readWarnings.empty()) return describeMalformed(text, source, readWarnings.front());
-  if (entries.empty()) return std::string(source) + " lists no files";
+engine::Status CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::string_view text,
+                                  const std::vector<std::string>& readWarnings, const ShellFiles& shellFiles,
+                                  std::string_view source) {
+  using engine::Failure;
+  if (!readWarnings.empty()) return Failure(describeMalformed(text, source, readWarnings.front()));
+  if (entries.empty()) return Failure(std::string(source) + " lists no files");
   std::unordered_map<std::string_view, std::size_t> seen;  // views of the normalised paths in `entries`
   seen.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto& entry = entries[i];
     auto refuse = [&](const std::string& reason) {
-      return std::string(source) + ": " + entryName(i, entry.path) + ": " + reason;
+      return Failure(std::string(source) + ": " + entryName(i, entry.path) + ": " + reason);
     };
-    std::string why;
-    auto normal = NormalPath(entry.path, &why);
-    if (!normal) return refuse("refused path: " + why);
+    auto normal = NormalPath(entry.path);
+    if (!normal) return refuse("refused path: " + normal.error());
     if (auto own = shellFiles.Reason(*normal); !own.empty())
       return refuse("refused path \"" + engine::printableText(*normal, kShownPathBytes) + "\": " + own);
     if (!isMd5(entry.md5))
@@ -199,16 +196,15 @@ std::string CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::string
     entry.path = std::move(*normal);
     seen.emplace(entry.path, i);
   }
-  return {};
+  return engine::Status::success();
 }
 
-std::optional<std::string> InstalledPath(std::string_view path, const ShellFiles& shellFiles, std::string* why) {
-  auto normal = NormalPath(path, why);
-  if (!normal) return std::nullopt;
+engine::Result<std::string> InstalledPath(std::string_view path, const ShellFiles& shellFiles) {
+  auto normal = NormalPath(path);
+  if (!normal) return normal;
   std::string own = shellFiles.Reason(*normal);
   if (own.empty()) return normal;
-  if (why) *why = std::move(own);
-  return std::nullopt;
+  return engine::Failure(std::move(own));
 }
 
 std::string InstalledEntryLeftOut(std::string_view source, std::size_t index, std::string_view path,
@@ -222,10 +218,9 @@ void NormaliseInstalledEntries(std::vector<ManifestConfig>& entries, const Shell
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto& entry = entries[i];
-    std::string why;
-    auto normal = InstalledPath(entry.path, shellFiles, &why);
+    auto normal = InstalledPath(entry.path, shellFiles);
     if (!normal) {
-      engine::logWarning(InstalledEntryLeftOut(source, i, entry.path, why));
+      engine::logWarning(InstalledEntryLeftOut(source, i, entry.path, normal.error()));
       continue;
     }
     entry.path = std::move(*normal);

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "shell/records/ManifestConfig.h"
 
 namespace shell::manifestentries {
@@ -37,8 +38,8 @@ inline constexpr std::int64_t MAX_ENTRY_SIZE = std::int64_t(1) << 53;
 // The settings store's file when the host names none: the data directory's "settings.sqlite3".
 inline constexpr const char* DEFAULT_SETTINGS_FILE = "settings.sqlite3";
 
-// The normal form of `path`, or nothing with the reason in `why` ("climbs out with \"..\"").
-std::optional<std::string> NormalPath(std::string_view path, std::string* why = nullptr);
+// The normal form of `path`, or the reason it has none ("climbs out with \"..\"").
+engine::Result<std::string> NormalPath(std::string_view path);
 
 // The shell's own files of one data directory.
 class ShellFiles {
@@ -61,16 +62,15 @@ class ShellFiles {
 
 // Checks the entries of a remote manifest read from `text` and puts each path into its normal
 // form. `readWarnings` are the reader's (ManifestList::Parse): any of them means an entry that
-// is not a well-formed record. "" when the manifest can be used, else one line naming the first
-// entry that cannot ("remote manifest: assetsList[3] (\"./version\"): ...").
-std::string CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::string_view text,
-                               const std::vector<std::string>& readWarnings, const ShellFiles& shellFiles,
-                               std::string_view source = "remote manifest");
+// is not a well-formed record. Success when the manifest can be used, else one line naming the
+// first entry that cannot ("remote manifest: assetsList[3] (\"./version\"): ...").
+engine::Status CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::string_view text,
+                                  const std::vector<std::string>& readWarnings, const ShellFiles& shellFiles,
+                                  std::string_view source = "remote manifest");
 
-// The normal form of an installed entry's path, or nothing with the reason when it has none
-// or is one of the shell's files.
-std::optional<std::string> InstalledPath(std::string_view path, const ShellFiles& shellFiles,
-                                         std::string* why = nullptr);
+// The normal form of an installed entry's path, or the reason when it has none or is one of
+// the shell's files.
+engine::Result<std::string> InstalledPath(std::string_view path, const ShellFiles& shellFiles);
 // The warning for an installed entry left out: "[ManifestConfig] SOURCE: assetsList[I] (\"P\")
 // is left out, its path is refused: WHY".
 std::string InstalledEntryLeftOut(std::string_view source, std::size_t index, std::string_view path,

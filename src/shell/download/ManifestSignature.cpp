@@ -33,12 +33,12 @@ std::string Sign(std::string_view manifest, std::string_view version, std::strin
   return file.dump() + "\n";
 }
 
-std::string Problem(std::string_view signatureFile, std::string_view manifest, std::string_view expectedVersion,
-                    std::string_view publicKeyXml, std::string_view keyName) {
-  if (signatureFile.size() > kMaxFileBytes) return "its signature file is larger than 64 KiB";
-  std::string error;
-  const auto file = engine::parseJsonObject(signatureFile, &error, kFileName);
-  if (!file) return "its signature file is not a signature (" + error + ")";
+engine::Status Verify(std::string_view signatureFile, std::string_view manifest, std::string_view expectedVersion,
+                      std::string_view publicKeyXml, std::string_view keyName) {
+  using engine::Failure;
+  if (signatureFile.size() > kMaxFileBytes) return Failure("its signature file is larger than 64 KiB");
+  const auto file = engine::parseJsonObject(signatureFile, kFileName);
+  if (!file) return Failure("its signature file is not a signature (" + file.error() + ")");
   const auto text = [&](const char* key) -> const std::string* {
     const auto it = file->find(key);
     return it != file->end() && it->is_string() && !it->get_ref<const std::string&>().empty()
@@ -47,25 +47,26 @@ std::string Problem(std::string_view signatureFile, std::string_view manifest, s
   };
   const std::string* version = text("version");
   const std::string* signature = text("signature");
-  if (!version || !signature) return "its signature file has no \"version\" and \"signature\" texts";
+  if (!version || !signature) return Failure("its signature file has no \"version\" and \"signature\" texts");
   if (*version != expectedVersion)
-    return "it is signed as version " + shown(*version) + ", but the version answer offers " + shown(expectedVersion);
+    return Failure("it is signed as version " + shown(*version) + ", but the version answer offers " +
+                   shown(expectedVersion));
   try {
     const auto bytes = Pellory::RcxCrypto::Base64::FromBase64String(*signature);
     const std::string_view parts[] = {*version, "\n", manifest};
     if (!RSAHelper::VerifyWithKey(parts, bytes, publicKeyXml))
-      return "its signature does not verify under \"" + std::string(keyName) + "\"";
+      return Failure("its signature does not verify under \"" + std::string(keyName) + "\"");
   } catch (const std::exception& e) {
-    return std::string("its signature cannot be checked: ") + e.what();
+    return Failure(std::string("its signature cannot be checked: ") + e.what());
   }
-  return {};
+  return engine::Status::success();
 }
 
-std::future<std::string> ProblemInBackground(std::string_view signatureFile, std::string_view manifest,
-                                             std::string expectedVersion, std::string publicKeyXml) {
+std::future<engine::Status> VerifyInBackground(std::string_view signatureFile, std::string_view manifest,
+                                               std::string expectedVersion, std::string publicKeyXml) {
   // Deferred (run at get()) only when no thread can be started.
   return std::async(std::launch::async | std::launch::deferred, [=, version = std::move(expectedVersion), key = std::move(publicKeyXml)] {
-    return Problem(signatureFile, manifest, version, key);
+    return Verify(signatureFile, manifest, version, key);
   });
 }
 

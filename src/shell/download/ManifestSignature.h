@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace shell::manifestsig {
 
 // Beside the manifest: ManifestUrl + "/" + kFileName.
@@ -24,14 +26,14 @@ inline constexpr std::string_view kFileName = "manifest.sig";
 // CryptoError for an unusable key.
 std::string Sign(std::string_view manifest, std::string_view version, std::string_view privateKeyXml);
 
-// Why `signatureFile` does not vouch for `manifest` as the version `expectedVersion` under the
-// public key named `keyName` in messages, or "" when it does. Never throws.
-std::string Problem(std::string_view signatureFile, std::string_view manifest, std::string_view expectedVersion,
-                    std::string_view publicKeyXml, std::string_view keyName = "contentPublicKey");
+// Success when `signatureFile` vouches for `manifest` as the version `expectedVersion` under the
+// public key named `keyName` in messages, else why it does not. Never throws.
+engine::Status Verify(std::string_view signatureFile, std::string_view manifest, std::string_view expectedVersion,
+                      std::string_view publicKeyXml, std::string_view keyName = "contentPublicKey");
 
-// Problem() on a thread of its own, so that hashing a large manifest overlaps with reading it
+// Verify() on a thread of its own, so that hashing a large manifest overlaps with reading it
 // (the hot update's worker parses it meanwhile). The two texts must outlive the result.
-std::future<std::string> ProblemInBackground(std::string_view signatureFile, std::string_view manifest,
-                                             std::string expectedVersion, std::string publicKeyXml);
+std::future<engine::Status> VerifyInBackground(std::string_view signatureFile, std::string_view manifest,
+                                               std::string expectedVersion, std::string publicKeyXml);
 
 }  // namespace shell::manifestsig

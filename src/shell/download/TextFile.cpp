@@ -8,21 +8,19 @@
 
 namespace shell {
 
-std::optional<std::string> ReadTextFile(const std::string& path, std::string* error) {
+engine::Result<std::string> ReadTextFile(const std::string& path) {
+  auto failed = [&] { return engine::Failure("cannot read " + path + ": " + std::strerror(errno)); };
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
-    return std::nullopt;
-  }
+  if (fd < 0) return failed();
   std::string text;
   char buffer[64 * 1024];
   for (;;) {
     ssize_t n = ::read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (error) *error = "cannot read " + path + ": " + std::strerror(errno);
+      auto failure = failed();
       ::close(fd);
-      return std::nullopt;
+      return failure;
     }
     if (n == 0) break;
     text.append(buffer, std::size_t(n));

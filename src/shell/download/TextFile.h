@@ -1,14 +1,15 @@
 #pragma once
 // Whole-file reads of the download side's text files, and their length as the log shows it.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace shell {
 
-// The bytes of the file, or nothing with the path and the reason in `error`.
-std::optional<std::string> ReadTextFile(const std::string& path, std::string* error);
+// The bytes of the file, or the reason naming the path ("cannot read X: ...").
+engine::Result<std::string> ReadTextFile(const std::string& path);
 // Characters of UTF-8 text (bytes that do not continue a character).
 std::size_t CharacterCount(std::string_view text);
 

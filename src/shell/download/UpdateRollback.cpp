@@ -52,11 +52,10 @@ std::optional<Index> readIndex(const std::string& dataDir) {
   const fs::path path = keptDir(dataDir) / kIndex;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::string error;
-  const auto text = ReadTextFile(path.string(), &error);
-  auto json = text ? engine::parseJsonObject(*text, &error, path.string()) : std::nullopt;
+  const auto text = ReadTextFile(path.string());
+  auto json = text ? engine::parseJsonObject(*text, path.string()) : engine::Failure(text.error());
   if (!json) {
-    engine::logError("[PatchScene] the kept version's index is unusable (" + error + "); nothing is kept");
+    engine::logError("[PatchScene] the kept version's index is unusable (" + json.error() + "); nothing is kept");
     return std::nullopt;
   }
   Index index;
@@ -158,24 +157,25 @@ const std::vector<std::string>& RecordNames() {
 }
 
 std::string InstalledVersion(const std::string& dataDir) {
-  const auto text = ReadTextFile((fs::path(dataDir) / "version").string(), nullptr);
+  const auto text = ReadTextFile((fs::path(dataDir) / "version").string());
   if (!text) return {};
   const auto config = VersionConfig::Parse(*text);
   return config ? config->version : std::string();
 }
 
-std::string BeginKeeping(const std::string& dataDir, const std::string& installedVersion) {
+engine::Status BeginKeeping(const std::string& dataDir, const std::string& installedVersion) {
   std::lock_guard lock(folderLock());
-  if (readIndex(dataDir)) return {};
+  if (readIndex(dataDir)) return engine::Status::success();
+  // The file system's calls throw here; the step hands their reason back.
   try {
     removeKeptFolder(dataDir);  // a folder without a usable index is no kept version
     fs::create_directories(keptDir(dataDir));
     writeIndex(dataDir, Index{installedVersion, std::nullopt, {}});
   } catch (const std::exception& e) {
     removeKeptFolder(dataDir);
-    return e.what();
+    return engine::Failure(e.what());
   }
-  return {};
+  return engine::Status::success();
 }
 
 bool IsKeeping(const std::string& dataDir) {
@@ -183,11 +183,11 @@ bool IsKeeping(const std::string& dataDir) {
   return readIndex(dataDir).has_value();
 }
 
-std::string KeepRecords(const std::string& dataDir) {
+engine::Status KeepRecords(const std::string& dataDir) {
   std::lock_guard lock(folderLock());
   auto index = readIndex(dataDir);
-  if (!index) return "no kept version to add the records to";
-  if (index->records) return {};
+  if (!index) return engine::Failure("no kept version to add the records to");
+  if (index->records) return engine::Status::success();
   try {
     const fs::path folder = keptDir(dataDir) / kRecords;
     fs::remove_all(folder);  // from a keep that ended before its index said so
@@ -206,9 +206,9 @@ std::string KeepRecords(const std::string& dataDir) {
     index->records = std::move(kept);
     writeIndex(dataDir, *index);
   } catch (const std::exception& e) {
-    return e.what();
+    return engine::Failure(e.what());
   }
-  return {};
+  return engine::Status::success();
 }
 
 void KeepBeforeStore(const std::string& dataDir, std::string_view relative) {
@@ -280,15 +280,13 @@ bool RestorePending(const std::string& dataDir) {
   return index && !index->refusing.empty();
 }
 
-RestoreResult Restore(const std::string& dataDir, const std::string& refusedVersion,
-                      const std::vector<std::string>& staleRecords, const std::function<void(RestorePoint)>& reached) {
+engine::Result<Restored> Restore(const std::string& dataDir, const std::string& refusedVersion,
+                                 const std::vector<std::string>& staleRecords,
+                                 const std::function<void(RestorePoint)>& reached) {
   std::lock_guard lock(folderLock());
-  RestoreResult result;
+  Restored result;
   auto index = readIndex(dataDir);
-  if (!index || !index->records) {
-    result.error = "there is no kept version with its records to restore";
-    return result;
-  }
+  if (!index || !index->records) return engine::Failure("there is no kept version with its records to restore");
   const auto tell = [&](RestorePoint point) {
     if (reached) reached(point);
   };
@@ -347,15 +345,15 @@ RestoreResult Restore(const std::string& dataDir, const std::string& refusedVers
 
     LaunchRecord record;
     record.refused = result.from;
-    if (auto error = WriteLaunchRecord(dataDir, record); !error.empty()) throw engine::IOError(error);
+    if (auto written = WriteLaunchRecord(dataDir, record); !written) throw engine::IOError(written.error());
     tell(RestorePoint::Remembered);
 
     removeKeptFolder(dataDir);
     tell(RestorePoint::Cleared);
   } catch (const engine::IOError& e) {
-    result.error = e.what();
+    return engine::Failure(e.what());
   } catch (const fs::filesystem_error& e) {
-    result.error = e.what();
+    return engine::Failure(e.what());
   }
   return result;
 }
@@ -366,9 +364,9 @@ std::string LaunchRecord::ToJson() const {
   return j.dump();
 }
 
-std::optional<LaunchRecord> LaunchRecord::Parse(std::string_view text, std::string* error) {
-  auto json = engine::parseJsonObject(text, error, LAUNCH_RECORD);
-  if (!json) return std::nullopt;
+engine::Result<LaunchRecord> LaunchRecord::Parse(std::string_view text) {
+  auto json = engine::parseJsonObject(text, LAUNCH_RECORD);
+  if (!json) return engine::Failure(json.error());
   LaunchRecord record;
   engine::JsonRecordReader reader(*json, LAUNCH_RECORD, "[PatchScene] ");
   reader.text("version", record.version);
@@ -384,23 +382,22 @@ LaunchRecord ReadLaunchRecord(const std::string& dataDir) {
   const std::string path = (fs::path(dataDir) / LAUNCH_RECORD).string();
   std::error_code ec;
   if (!fs::exists(path, ec)) return {};
-  std::string error;
-  auto text = ReadTextFile(path, &error);
-  auto record = text ? LaunchRecord::Parse(*text, &error) : std::nullopt;
+  auto text = ReadTextFile(path);
+  auto record = text ? LaunchRecord::Parse(*text) : engine::Failure(text.error());
   if (!record) {
-    engine::logError("[PatchScene] the launch record is unusable (" + error + "); it counts as empty");
+    engine::logError("[PatchScene] the launch record is unusable (" + record.error() + "); it counts as empty");
     return {};
   }
   return *record;
 }
 
-std::string WriteLaunchRecord(const std::string& dataDir, const LaunchRecord& record) {
+engine::Status WriteLaunchRecord(const std::string& dataDir, const LaunchRecord& record) {
   try {
     AtomicFileWriter::WriteAllBytes((fs::path(dataDir) / LAUNCH_RECORD).string(), record.ToJson());
   } catch (const engine::IOError& e) {
-    return e.what();
+    return engine::Failure(e.what());
   }
-  return {};
+  return engine::Status::success();
 }
 
 void DeleteLaunchRecord(const std::string& dataDir) {

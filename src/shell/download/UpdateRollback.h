@@ -24,6 +24,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace shell::rollback {
 
 inline constexpr const char* KEPT_FOLDER = "update_kept";
@@ -45,13 +47,13 @@ std::string InstalledVersion(const std::string& dataDir);
 
 // From now on every file stored or deleted in `dataDir` is kept aside first. A kept folder
 // that exists stays as it is (it holds the last confirmed version); otherwise one is begun
-// for `installedVersion`. "" or the reason it could not be begun.
-std::string BeginKeeping(const std::string& dataDir, const std::string& installedVersion);
+// for `installedVersion`. A failure says why it could not be begun.
+engine::Status BeginKeeping(const std::string& dataDir, const std::string& installedVersion);
 // A kept folder exists (being filled, or a committed update awaits its report).
 bool IsKeeping(const std::string& dataDir);
 // Before the commit writes the new records: the current ones are linked into the kept folder,
-// once per kept version (a commit run again keeps the first). "" or the reason.
-std::string KeepRecords(const std::string& dataDir);
+// once per kept version (a commit run again keeps the first).
+engine::Status KeepRecords(const std::string& dataDir);
 
 // Before a file is stored at `relative`: the present file moves aside when it is still the
 // kept version's; a file the kept version did not have is marked as added. Nothing when no
@@ -80,8 +82,7 @@ enum class RestorePoint {
   Remembered,    // the launch record names the refused version
   Cleared,       // the kept folder is gone
 };
-struct RestoreResult {
-  std::string error;  // "" on success
+struct Restored {
   std::string from;   // the refused version
   std::string to;     // the restored version
   int files = 0;      // kept files moved back
@@ -92,9 +93,9 @@ struct RestoreResult {
 // the installed version (ignored when finishing a marked restore). `staleRecords` are deleted
 // with the records (download records of the hot update that name the refused version's
 // files). `reached` is told after each step.
-RestoreResult Restore(const std::string& dataDir, const std::string& refusedVersion,
-                      const std::vector<std::string>& staleRecords = {},
-                      const std::function<void(RestorePoint)>& reached = {});
+engine::Result<Restored> Restore(const std::string& dataDir, const std::string& refusedVersion,
+                                 const std::vector<std::string>& staleRecords = {},
+                                 const std::function<void(RestorePoint)>& reached = {});
 
 // --- the launch record ---
 
@@ -105,12 +106,12 @@ struct LaunchRecord {
   std::string refused;     // the version a rollback refused ("" when none)
 
   std::string ToJson() const;
-  static std::optional<LaunchRecord> Parse(std::string_view text, std::string* error);
+  static engine::Result<LaunchRecord> Parse(std::string_view text);
 };
 // The record; an empty one when there is none, and an unreadable one counts as empty (logged).
 LaunchRecord ReadLaunchRecord(const std::string& dataDir);
-// Written atomically; "" or the reason.
-std::string WriteLaunchRecord(const std::string& dataDir, const LaunchRecord& record);
+// Written atomically; a failure names the file and the reason.
+engine::Status WriteLaunchRecord(const std::string& dataDir, const LaunchRecord& record);
 void DeleteLaunchRecord(const std::string& dataDir);
 
 }  // namespace shell::rollback

@@ -28,10 +28,9 @@ void logCopyFailed(const std::string& path, const std::string& reason) {
 
 void VideoLoader::LoadVideo(const std::string& url, VideoLoadOverCall onLoadOver) {
   loadOverCall = onLoadOver;
-  std::string why;
-  auto relative = engine::ArchiveReader::normalizeEntryName(url, &why);
+  auto relative = engine::ArchiveReader::normalizeEntryName(url);
   if (!relative) {
-    engine::logError("[VideoLoader] refused video path \"" + url + "\": " + why);
+    engine::logError("[VideoLoader] refused video path \"" + url + "\": " + relative.error());
     if (onLoadOver) onLoadOver(false, "");
     return;
   }

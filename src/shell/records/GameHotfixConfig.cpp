@@ -4,10 +4,9 @@
 
 namespace shell {
 
-std::optional<GameHotfixConfig> GameHotfixConfig::Parse(std::string_view text, std::string* error,
-                                                       std::string_view source) {
-  auto json = engine::parseJsonObject(text, error, source);
-  if (!json) return std::nullopt;
+engine::Result<GameHotfixConfig> GameHotfixConfig::Parse(std::string_view text, std::string_view source) {
+  auto json = engine::parseJsonObject(text, source);
+  if (!json) return engine::Failure(json.error());
   GameHotfixConfig config;
   engine::readFields(engine::JsonRecordReader(*json, source, "[GameHotfixConfig] "), config);
   return config;

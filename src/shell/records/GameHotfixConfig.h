@@ -3,11 +3,11 @@
 // the game scripts. JSON keys are the member names, case-sensitive; a missing key keeps the
 // default. The check that asks for it comes later; the record is complete.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/RecordFields.h"
+#include "engine/core/Result.h"
 
 namespace shell {
 
@@ -23,9 +23,8 @@ class GameHotfixConfig {
         engine::field("LuaHotfix", &C::LuaHotfix, "text handed unchanged to the game scripts"));
   }
 
-  // Nothing when the text is not a JSON object (the reason, naming `source`, in error).
-  static std::optional<GameHotfixConfig> Parse(std::string_view text, std::string* error = nullptr,
-                                               std::string_view source = "hotfix check answer");
+  // The reason, naming `source`, when the text is not a JSON object.
+  static engine::Result<GameHotfixConfig> Parse(std::string_view text, std::string_view source = "hotfix check answer");
   // Compact JSON in field order.
   std::string ToJson() const;
 };

@@ -10,11 +10,11 @@ std::size_t ManifestConfig::GetHashCode() const {
   return std::hash<std::string>{}(path) ^ std::hash<std::string>{}(md5);
 }
 
-std::optional<ManifestList> ManifestList::Parse(std::string_view text, std::string* error, std::string_view source,
-                                                std::vector<std::string>* warnings) {
+engine::Result<ManifestList> ManifestList::Parse(std::string_view text, std::string_view source,
+                                                 std::vector<std::string>* warnings) {
   // Read in one pass: a hot update reads manifests of 100,000 entries, and a document of them
   // would cost several times the records it becomes.
-  return engine::readRecordText<ManifestList>(text, error, source, "[ManifestConfig] ", engine::kMaxJsonDepth,
+  return engine::readRecordText<ManifestList>(text, source, "[ManifestConfig] ", engine::kMaxJsonDepth,
                                              warnings);
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/RecordFields.h"
+#include "engine/core/Result.h"
 
 namespace shell {
 
@@ -48,12 +49,11 @@ class ManifestList {
     return engine::fieldTable(engine::field("assetsList", &ManifestList::assetsList, "the entries, in manifest order"));
   }
 
-  // A list from manifest text; nothing (with the reason in `error`) when the text is not a JSON
-  // object. Entries that are not objects are skipped with a warning, and a value of the wrong
-  // kind keeps its default with one; given `warnings`, they go there instead of the log.
-  static std::optional<ManifestList> Parse(std::string_view text, std::string* error = nullptr,
-                                           std::string_view source = "manifest",
-                                           std::vector<std::string>* warnings = nullptr);
+  // A list from manifest text, or the reason when the text is not a JSON object. Entries that
+  // are not objects are skipped with a warning, and a value of the wrong kind keeps its default
+  // with one; given `warnings`, they go there instead of the log.
+  static engine::Result<ManifestList> Parse(std::string_view text, std::string_view source = "manifest",
+                                            std::vector<std::string>* warnings = nullptr);
   std::string ToJson() const;
 };
 

@@ -8,24 +8,23 @@ namespace {
 constexpr std::string_view kLogPrefix = "[VersionConfig] ";
 
 template <class R>
-std::optional<R> parseRecord(std::string_view text, std::string* error, std::string_view source) {
-  auto json = engine::parseJsonObject(text, error, source);
-  if (!json) return std::nullopt;
+engine::Result<R> parseRecord(std::string_view text, std::string_view source) {
+  auto json = engine::parseJsonObject(text, source);
+  if (!json) return engine::Failure(json.error());
   R record;
   engine::readFields(engine::JsonRecordReader(*json, source, kLogPrefix), record);
   return record;
 }
 }  // namespace
 
-std::optional<VersionConfig> VersionConfig::Parse(std::string_view text, std::string* error, std::string_view source) {
-  return parseRecord<VersionConfig>(text, error, source);
+engine::Result<VersionConfig> VersionConfig::Parse(std::string_view text, std::string_view source) {
+  return parseRecord<VersionConfig>(text, source);
 }
 
 std::string VersionConfig::ToJson() const { return engine::fieldsToJson(*this).dump(); }
 
-std::optional<VersionConfigForServer> VersionConfigForServer::Parse(std::string_view text, std::string* error,
-                                                                   std::string_view source) {
-  return parseRecord<VersionConfigForServer>(text, error, source);
+engine::Result<VersionConfigForServer> VersionConfigForServer::Parse(std::string_view text, std::string_view source) {
+  return parseRecord<VersionConfigForServer>(text, source);
 }
 
 std::string VersionConfigForServer::ToJson() const { return engine::fieldsToJson(*this).dump(); }

@@ -5,11 +5,11 @@
 // the default with a warning in the log. Each record's field table is its one list of
 // fields: its JSON reader and writer (and a binding, where there is one) use it.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/core/RecordFields.h"
+#include "engine/core/Result.h"
 
 namespace shell {
 
@@ -92,9 +92,8 @@ class VersionConfig {
         engine::field("Language", &C::Language, "the language as an SDKLanguage value; kept and written back"));
   }
 
-  // Nothing when the text is not a JSON object (the reason, naming `source`, in error).
-  static std::optional<VersionConfig> Parse(std::string_view text, std::string* error = nullptr,
-                                            std::string_view source = "version");
+  // The reason, naming `source`, when the text is not a JSON object.
+  static engine::Result<VersionConfig> Parse(std::string_view text, std::string_view source = "version");
   // Compact JSON in the file's key order; enumerations as integers.
   std::string ToJson() const;
 };
@@ -128,8 +127,8 @@ class VersionConfigForServer {
         engine::field("ServerGroup", &C::ServerGroup, "server group"));
   }
 
-  static std::optional<VersionConfigForServer> Parse(std::string_view text, std::string* error = nullptr,
-                                                     std::string_view source = "version check answer");
+  static engine::Result<VersionConfigForServer> Parse(std::string_view text,
+                                                      std::string_view source = "version check answer");
   std::string ToJson() const;
 };
 

@@ -108,9 +108,9 @@ TEST(ShellPackContent, PackageHoldsWhatItsManifestSays) {
   EXPECT_EQ(Json::parse(files.at("assets/version"))["version"], "1.0.0");
 
   auto scripts = engine::ArchiveReader::open(dir / "pkg/assets/LuaPath.zip");
-  ASSERT_TRUE(scripts.archive) << scripts.error;
-  EXPECT_EQ(scripts.archive->list(), (std::vector<std::string>{"Main.lua.txt", "ui/View.lua.txt"}));
-  EXPECT_EQ(shell::EncryptionCreator::DeEncryptCode(entryText(*scripts.archive, "ui/View.lua.txt"), demoPassword()),
+  ASSERT_TRUE(scripts) << scripts.error();
+  EXPECT_EQ((*scripts)->list(), (std::vector<std::string>{"Main.lua.txt", "ui/View.lua.txt"}));
+  EXPECT_EQ(shell::EncryptionCreator::DeEncryptCode(entryText(**scripts, "ui/View.lua.txt"), demoPassword()),
             "return {}\n");
 
   // Every entry's size and md5 are those of the bytes the client gets under that path;
@@ -124,7 +124,7 @@ TEST(ShellPackContent, PackageHoldsWhatItsManifestSays) {
     needed[path] = e["packToPackage"];
     std::string bytes;
     if (path.starts_with("LuaPath/")) {
-      bytes = entryText(*scripts.archive, path.substr(8));
+      bytes = entryText(**scripts, path.substr(8));
     } else {
       bytes = files.at("assets/" + path);
     }
@@ -165,8 +165,8 @@ TEST(ShellPackContent, PlainScriptsAddTheEditorsScriptFolder) {
 
   ASSERT_EQ(runPack({"package", (dir / "c").string(), (dir / "plain.zip").string(), "--zip", "--plain-scripts"}).status, 0);
   auto zipped = engine::ArchiveReader::open(dir / "plain.zip");
-  ASSERT_TRUE(zipped.archive) << zipped.error;
-  EXPECT_EQ(entryText(*zipped.archive, "LuaPath/ui/View.lua.txt"), "return {}\n");
+  ASSERT_TRUE(zipped) << zipped.error();
+  EXPECT_EQ(entryText(**zipped, "LuaPath/ui/View.lua.txt"), "return {}\n");
 }
 
 TEST(ShellPackContent, SameInputGivesTheSameBytes) {
@@ -197,11 +197,11 @@ TEST(ShellPackContent, SameInputGivesTheSameBytes) {
 
   // The zip holds the folder's files, byte for byte.
   auto zip = engine::ArchiveReader::open(dir / "pkg1.zip");
-  ASSERT_TRUE(zip.archive);
+  ASSERT_TRUE(zip);
   auto folder = tree(dir / "pkg1");
   folder.erase(".shell-pack-output");
   std::map<std::string, std::string> zipped;
-  for (const auto& name : zip.archive->list()) zipped[name] = entryText(*zip.archive, name);
+  for (const auto& name : (*zip)->list()) zipped[name] = entryText(**zip, name);
   EXPECT_EQ(zipped, folder);
 }
 

@@ -49,9 +49,9 @@ TEST(ShellPackSigning, UpdateWithAKeySignsTheManifestAndTheHotfixVerifiablyAndTh
 
   const std::string manifest = readFile(dir / "server/manifest");
   const std::string signature = readFile(dir / "server/manifest.sig");
-  EXPECT_EQ(shell::manifestsig::Problem(signature, manifest, "1.0.1", publicKey), "");
+  EXPECT_EQ(shell::manifestsig::Verify(signature, manifest, "1.0.1", publicKey).error(), "");
   EXPECT_EQ(Json::parse(signature)["version"], "1.0.1");
-  EXPECT_NE(shell::manifestsig::Problem(signature, manifest, "1.0.1", readFile(dir / "other.public.xml")), "");
+  EXPECT_FALSE(shell::manifestsig::Verify(signature, manifest, "1.0.1", readFile(dir / "other.public.xml")));
   const Json hotfix = Json::parse(readFile(dir / "server/hotfix/10000.json"));
   const std::string chunk = hotfix["CSharpHotfix"];
   ASSERT_FALSE(chunk.empty());

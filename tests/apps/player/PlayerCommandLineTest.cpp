@@ -252,10 +252,10 @@ TEST(PlayerTemplates, ALargerThanOneMebibyteTemplateIsNotRead) {
   testsupport::writeFile(dir / "resources" / "Small.template.json", R"({"name": "small"})");
   testsupport::writeFile(dir / "resources" / "Big.template.json", std::string((1 << 20) + 1, ' '));
   auto opened = engine::ArchiveReader::open(dir.path());
-  ASSERT_TRUE(opened.archive) << opened.error;
+  ASSERT_TRUE(opened) << opened.error();
   testsupport::LogCapture log;
-  EXPECT_EQ(player::readPackageTemplate(*opened.archive, "Small.template.json"), R"({"name": "small"})");
-  EXPECT_EQ(player::readPackageTemplate(*opened.archive, "Big.template.json"), std::nullopt);
-  EXPECT_EQ(player::readPackageTemplate(*opened.archive, "Missing.template.json"), std::nullopt);
+  EXPECT_EQ(player::readPackageTemplate(**opened, "Small.template.json"), R"({"name": "small"})");
+  EXPECT_EQ(player::readPackageTemplate(**opened, "Big.template.json"), std::nullopt);
+  EXPECT_EQ(player::readPackageTemplate(**opened, "Missing.template.json"), std::nullopt);
   EXPECT_TRUE(log.contains("resources/Big.template.json is larger than 1 MiB")) << log.text();
 }

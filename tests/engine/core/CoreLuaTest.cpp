@@ -211,8 +211,10 @@ TEST_F(CoreLuaTest, JsonRoundTripsThroughLuaValuesAndRefusesWhatItCannotHold) {
   } catch (const engine::lua::LuaError& e) {
     FAIL() << e.what();
   }
-  std::string error;
-  EXPECT_EQ(engine::parseJson(encoded, &error), engine::parseJson(text, &error)) << encoded;
+  auto decoded = engine::parseJson(encoded);
+  auto original = engine::parseJson(text);
+  ASSERT_TRUE(decoded && original) << encoded;
+  EXPECT_EQ(*decoded, *original) << encoded;
 }
 
 }  // namespace

@@ -26,10 +26,9 @@ TEST(JsonInputTest, RefusesDamagedTextByOffsetOnly) {
       {"[\"[[[[\"]", ""},
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto doc = engine::parseJson(c.text, &error, "in");
-    EXPECT_EQ(doc.has_value(), c.error.empty()) << c.text;
-    EXPECT_EQ(error, c.error) << c.text;
+    auto doc = engine::parseJson(c.text, "in");
+    EXPECT_EQ(doc.ok(), c.error.empty()) << c.text;
+    EXPECT_EQ(doc.error(), c.error) << c.text;
   }
 }
 

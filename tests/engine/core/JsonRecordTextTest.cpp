@@ -56,7 +56,9 @@ struct Outcome {
 Outcome byDocument(const std::string& text, testsupport::LogCapture& log) {
   log.clear();
   Outcome o;
-  if (auto json = engine::parseJsonObject(text, &o.error, "tree.json")) {
+  if (auto json = engine::parseJsonObject(text, "tree.json"); !json) {
+    o.error = json.error();
+  } else {
     Tree tree;
     engine::readFields(engine::JsonRecordReader(*json, "tree.json", "[Tree] "), tree);
     o.written = engine::fieldsToJson(tree).dump();
@@ -68,8 +70,10 @@ Outcome byDocument(const std::string& text, testsupport::LogCapture& log) {
 Outcome byText(const std::string& text, testsupport::LogCapture& log) {
   log.clear();
   Outcome o;
-  if (auto tree = engine::readRecordText<Tree>(text, &o.error, "tree.json", "[Tree] "))
+  if (auto tree = engine::readRecordText<Tree>(text, "tree.json", "[Tree] "))
     o.written = engine::fieldsToJson(*tree).dump();
+  else
+    o.error = tree.error();
   o.warnings = log.text();
   return o;
 }
@@ -118,10 +122,10 @@ TEST(JsonRecordText, HonoursTheDepthBound) {
   auto nested = [](int levels) {
     return R"({"kind":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
   };
-  std::string error;
-  EXPECT_TRUE(engine::readRecordText<Tree>(nested(8), &error, "t", "[Tree] ", 8));
-  EXPECT_FALSE(engine::readRecordText<Tree>(nested(9), &error, "t", "[Tree] ", 8));
-  EXPECT_EQ(error, "t is nested deeper than 8 levels");
+  EXPECT_TRUE(engine::readRecordText<Tree>(nested(8), "t", "[Tree] ", 8));
+  auto deep = engine::readRecordText<Tree>(nested(9), "t", "[Tree] ", 8);
+  EXPECT_FALSE(deep);
+  EXPECT_EQ(deep.error(), "t is nested deeper than 8 levels");
 }
 
 }  // namespace

@@ -31,13 +31,13 @@ TEST(ArchiveReaderNames, NormalizesSafeNamesAndRefusesOthers) {
       {".//C:/x", nullptr},  // a drive letter that shows only once normalized
   };
   for (const auto& c : cases) {
-    std::string error;
-    auto normalized = ArchiveReader::normalizeEntryName(c.name, &error);
+    auto normalized = ArchiveReader::normalizeEntryName(c.name);
+    const std::string& error = normalized.error();
     if (c.expected) {
       ASSERT_TRUE(normalized) << c.name << ": " << error;
       EXPECT_EQ(*normalized, c.expected) << c.name;
     } else {
-      EXPECT_FALSE(normalized) << c.name << " -> " << normalized.value_or("");
+      EXPECT_FALSE(normalized) << c.name << " -> " << normalized.valueOr("");
       EXPECT_NE(error.find(c.name), std::string::npos) << "error should name the entry: " << error;
     }
   }
@@ -75,8 +75,8 @@ class ArchiveReaderKinds : public ::testing::TestWithParam<bool> {
 
 TEST_P(ArchiveReaderKinds, ReadsEntriesAndReportsMissingOnes) {
   auto opened = ArchiveReader::open(path_);
-  ASSERT_TRUE(opened.archive) << opened.error;
-  const auto& archive = *opened.archive;
+  ASSERT_TRUE(opened) << opened.error();
+  const auto& archive = **opened;
   EXPECT_EQ(archive.isZip(), GetParam());
 
   EXPECT_TRUE(archive.exists("assets/version"));
@@ -107,7 +107,7 @@ TEST_P(ArchiveReaderKinds, ReadsEntriesAndReportsMissingOnes) {
 }
 
 TEST_P(ArchiveReaderKinds, RefusesNamesThatLeaveTheArchive) {
-  auto archive = ArchiveReader::open(path_).archive;
+  auto archive = ArchiveReader::open(path_).valueOr(nullptr);
   ASSERT_TRUE(archive);
   for (const char* name : {"../secret.txt", "assets/../../secret.txt", "/etc/hostname", "assets\\version"}) {
     auto read = archive->read(name);
@@ -120,7 +120,7 @@ TEST_P(ArchiveReaderKinds, RefusesNamesThatLeaveTheArchive) {
 }
 
 TEST_P(ArchiveReaderKinds, ConcurrentReadsAgree) {
-  auto archive = ArchiveReader::open(path_).archive;
+  auto archive = ArchiveReader::open(path_).valueOr(nullptr);
   ASSERT_TRUE(archive);
   std::vector<std::thread> threads;
   std::atomic<int> failures{0};
@@ -137,7 +137,7 @@ TEST_P(ArchiveReaderKinds, ConcurrentReadsAgree) {
 }
 
 TEST_P(ArchiveReaderKinds, StreamsEntriesInChunksIntoSinksAndStopsCleanly) {
-  auto archive = ArchiveReader::open(path_).archive;
+  auto archive = ArchiveReader::open(path_).valueOr(nullptr);
   ASSERT_TRUE(archive);
   std::vector<std::pair<std::string, std::uint64_t>> entries;
   archive->forEachEntry([&](const ArchiveReader::EntryInfo& e) { entries.emplace_back(e.name, e.size); });
@@ -187,7 +187,7 @@ TEST_P(ArchiveReaderKinds, StreamsEntriesInChunksIntoSinksAndStopsCleanly) {
 }
 
 TEST_P(ArchiveReaderKinds, AWholeReadOverItsLimitIsAClearError) {
-  auto archive = ArchiveReader::open(path_).archive;
+  auto archive = ArchiveReader::open(path_).valueOr(nullptr);
   ASSERT_TRUE(archive);
   auto limited = archive->read("assets/AssetBundles/dep.all", 1000);
   EXPECT_EQ(limited.status, ArchiveReader::ReadStatus::ReadError);
@@ -205,7 +205,7 @@ TEST(ArchiveReader, ZipEntriesWithUnsafeNamesAreIgnored) {
   TempDir dir;
   auto path = dir / "evil.zip";
   ZipBuilder().add("../evil", "x").add("/abs", "y").add("a\\b", "z").add("good/file", "ok").write(path);
-  auto archive = ArchiveReader::open(path).archive;
+  auto archive = ArchiveReader::open(path).valueOr(nullptr);
   ASSERT_TRUE(archive);
   EXPECT_EQ(archive->list(), std::vector<std::string>{"good/file"});
   EXPECT_EQ(archive->read("../evil").status, ArchiveReader::ReadStatus::InvalidName);
@@ -219,8 +219,8 @@ TEST(ArchiveReader, OpenFailuresNameThePath) {
   testsupport::writeFile(notZip, "this is not a zip archive");
   for (const auto& path : {dir / "missing.zip", notZip}) {
     auto opened = ArchiveReader::open(path);
-    EXPECT_FALSE(opened.archive) << path;
-    EXPECT_NE(opened.error.find(path.string()), std::string::npos) << opened.error;
+    EXPECT_FALSE(opened) << path;
+    EXPECT_NE(opened.error().find(path.string()), std::string::npos) << opened.error();
   }
 }
 
@@ -269,7 +269,7 @@ TEST(ArchiveReader, DeclaredSizesAreNeverTrusted) {
     SCOPED_TRACE(c.what);
     const auto path = dir / "lying.zip";
     writeLyingZip(path, data, c.declared, c.crc);
-    auto archive = ArchiveReader::open(path).archive;
+    auto archive = ArchiveReader::open(path).valueOr(nullptr);
     ASSERT_TRUE(archive);
     EXPECT_EQ(archive->entrySize("big.bin"), c.declared);
     auto read = archive->read("big.bin");
@@ -288,7 +288,7 @@ TEST(ArchiveReader, DeclaredSizesAreNeverTrusted) {
     EXPECT_FALSE(std::filesystem::exists(FileSink::partPath(target)));
   }
   writeLyingZip(dir / "honest.zip", data, 5, crc);
-  EXPECT_EQ(asText(ArchiveReader::open(dir / "honest.zip").archive->read("big.bin").data), "hello");
+  EXPECT_EQ(asText(ArchiveReader::open(dir / "honest.zip").valueOr(nullptr)->read("big.bin").data), "hello");
 }
 
 TEST(ArchiveReader, OneNameRuleForListingAndLookup) {
@@ -296,7 +296,7 @@ TEST(ArchiveReader, OneNameRuleForListingAndLookup) {
   auto path = dir / "names.zip";
   // A name that is no valid UTF-8 is its raw bytes; a repeated normalized name keeps the first entry.
   ZipBuilder().add("caf\xe9.lua.txt", "latin").add("a/b", "first").add("a//./b", "second").write(path);
-  auto archive = ArchiveReader::open(path).archive;
+  auto archive = ArchiveReader::open(path).valueOr(nullptr);
   ASSERT_TRUE(archive);
   EXPECT_EQ(archive->list(), (std::vector<std::string>{"a/b", "caf\xe9.lua.txt"}));
   EXPECT_EQ(asText(archive->read("caf\xe9.lua.txt").data), "latin");
@@ -323,7 +323,7 @@ TEST(ArchiveReader, ADirectoryFollowsLinksThatStayInsideAndRefusesOthers) {
   fs::create_symlink(dir / "elsewhere", root / "resources" / "away");
   fs::create_symlink(".", root / "assets" / "loop");
 
-  auto archive = ArchiveReader::open(root).archive;
+  auto archive = ArchiveReader::open(root).valueOr(nullptr);
   ASSERT_TRUE(archive);
   EXPECT_EQ(archive->list(), (std::vector<std::string>{"assets/near", "assets/shared/inside.txt",
                                                        "resources/inside.txt"}));

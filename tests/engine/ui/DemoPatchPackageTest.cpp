@@ -26,8 +26,8 @@ class DemoPatchPackageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto opened = engine::ArchiveReader::open(sourceDir() / "demo");
-    ASSERT_TRUE(opened.archive) << opened.error;
-    t->setService(opened.archive);
+    ASSERT_TRUE(opened) << opened.error();
+    t->setService(*opened);
     ASSERT_TRUE(ui::Packages::addPackage("PreloadAssets/UI/Patch"));
   }
   std::shared_ptr<ui::Container> main(const std::string& branch) {

@@ -148,7 +148,9 @@ TEST(DependencyFileBinary, StoresAndRefusesByTheRulesOfTheForm) {
     }
     EXPECT_EQ(reader.infoMap.size(), c.records);
   }
-  EXPECT_THROW(AssetBundleDataBinaryReader().ReadBytes(file(-1, 0)), engine::IndexError);
+  // Every damage is the one error of the reader.
+  for (const auto& bytes : {file(-1, 0), file(0, 7), cut})
+    EXPECT_THROW(AssetBundleDataBinaryReader().ReadBytes(bytes), DependencyFileError);
 }
 
 TEST(DependencyFile, ParseChoosesTheFormByTheFirstBytes) {

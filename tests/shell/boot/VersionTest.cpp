@@ -65,10 +65,10 @@ TEST(VersionConfig, MissingKeysKeepDefaultsWrongTypesAreReportedAndBadTextIsRefu
   EXPECT_TRUE(c->isRelease);
   EXPECT_EQ(t.countLogged("\"port\" is not a string", engine::LogType::Warning), 1);
 
-  std::string error;
-  EXPECT_FALSE(VersionConfig::Parse("{not json", &error, "P/version"));
-  EXPECT_NE(error.find("P/version"), std::string::npos);
-  EXPECT_FALSE(VersionConfig::Parse("[1,2]", &error));
+  auto broken = VersionConfig::Parse("{not json", "P/version");
+  EXPECT_FALSE(broken);
+  EXPECT_NE(broken.error().find("P/version"), std::string::npos);
+  EXPECT_FALSE(VersionConfig::Parse("[1,2]"));
 
   auto server = VersionConfigForServer::Parse(R"({"VersionId":"1.0.3","HasFullPackageUpdate":false})");
   ASSERT_TRUE(server);

@@ -83,6 +83,26 @@ TEST(Singleton, AfterDestructionReturnsTheOldInstanceAndCreatesNothing) {
   EXPECT_TRUE(t->roots().empty());
 }
 
+// The instance is the engine's: an engine made while another runs has its own, and the first
+// finds its own again once the second is gone.
+TEST(Singleton, EachEngineHasItsOwnInstance) {
+  TestEngine outer;
+  DemoService* first = DemoService::Instance();
+  first->value = 1;
+  {
+    TestEngine inner;
+    EXPECT_FALSE(DemoService::Instantiated());
+    DemoService* second = DemoService::Instance();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->value, 0);
+    EXPECT_EQ(inner->roots().size(), 1u);
+  }
+  EXPECT_TRUE(DemoService::Instantiated());
+  EXPECT_EQ(DemoService::Instance(), first);
+  EXPECT_EQ(first->value, 1);
+  EXPECT_EQ(outer->roots().size(), 1u);
+}
+
 TEST(Singleton, PersistentInstancesSurviveSceneLoadsAndDuplicatesDestroyThemselves) {
   TestEngine t;
   auto* object = SceneObject::create("placed");

@@ -72,13 +72,12 @@ TEST(DownloadStagingTargets, OnlyPathsInsideTheDirectoryThatAreNotTheShellsOwn) 
                               "roll an update back"},
   };
   for (const auto& [path, refusal] : cases) {
-    std::string why;
-    auto target = ds::TargetOf("/data", ManifestConfig{path, 1, "", true}, own, &why);
+    auto target = ds::TargetOf("/data", ManifestConfig{path, 1, "", true}, own);
     if (!refusal) {
-      EXPECT_EQ(target.value_or("(refused)"), "/data/" + std::string(path));
+      EXPECT_EQ(target.valueOr("(refused)"), "/data/" + std::string(path));
     } else {
       EXPECT_FALSE(target) << path;
-      EXPECT_EQ(why, refusal);
+      EXPECT_EQ(target.error(), refusal);
     }
   }
 }
@@ -125,7 +124,7 @@ TEST_F(DownloadStagingStore, AMatchingFileReplacesItsTargetAndAnyOtherIsRemoved)
 TEST_F(DownloadStagingStore, WhileAnUpdateCanBeRolledBackTheReplacedFileIsKeptFirst) {
   namespace rb = shell::rollback;
   writeFile(dir_ / "a.bin", "a of 1.0.0");
-  ASSERT_EQ(rb::BeginKeeping(root(), "1.0.0"), "");
+  ASSERT_EQ(rb::BeginKeeping(root(), "1.0.0").error(), "");
   EXPECT_EQ(store(entryOf("a.bin", "a of 1.0.1"), "a of 1.0.1"), "");
   EXPECT_EQ(store(entryOf("new.bin", "n"), "n"), "");
   EXPECT_NE(store(entryOf("refused.bin", "r"), "wrong"), "");  // nothing stored, nothing kept

@@ -101,9 +101,8 @@ TEST_F(HotUpdateRun, FromTheRemoteManifestToTheDeferredBundlesInGame) {
   shell::CoroutineReplacer::Instance()->AddLoading(request, [&] { fetched = true; });
   request->start();
   ASSERT_TRUE(runUntil([&] { return fetched; }));
-  std::string why;
-  auto remoteList = hu::ReadRemoteManifest(request->text(), &why);
-  ASSERT_TRUE(remoteList) << why;
+  auto remoteList = hu::ReadRemoteManifest(request->text());
+  ASSERT_TRUE(remoteList) << remoteList.error();
   const std::string remoteManifestStr = request->text();
   request->dispose();
 
@@ -126,7 +125,7 @@ TEST_F(HotUpdateRun, FromTheRemoteManifestToTheDeferredBundlesInGame) {
 
   VersionConfig next = installed;
   next.version = "2.0.0";
-  ASSERT_EQ(hu::CommitHotUpdate(data.string(), plan.laterUpdateList, remoteManifestStr, next), "");
+  ASSERT_EQ(hu::CommitHotUpdate(data.string(), plan.laterUpdateList, remoteManifestStr, next).error(), "");
   EXPECT_EQ(hu::DeleteObsoleteFiles(data.string(), plan.needDeleteList), 1);
   EXPECT_EQ(VersionConfig::Parse(readFile(data / "version"))->version, "2.0.0");
   EXPECT_EQ(readFile(data / "manifest"), remoteText);

@@ -168,9 +168,9 @@ TEST(HotUpdateRemoteManifest, RefusedWholeWithOneLineNamingTheEntry) {
       {list({one("\"" + std::string(300, 'a') + "\"", "-1")}), P + "assetsList[0] (\"" + std::string(200, 'a') + "...\")"},
   };
   for (const auto& [text, line] : refused) {
-    std::string error;
-    EXPECT_FALSE(hu::ReadRemoteManifest(text, &error)) << text;
-    EXPECT_NE(error.find(line), std::string::npos) << text << "\n  gave: " << error << "\n  want: " << line;
+    auto read = hu::ReadRemoteManifest(text);
+    EXPECT_FALSE(read) << text;
+    EXPECT_NE(read.error().find(line), std::string::npos) << text << "\n  gave: " << read.error() << "\n  want: " << line;
   }
   EXPECT_EQ(log.count("", engine::LogType::Warning), 0) << "the reader's warnings became the refusal";
 
@@ -178,8 +178,7 @@ TEST(HotUpdateRemoteManifest, RefusedWholeWithOneLineNamingTheEntry) {
   const std::string upper = "0123456789ABCDEF0123456789ABCDEF";
   auto taken = hu::ReadRemoteManifest(
       list({one("\"./a//b/\"", "0"), one("\"LuaPath/./Main.lua.txt\"", "9007199254740992", "\"" + upper + "\""),
-            R"({"path":"Docs/a b.txt","md5":")" + md5 + R"(","extra":[1]})"}),
-      nullptr);
+            R"({"path":"Docs/a b.txt","md5":")" + md5 + R"(","extra":[1]})"}));
   ASSERT_TRUE(taken);
   EXPECT_EQ(pathsOf(*taken), (std::vector<std::string>{"a/b", "LuaPath/Main.lua.txt", "Docs/a b.txt"}));
   EXPECT_EQ(taken->at(1).size, std::int64_t(1) << 53);
@@ -187,9 +186,9 @@ TEST(HotUpdateRemoteManifest, RefusedWholeWithOneLineNamingTheEntry) {
   // The settings store in use, wherever the data directory keeps it.
   shell::manifestentries::ShellFiles own;
   own.AddSettingsFile("prefs/store.db");
-  std::string error;
-  EXPECT_FALSE(hu::ReadRemoteManifest(list({one("\"prefs/./store.db-wal\"")}), &error, own));
-  EXPECT_NE(error.find("it is the shell's settings store"), std::string::npos) << error;
+  auto settingsRefused = hu::ReadRemoteManifest(list({one("\"prefs/./store.db-wal\"")}), own);
+  EXPECT_FALSE(settingsRefused);
+  EXPECT_NE(settingsRefused.error().find("it is the shell's settings store"), std::string::npos) << settingsRefused.error();
 }
 
 // The installed manifest never blocks an update: what cannot be used is left out (neither
@@ -208,12 +207,10 @@ TEST(HotUpdateLocalManifest, LeftOutEntriesAreNeitherKeptNorDeleted) {
   EXPECT_TRUE(log.contains("assetsList[0] (\"./version\") is left out, its path is refused: it is the shell's record "
                            "file \"version\""));
   const std::string md5 = "0123456789abcdef0123456789abcdef";
-  auto remote = hu::ReadRemoteManifest(manifestText({entry("LuaPath/./Main.lua.txt", "m"), entry("new.txt", md5)}),
-                                       nullptr);
+  auto remote = hu::ReadRemoteManifest(manifestText({entry("LuaPath/./Main.lua.txt", "m"), entry("new.txt", md5)}));
   ASSERT_FALSE(remote);  // "m" is no digest
   remote = hu::ReadRemoteManifest(R"({"assetsList":[{"path":"LuaPath/./Main.lua.txt","size":1,"md5":")" + md5 +
-                                      R"(","packToPackage":true}]})",
-                                  nullptr);
+                                      R"(","packToPackage":true}]})");
   ASSERT_TRUE(remote);
   auto comparison = hu::CompareManifests(local, *remote, std::nullopt, {});
   EXPECT_EQ(pathsOf(comparison.finalUpdateList), std::vector<std::string>{"LuaPath/Main.lua.txt"});
@@ -285,9 +282,9 @@ TEST_F(CommitTest, ManifestLaterThenManifestThenVersionLast) {
   std::vector<hu::CommitPoint> order;
   auto comparison = hu::CompareManifests(oldManifest_, newManifest_, AssetsDownloadManager::ReadOwedLaterList(root()), {});
   EXPECT_EQ(pathsOf(comparison.laterUpdateList), std::vector<std::string>{"deferred"});
-  const std::string error = hu::CommitHotUpdate(root(), comparison.laterUpdateList, manifestText(newManifest_), newVersion_,
-                                                [&](hu::CommitPoint p) { order.push_back(p); });
-  EXPECT_EQ(error, "");
+  const auto committed = hu::CommitHotUpdate(root(), comparison.laterUpdateList, manifestText(newManifest_),
+                                             newVersion_, [&](hu::CommitPoint p) { order.push_back(p); });
+  EXPECT_EQ(committed.error(), "");
   EXPECT_EQ(order, (std::vector<hu::CommitPoint>{hu::CommitPoint::LaterManifest, hu::CommitPoint::Manifest,
                                                  hu::CommitPoint::Version}));
   EXPECT_EQ(installedVersion(), "1.1");
@@ -299,7 +296,7 @@ TEST_F(CommitTest, ManifestLaterThenManifestThenVersionLast) {
   for (const auto& e : fs::directory_iterator(dir_.path())) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
 
   // Nothing deferred: "manifest_later" goes.
-  EXPECT_EQ(hu::CommitHotUpdate(root(), {}, manifestText(newManifest_), newVersion_), "");
+  EXPECT_EQ(hu::CommitHotUpdate(root(), {}, manifestText(newManifest_), newVersion_).error(), "");
   EXPECT_FALSE(fs::exists(dir_ / "manifest_later"));
 }
 
@@ -324,7 +321,7 @@ TEST_F(CommitTest, EndedAtAnyCommitPointTheNextStartUpdatesAgainAndLosesNothing)
     // The changed deferred file is still owed, with its new MD5.
     ASSERT_EQ(again.laterUpdateList.size(), 1u);
     EXPECT_EQ(again.laterUpdateList[0].md5, "new");
-    ASSERT_EQ(hu::CommitHotUpdate(root(), again.laterUpdateList, manifestText(newManifest_), newVersion_), "");
+    ASSERT_EQ(hu::CommitHotUpdate(root(), again.laterUpdateList, manifestText(newManifest_), newVersion_).error(), "");
     EXPECT_EQ(installedVersion(), "1.1");
     EXPECT_EQ(readFile(dir_ / "manifest_later"), manifestText({entry("deferred", "new", 1, false)}));
   }
@@ -344,8 +341,9 @@ TEST_F(CommitTest, EndedAtAnyCommitPointTheNextStartUpdatesAgainAndLosesNothing)
 TEST_F(CommitTest, AFailedWriteIsReportedAndTheVersionStaysOld) {
   fs::remove(dir_ / "manifest");
   fs::create_directories(dir_ / "manifest" / "in-the-way");
-  const std::string error = hu::CommitHotUpdate(root(), {}, manifestText(newManifest_), newVersion_);
-  EXPECT_NE(error.find((dir_ / "manifest").string()), std::string::npos) << error;
+  const auto committed = hu::CommitHotUpdate(root(), {}, manifestText(newManifest_), newVersion_);
+  EXPECT_FALSE(committed);
+  EXPECT_NE(committed.error().find((dir_ / "manifest").string()), std::string::npos) << committed.error();
   EXPECT_EQ(installedVersion(), "1.0");
 }
 
@@ -403,7 +401,7 @@ TEST(DataDirectoryPath, OutsideInputStaysInsideTheDirectory) {
   for (const auto& [relative, resolved] : cases) {
     auto got = shell::ResolveInDataDirectory("/data", relative);
     if (resolved)
-      EXPECT_EQ(got.value_or("(refused)"), resolved) << relative;
+      EXPECT_EQ(got.valueOr("(refused)"), resolved) << relative;
     else
       EXPECT_FALSE(got) << relative << " -> " << *got;
   }

@@ -175,7 +175,7 @@ TEST_F(ImageDownloaderTest, NamesThatLeaveTheCacheFolderAreRefused) {
                {"dir/../a.png", false}, {"/etc/passwd", false}, {"", false},         {".", false},
                {"dir/", false},         {std::string("a\0b", 3), false}};
   for (const auto& c : cases)
-    EXPECT_EQ(ImageDownloader::CachePath(t.persistent(), c.name).has_value(), c.ok) << c.name;
+    EXPECT_EQ(ImageDownloader::CachePath(t.persistent(), c.name).ok(), c.ok) << c.name;
 
   serve({"ok.png"});
   server.route("GET", "/escape.png", ScriptedResponse(200, "bad"));

@@ -74,12 +74,13 @@ class RollbackTest : public ::testing::Test {
   void update(const std::string& version, const std::vector<ManifestConfig>& manifest,
               const std::vector<std::pair<std::string, std::string>>& files,
               const std::vector<ManifestConfig>& obsolete) {
-    ASSERT_EQ(rb::BeginKeeping(root(), rb::InstalledVersion(root())), "");
+    ASSERT_EQ(rb::BeginKeeping(root(), rb::InstalledVersion(root())).error(), "");
     for (const auto& [path, content] : files) store(path, content);
     for (const auto& [path, content] : files) store(path, content);
-    ASSERT_EQ(rb::KeepRecords(root()), "");
+    ASSERT_EQ(rb::KeepRecords(root()).error(), "");
     ASSERT_EQ(hu::CommitHotUpdate(root(), {entry("later", "l")}, manifestText(manifest),
-                                  VersionConfig::Parse(versionText(version)).value()),
+                                  VersionConfig::Parse(versionText(version)).value())
+                  .error(),
               "");
     hu::DeleteObsoleteFiles(root(), obsolete);
   }
@@ -114,11 +115,11 @@ TEST_F(RollbackTest, TheUpdateKeepsWhatItReplacesAndDeletesAndTheRestoreBringsIt
   EXPECT_EQ(rb::KeptVersion(root()), "1.0.0");
 
   const auto result = rb::Restore(root(), "1.0.1", {"login_hotfix_download_iddonwload_cache.txt"});
-  EXPECT_EQ(result.error, "");
-  EXPECT_EQ(result.from, "1.0.1");
-  EXPECT_EQ(result.to, "1.0.0");
-  EXPECT_EQ(result.files, 2);
-  EXPECT_EQ(result.removed, 1);
+  ASSERT_EQ(result.error(), "");
+  EXPECT_EQ(result->from, "1.0.1");
+  EXPECT_EQ(result->to, "1.0.0");
+  EXPECT_EQ(result->files, 2);
+  EXPECT_EQ(result->removed, 1);
   auto after = snapshot(dir_.path());
   EXPECT_EQ(after, before_);  // "manifest_later" is gone again: 1.0.0 had none
   EXPECT_EQ(rb::ReadLaunchRecord(root()).refused, "1.0.1");
@@ -131,7 +132,7 @@ TEST_F(RollbackTest, ARestoreEndedAtAnyStepIsFinishedByTheNextStart) {
   const auto clean = [&] {
     testsupport::TempDir other;
     fs::copy(dir_.path(), other.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    EXPECT_EQ(rb::Restore(other.path().string(), "1.0.1").error, "");
+    EXPECT_EQ(rb::Restore(other.path().string(), "1.0.1").error(), "");
     return snapshot(other.path());
   }();
   ASSERT_EQ(clean, before_);
@@ -153,8 +154,8 @@ TEST_F(RollbackTest, ARestoreEndedAtAnyStepIsFinishedByTheNextStart) {
     if (point != rb::RestorePoint::Cleared) {
       ASSERT_TRUE(rb::RestorePending(root())) << int(point);
       const auto result = rb::Restore(root(), rb::InstalledVersion(root()));
-      EXPECT_EQ(result.error, "") << int(point);
-      EXPECT_EQ(result.from, "1.0.1") << int(point);
+      ASSERT_EQ(result.error(), "") << int(point);
+      EXPECT_EQ(result->from, "1.0.1") << int(point);
     }
     EXPECT_FALSE(rb::RestorePending(root()));
     EXPECT_EQ(snapshot(dir_.path()), before_) << int(point);
@@ -163,9 +164,9 @@ TEST_F(RollbackTest, ARestoreEndedAtAnyStepIsFinishedByTheNextStart) {
 }
 
 TEST_F(RollbackTest, ACommitRunAgainKeepsTheFirstRecords) {
-  ASSERT_EQ(rb::BeginKeeping(root(), "1.0.0"), "");
+  ASSERT_EQ(rb::BeginKeeping(root(), "1.0.0").error(), "");
   store("a", "a 1.0.1");
-  ASSERT_EQ(rb::KeepRecords(root()), "");
+  ASSERT_EQ(rb::KeepRecords(root()).error(), "");
   struct Ended {};
   const auto newVersion = VersionConfig::Parse(versionText("1.0.1")).value();
   EXPECT_THROW(hu::CommitHotUpdate(root(), {}, manifestText(new_), newVersion,
@@ -175,11 +176,11 @@ TEST_F(RollbackTest, ACommitRunAgainKeepsTheFirstRecords) {
                Ended);
   // The next start runs the update again over the new manifest and the old version.
   EXPECT_FALSE(rb::UnconfirmedVersion(root(), "1.0.0"));
-  ASSERT_EQ(rb::BeginKeeping(root(), "1.0.0"), "");
+  ASSERT_EQ(rb::BeginKeeping(root(), "1.0.0").error(), "");
   store("a", "a 1.0.1");
-  ASSERT_EQ(rb::KeepRecords(root()), "");
-  ASSERT_EQ(hu::CommitHotUpdate(root(), {}, manifestText(new_), newVersion), "");
-  ASSERT_EQ(rb::Restore(root(), "1.0.1").error, "");
+  ASSERT_EQ(rb::KeepRecords(root()).error(), "");
+  ASSERT_EQ(hu::CommitHotUpdate(root(), {}, manifestText(new_), newVersion).error(), "");
+  ASSERT_EQ(rb::Restore(root(), "1.0.1").error(), "");
   EXPECT_EQ(readFile(dir_ / "manifest"), manifestText(old_));
   EXPECT_EQ(readFile(dir_ / "a"), "a 1.0.0");
 }
@@ -193,8 +194,8 @@ TEST_F(RollbackTest, ASecondUpdateBeforeTheReportKeepsTheLastConfirmedVersion) {
   EXPECT_EQ(rb::UnconfirmedVersion(root(), "1.0.2"), "1.0.2");
   EXPECT_FALSE(fs::exists(dir_ / rb::KEPT_FOLDER / "files/new/n"));  // not 1.0.0's
   const auto result = rb::Restore(root(), "1.0.2");
-  EXPECT_EQ(result.error, "");
-  EXPECT_EQ(result.to, "1.0.0");
+  ASSERT_EQ(result.error(), "");
+  EXPECT_EQ(result->to, "1.0.0");
   EXPECT_EQ(snapshot(dir_.path()), before_);
 }
 
@@ -203,13 +204,13 @@ TEST_F(RollbackTest, TheReportDropsTheKeptFilesAndDeletionsThenGoAsBefore) {
   rb::DropKept(root(), "version 1.0.1 reported that it is up");
   EXPECT_FALSE(fs::exists(dir_ / rb::KEPT_FOLDER));
   EXPECT_FALSE(rb::UnconfirmedVersion(root(), "1.0.1"));
-  EXPECT_NE(rb::Restore(root(), "1.0.1").error, "");
+  EXPECT_NE(rb::Restore(root(), "1.0.1").error(), "");
   EXPECT_EQ(readFile(dir_ / "a"), "a 1.0.1");
   writeFile(dir_ / "old", "x");
   EXPECT_EQ(hu::DeleteObsoleteFiles(root(), {entry("old", "o")}), 1);
   EXPECT_FALSE(fs::exists(dir_ / "old"));
   // A manifest naming the kept folder or the launch record gets nothing of them.
-  ASSERT_EQ(rb::BeginKeeping(root(), "1.0.1"), "");
+  ASSERT_EQ(rb::BeginKeeping(root(), "1.0.1").error(), "");
   writeFile(dir_ / rb::LAUNCH_RECORD, "{}");
   rb::KeepBeforeStore(root(), std::string(rb::KEPT_FOLDER) + "/index");
   EXPECT_TRUE(rb::IsKeeping(root()));
@@ -226,7 +227,7 @@ TEST(LaunchRecord, RoundTripAndUnusableTextCountsAsEmpty) {
   testsupport::LogCapture log;
   EXPECT_EQ(rb::ReadLaunchRecord(dir.path().string()).version, "");
   rb::LaunchRecord record{"1.0.1", 1, true, "0.9"};
-  ASSERT_EQ(rb::WriteLaunchRecord(dir.path().string(), record), "");
+  ASSERT_EQ(rb::WriteLaunchRecord(dir.path().string(), record).error(), "");
   const auto read = rb::ReadLaunchRecord(dir.path().string());
   EXPECT_EQ(read.version, "1.0.1");
   EXPECT_EQ(read.failedLaunches, 1);

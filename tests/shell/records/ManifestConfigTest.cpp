@@ -48,9 +48,9 @@ TEST(ManifestList, ReadsLenientlyAndWritesCompactInOrder) {
   auto noList = ManifestList::Parse(R"({"other":[]})");
   ASSERT_TRUE(noList);
   EXPECT_FALSE(noList->assetsList.has_value());
-  std::string error;
-  EXPECT_FALSE(ManifestList::Parse("not json", &error));
-  EXPECT_NE(error.find("not valid JSON"), std::string::npos);
+  auto broken = ManifestList::Parse("not json");
+  EXPECT_FALSE(broken);
+  EXPECT_NE(broken.error().find("not valid JSON"), std::string::npos);
 }
 
 // The one-pass reader against the document reader it replaced (parse the whole text, then read
@@ -60,9 +60,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-std::optional<ManifestList> parseByDocument(std::string_view text, std::string* error) {
-  auto json = engine::parseJsonObject(text, error, "manifest");
-  if (!json) return std::nullopt;
+engine::Result<ManifestList> parseByDocument(std::string_view text) {
+  auto json = engine::parseJsonObject(text, "manifest");
+  if (!json) return engine::Failure(json.error());
   ManifestList list;
   engine::readFields(engine::JsonRecordReader(*json, "manifest", "[ManifestConfig] "), list);
   return list;
@@ -77,15 +77,16 @@ template <class Parse>
 Outcome outcomeOf(Parse&& parse, std::string_view text, testsupport::LogCapture& log) {
   log.clear();
   Outcome o;
-  auto list = parse(text, &o.error);
-  o.accepted = list.has_value();
+  auto list = parse(text);
+  o.accepted = list.ok();
+  o.error = list.error();
   if (list) o.written = list->ToJson();
   o.warnings = log.text();
   return o;
 }
 
 void expectSameAsDocumentReader(std::string_view text, testsupport::LogCapture& log) {
-  const auto ours = outcomeOf([](auto t, auto* e) { return ManifestList::Parse(t, e); }, text, log);
+  const auto ours = outcomeOf([](auto t) { return ManifestList::Parse(t); }, text, log);
   const auto theirs = outcomeOf(parseByDocument, text, log);
   const std::string shown(text.substr(0, 200));
   EXPECT_EQ(ours.accepted, theirs.accepted) << shown;
@@ -96,7 +97,7 @@ void expectSameAsDocumentReader(std::string_view text, testsupport::LogCapture& 
   if (!ours.accepted) return;
   std::vector<std::string> handedBack;
   log.clear();
-  ASSERT_TRUE(ManifestList::Parse(text, nullptr, "manifest", &handedBack)) << shown;
+  ASSERT_TRUE(ManifestList::Parse(text, "manifest", &handedBack)) << shown;
   std::string joined;
   for (const auto& w : handedBack) joined += w + "\n";
   EXPECT_EQ(joined, ours.warnings) << shown;
