@@ -227,18 +227,18 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
       [staging, target, entry, dataDir = persistentPath] {
         return downloadstaging::CheckAndStore(staging, target, entry, dataDir);
       },
-      [self, entry, request](std::string error) {
+      [self, entry, request](engine::Status stored) {
         auto* me = self.get();
         if (!me) {
           // The task is gone; a file that reached its place is still reported.
           request->dispose();
-          if (error.empty()) AssetsDownloadManager::Instance()->SetAssetBeenLoad(entry.path);
+          if (stored) AssetsDownloadManager::Instance()->SetAssetBeenLoad(entry.path);
           return;
         }
-        if (!error.empty()) {
+        if (!stored) {
           me->requests_.erase(entry.path);
           request->dispose();
-          me->FetchFailed(entry.path, error);
+          me->FetchFailed(entry.path, stored.error());
           return;
         }
         me->Stored(entry, request);

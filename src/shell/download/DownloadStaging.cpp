@@ -32,14 +32,14 @@ bool endsWith(std::string_view text, std::string_view tail) {
 }
 
 // Renames a checked staging file over its target; "" or the reason it could not.
-std::string moveIntoPlace(const std::string& staging, const std::string& target) {
+engine::Status moveIntoPlace(const std::string& staging, const std::string& target) {
   if (std::rename(staging.c_str(), target.c_str()) != 0) {
     const int err = errno;
     std::remove(staging.c_str());
-    return "cannot write " + target + ": " + std::strerror(err);
+    return engine::Failure("cannot write " + target + ": " + std::strerror(err));
   }
   engine::FileSink::syncDirectory(fs::path(target).parent_path());
-  return {};
+  return engine::Status::success();
 }
 
 }  // namespace
@@ -75,24 +75,24 @@ engine::Result<std::string> TargetOf(const std::string& dataDir, const ManifestC
   return engine::Failure("refused path \"" + engine::printableText(entry.path, 200) + "\": " + own);
 }
 
-std::string CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
-                          const std::string& dataDir) {
+engine::Status CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
+                             const std::string& dataDir) {
   std::error_code ec;
   const auto bytes = fs::file_size(staging, ec);
-  if (ec) return "cannot read " + staging + ": " + ec.message();
+  if (ec) return engine::Failure("cannot read " + staging + ": " + ec.message());
   std::string md5;
   if (!ExpectedMd5(entry).empty()) {
     try {
       md5 = Md5Util::GetFile(staging);
     } catch (const std::exception& e) {
       std::remove(staging.c_str());
-      return e.what();
+      return engine::Failure(e.what());
     }
   }
   const std::string mismatch = MismatchOf(entry, bytes, md5);
   if (!mismatch.empty()) {
     std::remove(staging.c_str());
-    return target + " does not match its manifest entry: " + mismatch;
+    return engine::Failure(target + " does not match its manifest entry: " + mismatch);
   }
   rollback::KeepBeforeStore(dataDir, entry.path);
   return moveIntoPlace(staging, target);

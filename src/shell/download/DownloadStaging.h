@@ -42,11 +42,11 @@ engine::Result<std::string> TargetOf(const std::string& dataDir, const ManifestC
                                      const manifestentries::ShellFiles& shellFiles);
 
 // Checks the staging file against its entry and renames it over `target`, the file it replaces
-// kept aside while an update of `dataDir` can be rolled back. "" when the file is in place,
-// else the reason ("T does not match its manifest entry: ...", "cannot write T: ..."); the
-// staging file is gone either way, unless it could not be read at all.
-std::string CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
-                          const std::string& dataDir);
+// kept aside while an update of `dataDir` can be rolled back. A failure names the reason ("T
+// does not match its manifest entry: ...", "cannot write T: ..."); the staging file is gone
+// either way, unless it could not be read at all.
+engine::Status CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
+                             const std::string& dataDir);
 
 // Removes the staging and partial files beside the targets of `entries` that a fetch of these
 // entries would not use (left by a run that ended while the manifest named another MD5).

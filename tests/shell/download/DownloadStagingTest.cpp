@@ -91,7 +91,7 @@ class DownloadStagingStore : public ::testing::Test {
   std::string store(const ManifestConfig& entry, const std::string& body) {
     const std::string staging = ds::StagingPathOf(target(entry.path), entry);
     writeFile(staging, body);
-    return ds::CheckAndStore(staging, target(entry.path), entry, root());
+    return ds::CheckAndStore(staging, target(entry.path), entry, root()).error();
   }
 
   testsupport::TempDir dir_;
@@ -117,6 +117,7 @@ TEST_F(DownloadStagingStore, AMatchingFileReplacesItsTargetAndAnyOtherIsRemoved)
 
   const std::string missing = target("e.bin.download");
   EXPECT_EQ(ds::CheckAndStore(missing, target("e.bin"), ManifestConfig{"e.bin", 0, "", true}, root())
+                .error()
                 .rfind("cannot read " + missing + ": ", 0),
             0u);
 }
