@@ -29,6 +29,10 @@ struct lua_State;
 
 namespace engine::lua {
 
+namespace detail {
+struct RefAccess;  // the callback path (Calls.h)
+}  // namespace detail
+
 // What references share with their environment.
 struct EnvCore {
   lua_State* L = nullptr;  // null once the environment is disposed
@@ -70,6 +74,7 @@ class LuaRef {
   T as() const;
 
  protected:
+  friend struct detail::RefAccess;
   struct Cell {
     Cell(std::shared_ptr<EnvCore> c, int r) : core(std::move(c)), ref(r) {}
     Cell(const Cell&) = delete;
