@@ -15,25 +15,12 @@
 #include <vector>
 
 #include "engine/core/RecordFields.h"
+#include "engine/lua/Classes.h"
 #include "engine/lua/Glue.h"
 
 namespace engine::lua {
 
 namespace detail {
-// Registry plumbing, in Glue.cpp.
-// The type-independent halves of the builder's calls; they own `slot` from the call on.
-void addCallSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, Slot::Kind kind, bool isStatic,
-                 PublishedMember::Kind listed, std::string_view doc, std::vector<std::string> params,
-                 lua_CFunction entry);
-void addFieldSlot(lua_State* L, ClassInfo* cls, FieldSlot* slot, std::string_view name, bool isStatic,
-                  std::string_view doc);
-void addConstant(lua_State* L, ClassInfo* cls, std::string_view name, std::string type, std::string_view doc);  // value on top
-// An operator of the class's objects; `name` must be one of the metamethods metamethod() takes.
-void addOperatorSlot(lua_State* L, ClassInfo* cls, CallSlot* slot, std::string_view name, std::string_view doc,
-                     lua_CFunction entry);
-// Refuses a doc text of more than one line, naming `what`.
-void checkDoc(std::string_view doc, std::string_view what);
-
 template <class T>
 concept DocText = std::is_convertible_v<T, std::string_view>;
 

@@ -29,6 +29,10 @@ struct lua_State;
 
 namespace engine::lua {
 
+namespace detail {
+struct RefAccess;  // the callback path (Calls.h)
+}  // namespace detail
+
 // What references share with their environment.
 struct EnvCore {
   lua_State* L = nullptr;  // null once the environment is disposed
@@ -70,6 +74,7 @@ class LuaRef {
   T as() const;
 
  protected:
+  friend struct detail::RefAccess;
   struct Cell {
     Cell(std::shared_ptr<EnvCore> c, int r) : core(std::move(c)), ref(r) {}
     Cell(const Cell&) = delete;
@@ -145,7 +150,7 @@ struct Conversion;
     static void push(lua_State* L, T v);   \
   };
 
-// The plain types, declared here and defined once in Glue.cpp from the same list.
+// The plain types, declared here and defined once in Stack.cpp from the same list.
 #define ENGINE_LUA_PLAIN_TYPES(X) \
   X(bool) \
   X(short) \
@@ -184,7 +189,7 @@ struct ConversionFor {
 template <class T>
 using ConversionOf = typename ConversionFor<T>::C;
 
-// The Lua-free entry points of the templates above (Glue.cpp).
+// The Lua-free entry points of the templates above (Calls.cpp).
 [[noreturn]] void throwGone();
 // The reference's state; throws InvalidOperationError when it is empty or disposed.
 lua_State* liveState(const LuaRef& ref);

@@ -22,22 +22,11 @@
 
 #include "engine/core/RecordFields.h"
 #include "engine/lua/ClassBuilder.h"
+#include "engine/lua/Classes.h"
 #include "engine/lua/Glue.h"
 #include "engine/lua/LuaEnv.h"
 
 namespace engine::lua {
-
-namespace detail {
-// In Glue.cpp.
-ClassInfo* createClass(lua_State* L, std::string_view path, std::size_t slot, std::type_index type,
-                       std::string_view doc);
-void createEnum(lua_State* L, std::string_view path, std::size_t slot, std::vector<EnumInfo::Value> values,
-                std::string_view doc);
-void createInterface(lua_State* L, std::string_view name, std::size_t slot,
-                     std::function<std::shared_ptr<void>(const LuaTable&)> fromTable, std::string_view doc,
-                     std::vector<PublishedMember> operations);
-void linkClasses(lua_State* L);
-}  // namespace detail
 
 // One publishing session over an environment. Classes may be published in any order and a
 // base's members may be added after its derived classes were declared: finish() links them.

@@ -1,7 +1,9 @@
 // The environment: chunks and environments, require through the custom loader, print,
 // references and callbacks, interfaces from tables, errors both ways, dispose.
 
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "BridgeFixture.h"
 #include "engine/lua/Publish.h"
@@ -159,6 +161,34 @@ TEST(LuaEnvTest, CallbackErrorsAreLoggedWithTracebackAndCallsAfterDisposeDoNothi
   EXPECT_TRUE(kept.isNil());
   EXPECT_THROW(env->doString("return 1"), engine::ObjectDisposedError);
   w->onDone = nullptr;  // releasing after dispose is harmless
+}
+
+// The inline call path of callbacks: what it must keep doing on every call.
+TEST(LuaEnvTest, CallbacksLogBadResultsLeaveTheStackAndReleaseWhatOtherThreadsDropped) {
+  LuaEnv env;
+  lua_State* L = env.state();
+  env.doString(R"(
+    probe = setmetatable({}, { __mode = 'v' })
+    probe[1] = {}
+    function answer(v) if v < 0 then return 'no' end return v + 1 end
+    -- Whether the probed table was collected, by a collection inside the call.
+    function collected() collectgarbage() return probe[1] == nil end
+  )", "cb");
+  auto answer = env.getGlobal<std::function<int(int)>>("answer");
+  const int top = lua_gettop(L);
+  LogCapture log;
+  EXPECT_EQ(answer(1), 2);
+  EXPECT_EQ(answer(-1), 0);  // a string where an integer is expected: logged, R{}
+  EXPECT_EQ(log.lines().back().message, "Lua callback failed: integer expected, got string");
+  EXPECT_EQ(lua_gettop(L), top);
+
+  // A reference dropped on another thread is released before the callback runs.
+  LuaRef held = env.doString("return probe[1]", "cb").at(0);
+  auto collected = env.getGlobal<std::function<bool()>>("collected");
+  EXPECT_FALSE(collected());
+  std::thread([ref = std::move(held)]() mutable { ref.reset(); }).join();
+  EXPECT_TRUE(collected());
+  EXPECT_EQ(lua_gettop(L), top);
 }
 
 TEST(LuaEnvTest, CppCallbacksPushedToLuaAreCallable) {

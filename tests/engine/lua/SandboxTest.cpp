@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "engine/lua/LuaEnv.h"
 #include "engine/lua/LuaError.h"
+#include "engine/lua/Publish.h"
 #include "engine/lua/ScriptWatch.h"
 #include "support/TempDir.h"
 #include "support/TestEngine.h"
@@ -243,6 +245,19 @@ TEST(LuaSandbox, MemoryPastTheCeilingIsALuaErrorAndTheEnvironmentGoesOn) {
     EXPECT_LT(env.memoryInUse(), std::size_t(4) << 20);
     EXPECT_EQ(env.doString("return #string.rep('x', 2^20)").at(0).as<int>(), 1 << 20);
   }
+}
+
+// A callback (a Lua function C++ holds as a std::function) is a run like any other: the memory
+// ceiling holds in it and its failure is logged, not an abort.
+TEST(LuaSandbox, ACallbackFromCppIsARunForTheCeiling) {
+  testsupport::TestEngine t;
+  LuaEnv env;
+  env.setMemoryLimit(std::size_t(32) << 20);
+  env.doString("function hog() local s = string.rep('x', 40 * 2^20) return #s end", "game/Hog");
+  auto hog = env.getGlobal<std::function<int()>>("hog");
+  EXPECT_EQ(hog(), 0);  // failed, logged, R{}
+  EXPECT_TRUE(t.logged("not enough memory"));
+  EXPECT_EQ(env.doString("return #string.rep('x', 2^20)").at(0).as<int>(), 1 << 20);
 }
 
 }  // namespace
