@@ -25,7 +25,8 @@ using Picture = std::shared_ptr<engine::Texture>;
 Picture readPng(const fs::path& file) {
   const std::string bytes = testsupport::readFile(file);
   return bytes.empty() ? nullptr
-                       : engine::Texture::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file.string());
+                       : engine::Texture::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file.string())
+                             .valueOr(nullptr);
 }
 
 struct Rgb {

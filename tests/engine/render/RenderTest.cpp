@@ -583,7 +583,7 @@ TEST(RenderImageTest, PngRoundTripAndAFolderThatIsMissing) {
   image.height = 2;
   for (int i = 0; i < 6; ++i) image.rgba.insert(image.rgba.end(), {std::uint8_t(i * 40), 7, 200, 255});
   auto png = render::encodePng(image);
-  auto decoded = engine::Texture::decode(png, "shot");
+  auto decoded = engine::Texture::decode(png, "shot").valueOr(nullptr);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->width(), 3);
   EXPECT_EQ(decoded->pixels(), image.rgba);
