@@ -78,8 +78,8 @@ class PlayerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!xvfb.running()) GTEST_SKIP() << "no virtual X server: " << xvfb.reason();
-    std::string error;
-    ASSERT_TRUE(testsupport::prepareDemoPackage(package, &error)) << error;
+    const auto prepared = testsupport::prepareDemoPackage(package);
+    ASSERT_TRUE(prepared) << prepared.error();
     setenv("DISPLAY", xvfb.display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     // The desktop libraries that SDL's video brings (D-Bus, the GL drivers) keep a little
