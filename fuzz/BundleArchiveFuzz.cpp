@@ -16,9 +16,8 @@ namespace {
 
 void checkIndex(std::string_view text) {
   using engine::BundleIndex;
-  std::string error;
-  auto index = BundleIndex::parse(text, &error);
-  FUZZ_CHECK(index.has_value() == error.empty());
+  auto index = BundleIndex::parse(text);
+  FUZZ_CHECK(index.ok() == index.error().empty());
   if (!index) return;
   FUZZ_CHECK(!index->bundleName.empty() && index->bundleName.size() <= BundleIndex::MaxNameBytes);
   FUZZ_CHECK(index->assets.size() <= BundleIndex::MaxAssets);
@@ -28,8 +27,8 @@ void checkIndex(std::string_view text) {
     FUZZ_CHECK(a.size <= BundleIndex::MaxAssetBytes && a.entry != BundleIndex::EntryName);
   }
   const std::string written = index->write();
-  auto again = BundleIndex::parse(written, &error);
-  FUZZ_CHECK(again.has_value() && again->bundleName == index->bundleName && again->assets.size() == index->assets.size());
+  auto again = BundleIndex::parse(written);
+  FUZZ_CHECK(again.ok() && again->bundleName == index->bundleName && again->assets.size() == index->assets.size());
   for (std::size_t i = 0; i < index->assets.size(); ++i) {
     const auto& a = index->assets[i];
     const auto& b = again->assets[i];

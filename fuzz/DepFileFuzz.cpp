@@ -21,9 +21,8 @@ bool sameRecord(const AssetBundleData& a, const AssetBundleData& b) {
 }
 
 void checkReadsTheSame(const AssetBundleDataReader& reader, std::span<const std::uint8_t> written) {
-  std::string error;
-  auto again = AssetBundleDataReader::Parse(written, &error);
-  FUZZ_CHECK(again && error.empty());
+  auto [again, status] = AssetBundleDataReader::Parse(written);
+  FUZZ_CHECK(again && status);
   FUZZ_CHECK(again->infoMap.size() == reader.infoMap.size());
   for (const auto& [full, record] : reader.infoMap) {
     auto other = again->GetAssetBundleInfo(full);
@@ -37,12 +36,11 @@ void checkReadsTheSame(const AssetBundleDataReader& reader, std::span<const std:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::quietEngine();
   const std::span<const std::uint8_t> bytes(data, size);
-  std::string error;
-  auto reader = AssetBundleDataReader::Parse(bytes, &error);
+  auto [reader, status] = AssetBundleDataReader::Parse(bytes);
   const bool looksLikeOne = size > 4 && data[0] == 'A' && data[1] == 'B' && data[2] == 'D';
   FUZZ_CHECK((reader != nullptr) == looksLikeOne);
   if (!reader) {
-    FUZZ_CHECK(!error.empty());
+    FUZZ_CHECK(!status && !status.error().empty());
     return 0;
   }
 

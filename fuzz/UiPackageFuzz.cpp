@@ -22,10 +22,11 @@ void turnPages(engine::ui::Container& container) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::quietEngine();
-  std::string error;
-  auto package = engine::ui::Package::parse(std::string(fuzz::asText(data, size)), "fuzz.json", &error);
-  FUZZ_CHECK((package != nullptr) == error.empty());
-  if (!package) return 0;
+  auto parsed = engine::ui::Package::parse(std::string(fuzz::asText(data, size)), "fuzz.json");
+  FUZZ_CHECK(parsed.ok() == parsed.error().empty());
+  if (!parsed) return 0;
+  auto package = std::move(*parsed);
+  FUZZ_CHECK(package != nullptr);
   std::vector<std::string> branches = {""};
   for (const auto& b : package->branches())
     if (branches.size() < 4) branches.push_back(b);

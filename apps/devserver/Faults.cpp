@@ -32,10 +32,9 @@ std::string Fault::describe() const {
   return text;
 }
 
-std::optional<Fault> parseFault(const std::string& text, std::string* error) {
+engine::Result<Fault> parseFault(const std::string& text) {
   auto fail = [&](const std::string& why) {
-    *error = "--fault " + text + ": " + why + " (ROUTE:delay=MS|status=CODE|drop|truncate[:times=N])";
-    return std::nullopt;
+    return engine::Failure("--fault " + text + ": " + why + " (ROUTE:delay=MS|status=CODE|drop|truncate[:times=N])");
   };
   std::vector<std::string> parts;
   for (std::size_t start = 0;;) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace devserver {
 
 struct Fault {
@@ -27,8 +29,8 @@ struct Fault {
   std::string describe() const;
 };
 
-// One --fault value, or nothing with the reason in `error`.
-std::optional<Fault> parseFault(const std::string& text, std::string* error);
+// One --fault value, or the reason it is not valid.
+engine::Result<Fault> parseFault(const std::string& text);
 
 // The faults of a run; safe to consult from the server's threads.
 class FaultPlan {

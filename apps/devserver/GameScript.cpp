@@ -84,40 +84,27 @@ bool readEntry(const engine::Json& entry, ScriptedFrame& frame, std::string& why
 
 }  // namespace
 
-std::optional<std::vector<ScriptedFrame>> parseGameScript(std::string_view text, std::string* error) {
+engine::Result<std::vector<ScriptedFrame>> parseGameScript(std::string_view text) {
   auto doc = engine::parseJson(text);
-  if (!doc) {
-    if (error) *error = doc.error();
-    return std::nullopt;
-  }
-  if (!doc->is_array()) {
-    if (error) *error = "not a JSON list";
-    return std::nullopt;
-  }
+  if (!doc) return engine::Failure(doc.error());
+  if (!doc->is_array()) return engine::Failure("not a JSON list");
   std::vector<ScriptedFrame> frames;
   std::string why;
   for (std::size_t i = 0; i < doc->size(); ++i) {
     ScriptedFrame frame;
-    if (!readEntry((*doc)[i], frame, why)) {
-      if (error) *error = "entry " + std::to_string(i + 1) + ": " + why;
-      return std::nullopt;
-    }
+    if (!readEntry((*doc)[i], frame, why)) return engine::Failure("entry " + std::to_string(i + 1) + ": " + why);
     frames.push_back(std::move(frame));
   }
   return frames;
 }
 
-std::optional<std::vector<ScriptedFrame>> loadGameScript(const std::string& path, std::string* error) {
+engine::Result<std::vector<ScriptedFrame>> loadGameScript(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path + ": cannot be read";
-    return std::nullopt;
-  }
+  if (!in) return engine::Failure(path + ": cannot be read");
   std::ostringstream text;
   text << in.rdbuf();
-  std::string why;
-  auto frames = parseGameScript(text.str(), &why);
-  if (!frames && error) *error = path + ": " + why;
+  auto frames = parseGameScript(text.str());
+  if (!frames) return engine::Failure(path + ": " + frames.error());
   return frames;
 }
 

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace devserver {
 
 struct ScriptedFrame {
@@ -26,9 +28,9 @@ struct ScriptedFrame {
   std::vector<std::uint8_t> wireBytes() const;
 };
 
-// The script in `text`, or nothing with the reason in `error` ("entry 2: ...").
-std::optional<std::vector<ScriptedFrame>> parseGameScript(std::string_view text, std::string* error);
-// The same from a file; the error names the file.
-std::optional<std::vector<ScriptedFrame>> loadGameScript(const std::string& path, std::string* error);
+// The script in `text`, or the reason it is not valid ("entry 2: ...").
+engine::Result<std::vector<ScriptedFrame>> parseGameScript(std::string_view text);
+// The same from a file; the reason names the file.
+engine::Result<std::vector<ScriptedFrame>> loadGameScript(const std::string& path);
 
 }  // namespace devserver

@@ -60,9 +60,8 @@ int main(int argc, char** argv) {
 
   std::vector<devserver::ScriptedFrame> script;
   if (!gameOptions.scriptPath.empty()) {
-    std::string error;
-    auto loaded = devserver::loadGameScript(gameOptions.scriptPath, &error);
-    if (!loaded) return fail("--game-script " + error);
+    auto loaded = devserver::loadGameScript(gameOptions.scriptPath);
+    if (!loaded) return fail("--game-script " + loaded.error());
     script = std::move(*loaded);
   }
 
@@ -84,9 +83,8 @@ int main(int argc, char** argv) {
     settings.publicUrl = contentOptions.publicUrl;
     settings.answersOnly = contentOptions.answersOnly;
     for (const auto& spec : contentOptions.faults) {
-      std::string error;
-      auto fault = devserver::parseFault(spec, &error);
-      if (!fault) return fail(error);
+      auto fault = devserver::parseFault(spec);
+      if (!fault) return fail(fault.error());
       settings.faults.push_back(*fault);
     }
     if (!contentOptions.hotfixKey.empty()) {

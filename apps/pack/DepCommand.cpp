@@ -22,9 +22,8 @@ void addDepCommand(CLI::App& app) {
     std::ifstream in(*file, std::ios::binary);
     if (!in) throw PackError("cannot read \"" + *file + "\"");
     std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto reader = Quenrix::ABSystem::AssetBundleDataReader::Parse(bytes, &error);
-    if (!reader) throw PackError(*file + ": " + error);
+    auto [reader, status] = Quenrix::ABSystem::AssetBundleDataReader::Parse(bytes);
+    if (!reader) throw PackError(*file + ": " + status.error());
     const bool text = bytes.size() > 3 && bytes[3] == 'T';
     std::vector<const Quenrix::ABSystem::AssetBundleData*> records;
     for (const auto& [name, record] : reader->infoMap) records.push_back(record.get());
@@ -40,7 +39,7 @@ void addDepCommand(CLI::App& app) {
       for (const auto& d : r->dependencies) std::cout << "    " << d << "\n";
     }
     // Records before the damage are shown; the damage still fails the command.
-    if (!error.empty()) throw PackError(*file + ": " + error);
+    if (!status) throw PackError(*file + ": " + status.error());
   });
 }
 

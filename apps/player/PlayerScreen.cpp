@@ -41,12 +41,20 @@ std::unique_ptr<PlayerScreen> PlayerScreen::open(engine::Engine& engine, bool wi
   auto& app = engine.app();
   engine::render::Canvas* canvas = nullptr;
   if (window) {
-    screen->window_ = engine::render::DisplayWindow::open(title, app.screenWidth(), app.screenHeight(), &error);
-    if (!screen->window_) return nullptr;
+    auto opened = engine::render::DisplayWindow::open(title, app.screenWidth(), app.screenHeight());
+    if (!opened) {
+      error = opened.error();
+      return nullptr;
+    }
+    screen->window_ = std::move(*opened);
     canvas = &screen->window_->canvas();
   } else {
-    screen->offscreen_ = engine::render::Canvas::createOffscreen(app.screenWidth(), app.screenHeight(), &error);
-    if (!screen->offscreen_) return nullptr;
+    auto made = engine::render::Canvas::createOffscreen(app.screenWidth(), app.screenHeight());
+    if (!made) {
+      error = made.error();
+      return nullptr;
+    }
+    screen->offscreen_ = std::move(*made);
     canvas = screen->offscreen_.get();
   }
   screen->renderer_ = std::make_unique<engine::render::Renderer>(*canvas);
@@ -164,14 +172,13 @@ void PlayerScreen::takeScreenshots() {
     }
     const std::string when = describe(shot.seconds) + " (drawn at " + describe(now) + ")";
     engine_.jobs().submit("screenshot " + shot.file, [image, shot, when, writes = writes_] {
-      std::string error;
       std::error_code ec;
       const fs::path folder = fs::path(shot.file).parent_path();
       if (!folder.empty()) fs::create_directories(folder, ec);
-      const bool ok = engine::render::writePng(*image, shot.file, &error);
+      const auto written = engine::render::writePng(*image, shot.file);
       std::lock_guard lock(writes->mutex);
-      writes->lines.push_back(ok ? "+[player] screenshot " + shot.file + " at " + when
-                                 : "-[player] screenshot " + shot.file + " not written: " + error);
+      writes->lines.push_back(written ? "+[player] screenshot " + shot.file + " at " + when
+                                      : "-[player] screenshot " + shot.file + " not written: " + written.error());
       --writes->pending;
       writes->done.notify_all();
     });

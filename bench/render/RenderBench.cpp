@@ -53,8 +53,7 @@ struct Stage {
   std::unique_ptr<engine::render::Renderer> renderer;
   Stage() {
     engine.app().setScreenSize(kWidth, kHeight);
-    std::string error;
-    canvas = engine::render::Canvas::createOffscreen(kWidth, kHeight, &error);
+    canvas = engine::render::Canvas::createOffscreen(kWidth, kHeight).valueOr(nullptr);
     if (canvas) renderer = std::make_unique<engine::render::Renderer>(*canvas);
   }
   engine::ui::Panel* panel(const std::string& package, const std::string& component) {
@@ -213,9 +212,8 @@ static void BM_TransitionFrame(benchmark::State& state) {
   if (transition->done()) return state.SkipWithError("the transition never reached its midway");
   if (const char* folder = std::getenv("SHELL_BENCH_SHOTS")) {
     std::filesystem::create_directories(folder);
-    engine::render::writePng(s.renderer->capture(),
-                             (std::filesystem::path(folder) / (std::string(transition->name()) + ".png")).string(),
-                             nullptr);
+    (void)engine::render::writePng(s.renderer->capture(),
+                                   (std::filesystem::path(folder) / (std::string(transition->name()) + ".png")).string());
   }
   s.renderer->render(true);
   const auto start = std::chrono::steady_clock::now();

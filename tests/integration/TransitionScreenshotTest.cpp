@@ -71,7 +71,7 @@ class TransitionScreenshots : public ::testing::Test {
     const std::string bytes = testsupport::readFile(file);
     auto texture = engine::Texture::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), name);
     EXPECT_TRUE(texture) << file;
-    return texture;
+    return std::move(texture).valueOr(nullptr);
   }
 
   testsupport::TempDir dir{"transition-shots"};

@@ -7,7 +7,7 @@ namespace fs = std::filesystem;
 
 namespace testsupport {
 
-bool prepareDemoPackage(const fs::path& folder, std::string* error) {
+engine::Status prepareDemoPackage(const fs::path& folder) {
   const fs::path demo = sourceDir() / "demo";
   std::error_code ec;
   fs::create_directories(folder / "assets", ec);
@@ -19,16 +19,10 @@ bool prepareDemoPackage(const fs::path& folder, std::string* error) {
   if (!ec && fs::exists(demo / "build-settings.json"))
     fs::copy_file(demo / "build-settings.json", folder / "build-settings.json", fs::copy_options::overwrite_existing,
                   ec);
-  if (ec) {
-    if (error) *error = "cannot copy the demo: " + ec.message();
-    return false;
-  }
+  if (ec) return engine::Failure("cannot copy the demo: " + ec.message());
   const ProcessResult prepared = runProcess((demo / "prepare").string(), {buildDir().string(), folder.string()});
-  if (prepared.status != 0) {
-    if (error) *error = "demo/prepare failed: " + prepared.output;
-    return false;
-  }
-  return true;
+  if (prepared.status != 0) return engine::Failure("demo/prepare failed: " + prepared.output);
+  return engine::Status::success();
 }
 
 }  // namespace testsupport

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/core/Result.h"
+
 namespace testsupport {
 
-// Prepares the package in `folder` (made when missing); false with the reason in `error`.
-bool prepareDemoPackage(const std::filesystem::path& folder, std::string* error);
+// Prepares the package in `folder` (made when missing); or the reason it could not.
+engine::Status prepareDemoPackage(const std::filesystem::path& folder);
 
 }  // namespace testsupport

@@ -25,7 +25,7 @@ std::string inQuotes(const std::string& text) { return "\"" + text + "\""; }
 // reach it from workers, so one mutex guards the table.
 class ContainerCache {
  public:
-  std::shared_ptr<ArchiveReader> get(const std::string& path, std::string* error) {
+  Result<std::shared_ptr<ArchiveReader>> get(const std::string& path) {
     std::error_code ec;
     const bool isFile = fs::is_regular_file(path, ec);
     const auto stamp = isFile ? fs::last_write_time(path, ec) : fs::file_time_type{};
@@ -35,12 +35,11 @@ class ContainerCache {
     if (it != entries_.end() && it->second.stamp == stamp && it->second.size == size) return it->second.archive;
     auto opened = ArchiveReader::open(path);
     if (!opened) {
-      *error = opened.error();
       entries_.erase(path);
-      return nullptr;
+      return opened;
     }
     entries_[path] = {*opened, stamp, size};
-    return *opened;
+    return opened;
   }
 
  private:
@@ -126,10 +125,8 @@ struct BundleArchiveLoading {
     if (!entries->entrySize(indexName)) return invalid(source, "no index entry \"" + indexName + "\"");
     auto read = entries->read(indexName, BundleIndex::MaxIndexBytes);
     if (!read.ok()) return invalid(source, read.error);
-    std::string why;
-    auto index = BundleIndex::parse(std::string_view(reinterpret_cast<const char*>(read.data.data()), read.data.size()),
-                                    &why);
-    if (!index) return invalid(source, why);
+    auto index = BundleIndex::parse(std::string_view(reinterpret_cast<const char*>(read.data.data()), read.data.size()));
+    if (!index) return invalid(source, index.error());
     for (const auto& asset : index->assets) {
       auto size = entries->entrySize(asset.entry);
       if (!size) return invalid(source, "asset " + inQuotes(asset.name) + ": no entry " + inQuotes(asset.entry));
@@ -146,10 +143,9 @@ struct BundleArchiveLoading {
   static BundleArchive::LoadResult openMemory(std::vector<std::uint8_t> bytes, const std::string& source) {
     if (bytes.empty()) return invalid(source, "empty");
     if (bytes.size() > BundleArchive::MaxArchiveBytes) return invalid(source, "larger than the limit");
-    std::string why;
-    auto entries = BundleEntrySource::fromMemory(std::move(bytes), source, &why);
-    if (!entries) return invalid(source, why);
-    return openEntries(std::move(entries), source);
+    auto entries = BundleEntrySource::fromMemory(std::move(bytes), source);
+    if (!entries) return invalid(source, entries.error());
+    return openEntries(std::move(*entries), source);
   }
 
   static BundleArchive::LoadResult openPath(const std::string& path, const std::shared_ptr<ContainerCache>& containers) {
@@ -163,16 +159,9 @@ struct BundleArchiveLoading {
         if (!opened) return invalid(path, opened.error());
         return openEntries(BundleEntrySource::fromArchive(std::move(*opened)), path);
       }
-      std::string why;
-      std::shared_ptr<ArchiveReader> container;
-      if (containers) {
-        container = containers->get(loc.container, &why);
-      } else if (auto opened = ArchiveReader::open(loc.container); opened) {
-        container = std::move(*opened);
-      } else {
-        why = opened.error();
-      }
-      if (!container) return invalid(path, why);
+      auto opened = containers ? containers->get(loc.container) : ArchiveReader::open(loc.container);
+      if (!opened) return invalid(path, opened.error());
+      const std::shared_ptr<ArchiveReader> container = std::move(*opened);
       auto size = container->entrySize(loc.entry);
       if (!size) return invalid(path, "no entry " + inQuotes(loc.entry) + " in " + inQuotes(loc.container));
       if (*size > BundleArchive::MaxArchiveBytes) return invalid(path, "larger than the limit");
@@ -303,10 +292,10 @@ std::shared_ptr<Object> BundleArchive::decode(const BundleIndexEntry& entry) {
              std::to_string(read.data.size()) + " bytes, the index says " + std::to_string(entry.size));
     return nullptr;
   }
-  std::string why;
-  auto object = decoder->decode(std::move(read.data), objectName(entry.name), &why);
-  if (!object) logError("bundle archive " + inQuotes(source_) + ": asset " + inQuotes(entry.name) + " is damaged: " + why);
-  return object;
+  auto object = decoder->decode(std::move(read.data), objectName(entry.name));
+  if (!object)
+    logError("bundle archive " + inQuotes(source_) + ": asset " + inQuotes(entry.name) + " is damaged: " + object.error());
+  return std::move(object).valueOr(nullptr);
 }
 
 std::shared_ptr<Object> BundleArchive::loadAsset(const std::string& name) { return loadAsset(name, "Object"); }

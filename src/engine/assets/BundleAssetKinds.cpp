@@ -16,40 +16,33 @@ namespace engine {
 
 namespace {
 
-std::shared_ptr<Object> decodeTexture(const std::vector<std::uint8_t>& bytes, const std::string& name,
-                                      std::string* error) {
+Result<std::shared_ptr<Object>> decodeTexture(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   // The header first: a damaged file must not make the decoder reserve gigabytes.
   int w = 0, h = 0, channels = 0;
   if (bytes.size() > static_cast<std::size_t>(INT_MAX) ||
-      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) {
-    *error = "texture " + name + ": not a PNG or JPEG image";
-    return nullptr;
-  }
+      !stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels))
+    return Failure("texture " + name + ": not a PNG or JPEG image");
   if (w <= 0 || h <= 0 || w > BundleAssetKinds::MaxTextureSide || h > BundleAssetKinds::MaxTextureSide ||
-      std::int64_t(w) * h > BundleAssetKinds::MaxTexturePixels) {
-    *error = "texture " + name + ": " + std::to_string(w) + "x" + std::to_string(h) + " pixels is beyond the limit";
-    return nullptr;
-  }
-  return Texture::decode(bytes, name, error);
+      std::int64_t(w) * h > BundleAssetKinds::MaxTexturePixels)
+    return Failure("texture " + name + ": " + std::to_string(w) + "x" + std::to_string(h) + " pixels is beyond the limit");
+  auto texture = Texture::decode(bytes, name);
+  if (!texture) return Failure(texture.error());
+  return std::shared_ptr<Object>(std::move(*texture));
 }
 
-std::shared_ptr<Object> decodeText(std::vector<std::uint8_t>&& bytes, const std::string& name, std::string*) {
-  return std::make_shared<TextAsset>(name, std::move(bytes));
+Result<std::shared_ptr<Object>> decodeText(std::vector<std::uint8_t>&& bytes, const std::string& name) {
+  return std::shared_ptr<Object>(std::make_shared<TextAsset>(name, std::move(bytes)));
 }
 
-std::shared_ptr<Object> decodeTemplate(const std::vector<std::uint8_t>& bytes, const std::string& name,
-                                       std::string* error) {
+Result<std::shared_ptr<Object>> decodeTemplate(const std::vector<std::uint8_t>& bytes, const std::string& name) {
   auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
                              "template " + name);
-  if (!doc) {
-    *error = doc.error();
-    return nullptr;
-  }
-  return std::make_shared<TemplateAsset>(name, std::move(*doc));
+  if (!doc) return Failure(doc.error());
+  return std::shared_ptr<Object>(std::make_shared<TemplateAsset>(name, std::move(*doc)));
 }
 
-std::shared_ptr<Object> decodeShader(const std::vector<std::uint8_t>& bytes, const std::string& name, std::string*) {
-  return std::make_shared<Shader>(name, std::string(bytes.begin(), bytes.end()));
+Result<std::shared_ptr<Object>> decodeShader(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+  return std::shared_ptr<Object>(std::make_shared<Shader>(name, std::string(bytes.begin(), bytes.end())));
 }
 
 using Table = std::array<std::optional<BundleAssetDecoder>, 6>;

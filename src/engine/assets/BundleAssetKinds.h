@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/assets/BundleIndex.h"
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -21,12 +22,10 @@ class Object;
 struct BundleAssetDecoder {
   // The type name of the objects it makes ("Texture", "AudioClip", ...).
   std::string typeName;
-  // The object for an asset's bytes, or null with the reason in `error`. The bytes are the
+  // The object for an asset's bytes, or the reason it cannot be made. The bytes are the
   // decoder's: an object that keeps them (a text asset) takes them over rather than copying,
   // so a large asset is held once.
-  std::function<std::shared_ptr<Object>(std::vector<std::uint8_t>&& bytes, const std::string& name,
-                                        std::string* error)>
-      decode;
+  std::function<Result<std::shared_ptr<Object>>(std::vector<std::uint8_t>&& bytes, const std::string& name)> decode;
 };
 
 class BundleAssetKinds {

@@ -47,22 +47,22 @@ class MemoryEntries : public BundleEntrySource {
     if (zip_) zip_discard(zip_);
   }
 
-  bool open(std::string* error) {
+  Status open() {
     zip_error_t ze;
     zip_error_init(&ze);
     zip_source_t* src = zip_source_buffer_create(bytes_.data(), bytes_.size(), 0, &ze);
     if (!src) {
-      *error = "cannot read " + inQuotes(source_) + ": " + zip_error_strerror(&ze);
+      Failure failure("cannot read " + inQuotes(source_) + ": " + zip_error_strerror(&ze));
       zip_error_fini(&ze);
-      return false;
+      return failure;
     }
     // The consistency checks compare the central directory with the local headers.
     zip_ = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &ze);
     if (!zip_) {
-      *error = "cannot read " + inQuotes(source_) + " as a zip: " + zip_error_strerror(&ze);
+      Failure failure("cannot read " + inQuotes(source_) + " as a zip: " + zip_error_strerror(&ze));
       zip_error_fini(&ze);
       zip_source_free(src);
-      return false;
+      return failure;
     }
     zip_error_fini(&ze);
     const zip_int64_t count = zip_get_num_entries(zip_, 0);
@@ -75,7 +75,7 @@ class MemoryEntries : public BundleEntrySource {
       if (!normalized) continue;  // unsafe names are never looked up
       index_.emplace(std::move(*normalized), static_cast<zip_uint64_t>(i));
     }
-    return true;
+    return Status::success();
   }
 
   std::optional<std::uint64_t> entrySize(const std::string& entry) const override {
@@ -149,11 +149,11 @@ std::shared_ptr<BundleEntrySource> BundleEntrySource::fromArchive(std::shared_pt
   return std::make_shared<ArchiveEntries>(std::move(archive));
 }
 
-std::shared_ptr<BundleEntrySource> BundleEntrySource::fromMemory(std::vector<std::uint8_t> bytes,
-                                                                 const std::string& source, std::string* error) {
+Result<std::shared_ptr<BundleEntrySource>> BundleEntrySource::fromMemory(std::vector<std::uint8_t> bytes,
+                                                                         const std::string& source) {
   auto entries = std::make_shared<MemoryEntries>(std::move(bytes), source);
-  if (!entries->open(error)) return nullptr;
-  return entries;
+  if (auto opened = entries->open(); !opened) return Failure(opened.error());
+  return std::shared_ptr<BundleEntrySource>(std::move(entries));
 }
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/storage/ArchiveReader.h"
 
 namespace engine {
@@ -23,9 +24,9 @@ class BundleEntrySource {
   virtual ArchiveReader::ReadResult read(const std::string& entry, std::uint64_t limit) const = 0;
 
   static std::shared_ptr<BundleEntrySource> fromArchive(std::shared_ptr<ArchiveReader> archive);
-  // Null with the reason in `error` when the bytes are no readable zip.
-  static std::shared_ptr<BundleEntrySource> fromMemory(std::vector<std::uint8_t> bytes, const std::string& source,
-                                                       std::string* error);
+  // The reason when the bytes are no readable zip.
+  static Result<std::shared_ptr<BundleEntrySource>> fromMemory(std::vector<std::uint8_t> bytes,
+                                                               const std::string& source);
 };
 
 }  // namespace engine

@@ -12,22 +12,13 @@ namespace {
 constexpr const char* kKindNames[] = {"texture", "text", "template", "shader", "audio", "video"};
 
 // A name callers pass around and logs print: bounded, no control characters.
-bool checkName(const std::string& name, const char* what, std::string* error) {
-  if (name.empty()) {
-    *error = std::string(what) + " is empty";
-    return false;
-  }
-  if (name.size() > BundleIndex::MaxNameBytes) {
-    *error = std::string(what) + " is longer than " + std::to_string(BundleIndex::MaxNameBytes) + " bytes";
-    return false;
-  }
-  for (unsigned char c : name) {
-    if (c < 0x20 || c == 0x7f) {
-      *error = std::string(what) + " holds a control character";
-      return false;
-    }
-  }
-  return true;
+Status checkName(const std::string& name, const char* what) {
+  if (name.empty()) return Failure(std::string(what) + " is empty");
+  if (name.size() > BundleIndex::MaxNameBytes)
+    return Failure(std::string(what) + " is longer than " + std::to_string(BundleIndex::MaxNameBytes) + " bytes");
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f) return Failure(std::string(what) + " holds a control character");
+  return Status::success();
 }
 
 }  // namespace
@@ -40,13 +31,8 @@ std::optional<BundleAssetKind> parseBundleAssetKind(std::string_view name) {
   return std::nullopt;
 }
 
-std::optional<BundleIndex> BundleIndex::parse(std::string_view text, std::string* error) {
-  std::string scratch;
-  if (!error) error = &scratch;
-  auto fail = [&](std::string why) -> std::optional<BundleIndex> {
-    *error = "bundle index: " + why;
-    return std::nullopt;
-  };
+Result<BundleIndex> BundleIndex::parse(std::string_view text) {
+  auto fail = [](const std::string& why) { return Failure("bundle index: " + why); };
   if (text.size() > MaxIndexBytes) return fail("larger than " + std::to_string(MaxIndexBytes) + " bytes");
   auto doc = parseJsonObject(text);
   if (!doc) return fail(doc.error());
@@ -62,8 +48,7 @@ std::optional<BundleIndex> BundleIndex::parse(std::string_view text, std::string
   auto name = doc->find("name");
   if (name == doc->end() || !name->is_string()) return fail("\"name\" is missing or not text");
   index.bundleName = name->get<std::string>();
-  std::string why;
-  if (!checkName(index.bundleName, "the bundle name", &why)) return fail(why);
+  if (auto named = checkName(index.bundleName, "the bundle name"); !named) return fail(named.error());
 
   auto assets = doc->find("assets");
   if (assets == doc->end() || !assets->is_array()) return fail("\"assets\" is missing or not a list");
@@ -80,7 +65,7 @@ std::optional<BundleIndex> BundleIndex::parse(std::string_view text, std::string
     auto n = item.find("name");
     if (n == item.end() || !n->is_string()) return fail(at + ": \"name\" is missing or not text");
     entry.name = n->get<std::string>();
-    if (!checkName(entry.name, "its name", &why)) return fail(at + ": " + why);
+    if (auto named = checkName(entry.name, "its name"); !named) return fail(at + ": " + named.error());
     if (!names.insert(entry.name).second) return fail(at + ": the name is used twice");
 
     auto k = item.find("kind");
@@ -92,7 +77,7 @@ std::optional<BundleIndex> BundleIndex::parse(std::string_view text, std::string
     auto e = item.find("entry");
     if (e == item.end() || !e->is_string()) return fail(at + ": \"entry\" is missing or not text");
     entry.entry = e->get<std::string>();
-    if (!checkName(entry.entry, "its entry", &why)) return fail(at + ": " + why);
+    if (auto named = checkName(entry.entry, "its entry"); !named) return fail(at + ": " + named.error());
     auto canonical = ArchiveReader::normalizeEntryName(entry.entry);
     if (!canonical) return fail(at + ": " + canonical.error());
     if (*canonical != entry.entry) return fail(at + ": the entry name is not in its plain form");

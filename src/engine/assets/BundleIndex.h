@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 enum class BundleAssetKind { Texture, Text, Template, Shader, Audio, Video };
@@ -41,8 +43,8 @@ struct BundleIndex {
   std::string bundleName;
   std::vector<BundleIndexEntry> assets;  // in archive order: the first is the main asset
 
-  // The index in `text`, or nothing with the reason in `error`.
-  static std::optional<BundleIndex> parse(std::string_view text, std::string* error);
+  // The index in `text`, or the reason it is not valid.
+  static Result<BundleIndex> parse(std::string_view text);
   // The JSON text parse() reads back.
   std::string write() const;
 };

@@ -9,28 +9,24 @@
 
 namespace engine {
 
-std::shared_ptr<Texture> ImageConversion::loadImage(const std::vector<std::uint8_t>& bytes, const std::string& name,
-                                                    std::string* error) {
-  return Texture::decode(bytes, name, error);
+Result<std::shared_ptr<Texture>> ImageConversion::loadImage(const std::vector<std::uint8_t>& bytes,
+                                                            const std::string& name) {
+  return Texture::decode(bytes, name);
 }
 
-std::vector<std::uint8_t> ImageConversion::encodeToPng(const Texture& texture, std::string* error) {
+Result<std::vector<std::uint8_t>> ImageConversion::encodeToPng(const Texture& texture) {
   const auto& pixels = texture.pixels();
   const std::size_t expected = static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height()) * 4;
-  if (texture.width() <= 0 || texture.height() <= 0 || pixels.size() != expected) {
-    if (error) *error = "texture " + texture.name() + " holds no pixels to write";
-    return {};
-  }
+  if (texture.width() <= 0 || texture.height() <= 0 || pixels.size() != expected)
+    return Failure("texture " + texture.name() + " holds no pixels to write");
   std::vector<std::uint8_t> out;
   auto sink = [](void* context, void* data, int size) {
     auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
     auto* p = static_cast<const std::uint8_t*>(data);
     bytes->insert(bytes->end(), p, p + size);
   };
-  if (!stbi_write_png_to_func(sink, &out, texture.width(), texture.height(), 4, pixels.data(), texture.width() * 4)) {
-    if (error) *error = "texture " + texture.name() + " could not be written as PNG";
-    return {};
-  }
+  if (!stbi_write_png_to_func(sink, &out, texture.width(), texture.height(), 4, pixels.data(), texture.width() * 4))
+    return Failure("texture " + texture.name() + " could not be written as PNG");
   return out;
 }
 

@@ -15,18 +15,12 @@ namespace engine {
 
 Texture::Texture(int width, int height, std::string name) : Object(std::move(name)), width_(width), height_(height) {}
 
-std::shared_ptr<Texture> Texture::decode(const std::vector<std::uint8_t>& bytes, std::string name,
-                                         std::string* error) {
-  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-    if (error) *error = "texture " + name + ": " + (bytes.empty() ? "empty file" : "file too large");
-    return nullptr;
-  }
+Result<std::shared_ptr<Texture>> Texture::decode(const std::vector<std::uint8_t>& bytes, std::string name) {
+  if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT_MAX))
+    return Failure("texture " + name + ": " + (bytes.empty() ? "empty file" : "file too large"));
   int w = 0, h = 0, channels = 0;
   stbi_uc* data = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (!data) {
-    if (error) *error = "texture " + name + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "not an image");
-    return nullptr;
-  }
+  if (!data) return Failure("texture " + name + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "not an image"));
   auto texture = std::make_shared<Texture>(w, h, std::move(name));
   texture->setPixels(std::vector<std::uint8_t>(data, data + static_cast<std::size_t>(w) * h * 4));
   stbi_image_free(data);
@@ -38,10 +32,9 @@ std::shared_ptr<Texture> Texture::loadResource(const std::string& path) {
   if (!file) return nullptr;
   auto bytes = Resources::readBytes(*file);
   if (!bytes) return nullptr;
-  std::string error;
-  auto texture = decode(*bytes, path, &error);
-  if (!texture) logError("resource " + *file + " is not a valid image: " + error);
-  return texture;
+  auto texture = decode(*bytes, path);
+  if (!texture) logError("resource " + *file + " is not a valid image: " + texture.error());
+  return std::move(texture).valueOr(nullptr);
 }
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Result.h"
 #include "engine/core/TypeName.h"
 
 namespace engine {
@@ -19,9 +20,8 @@ class Texture : public Object {
   // An empty picture of the given size (no pixels kept).
   Texture(int width, int height, std::string name = {});
 
-  // Decodes a PNG or JPEG file; null with the reason in `error` when the bytes are no image.
-  static std::shared_ptr<Texture> decode(const std::vector<std::uint8_t>& bytes, std::string name,
-                                         std::string* error = nullptr);
+  // Decodes a PNG or JPEG file; the reason when the bytes are no image.
+  static Result<std::shared_ptr<Texture>> decode(const std::vector<std::uint8_t>& bytes, std::string name);
 
   // The texture at a built-in resource path without extension (".png", then ".jpg"); null when missing.
   static std::shared_ptr<Texture> loadResource(const std::string& path);

@@ -35,17 +35,15 @@ void publishTextures(lua::Publisher& lua) {
 
   lua.publish<ImageConversion>("ImageConversion", "Image files to textures and textures to PNG files.")
       .staticMethod("LoadImage", [](const std::vector<std::uint8_t>& bytes, std::optional<std::string> name) {
-                      std::string error;
-                      auto t = ImageConversion::loadImage(bytes, name.value_or("image"), &error);
-                      if (!t) throw ArgumentError("ImageConversion.LoadImage: " + error);
-                      return lua::Owned<Texture>{std::move(t)};
+                      auto t = ImageConversion::loadImage(bytes, name.value_or("image"));
+                      if (!t) throw ArgumentError("ImageConversion.LoadImage: " + t.error());
+                      return lua::Owned<Texture>{std::move(*t)};
                     },
                     "The texture of PNG or JPEG bytes; an error when they are no image.", {"bytes", "name?"})
       .staticMethod("EncodeToPNG", [](const Texture& t) {
-                      std::string error;
-                      auto bytes = ImageConversion::encodeToPng(t, &error);
-                      if (bytes.empty()) throw ArgumentError("ImageConversion.EncodeToPNG: " + error);
-                      return bytes;
+                      auto bytes = ImageConversion::encodeToPng(t);
+                      if (!bytes) throw ArgumentError("ImageConversion.EncodeToPNG: " + bytes.error());
+                      return std::move(*bytes);
                     },
                     "The PNG file of a decoded texture's pixels (a byte string).", {"texture"});
 }

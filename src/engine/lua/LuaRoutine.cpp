@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/core/Result.h"
 #include "engine/lua/Glue.h"
 #include "engine/lua/ScriptWatch.h"
 
@@ -22,8 +23,8 @@ LuaRef fieldOf(const LuaRef& value, const char* field) {
   }
 }
 
-// The wait a yielded value asks for, or nothing (with the reason) when it asks for none we know.
-std::optional<RoutineWait> waitFor(lua_State* co, int idx, std::string* why) {
+// The wait a yielded value asks for, or (as the reason) the type of a value that asks for none we know.
+Result<RoutineWait> waitFor(lua_State* co, int idx) {
   if (lua_isnoneornil(co, idx)) return nextFrame().wait;
   if (Stack<WaitForSeconds>::is(co, idx)) return waitSeconds(Stack<WaitForSeconds>::get(co, idx).seconds).wait;
   if (Stack<WaitForRealSeconds>::is(co, idx))
@@ -53,8 +54,7 @@ std::optional<RoutineWait> waitFor(lua_State* co, int idx, std::string* why) {
         return done.type() != LUA_TBOOLEAN || done.as<bool>();
       }).wait;
   }
-  *why = detail::typeNameAt(co, idx);
-  return std::nullopt;
+  return Failure(detail::typeNameAt(co, idx));
 }
 
 // The coroutine of a routine: the reference keeps the thread alive, and the thread's own
@@ -93,7 +93,12 @@ std::optional<RoutineWait> resume(const Thread& thread) {
   std::optional<RoutineWait> wait;
   try {
     // The first yielded value counts; none at all waits for the next frame.
-    wait = results > 0 ? waitFor(co, lua_gettop(co) - results + 1, &why) : nextFrame().wait;
+    if (results == 0)
+      wait = nextFrame().wait;
+    else if (auto asked = waitFor(co, lua_gettop(co) - results + 1))
+      wait = std::move(*asked);
+    else
+      why = asked.error();
   } catch (const std::exception& e) {
     why = e.what();
   }

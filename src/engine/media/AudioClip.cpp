@@ -20,12 +20,8 @@ std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::fromWav(const std::vector<std::uint8_t>& bytes, std::string name,
-                                              std::string* error) {
-  auto fail = [&](const char* why) -> std::shared_ptr<AudioClip> {
-    if (error) *error = "audio clip " + name + ": " + why;
-    return nullptr;
-  };
+Result<std::shared_ptr<AudioClip>> AudioClip::fromWav(const std::vector<std::uint8_t>& bytes, std::string name) {
+  auto fail = [&](const char* why) { return Failure("audio clip " + name + ": " + why); };
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
     return fail("not a RIFF/WAVE file");
   std::uint32_t byteRate = 0;
@@ -58,29 +54,24 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(const std::vector<std::uint8_t>& b
 
 std::shared_ptr<AudioClip> AudioClip::loadResource(const std::string& path) {
   if (auto bytes = Resources::readBytes(path + ".wav")) {
-    std::string error;
-    auto clip = fromWav(*bytes, path, &error);
-    if (!clip) logError("resource " + path + ".wav is not valid: " + error);
-    return clip;
+    auto clip = fromWav(*bytes, path);
+    if (!clip) logError("resource " + path + ".wav is not valid: " + clip.error());
+    return std::move(clip).valueOr(nullptr);
   }
   auto bytes = Resources::readBytes(path + ".audio.json");
   if (!bytes) return nullptr;
-  std::string error;
-  auto clip = fromSidecar(*bytes, path, &error);
-  if (!clip) logError("resource " + path + ".audio.json is not valid: " + error);
-  return clip;
+  auto clip = fromSidecar(*bytes, path);
+  if (!clip) logError("resource " + path + ".audio.json is not valid: " + clip.error());
+  return std::move(clip).valueOr(nullptr);
 }
 
-std::shared_ptr<AudioClip> AudioClip::fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
-                                                  std::string* error) {
+Result<std::shared_ptr<AudioClip>> AudioClip::fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name) {
   auto doc = parseJsonObject(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   double length = NAN;
   if (doc)
     if (auto it = doc->find("length"); it != doc->end() && it->is_number()) length = it->get<double>();
-  if (!(length >= 0) || !std::isfinite(length)) {
-    if (error) *error = "expected {\"length\": seconds}" + (doc ? std::string() : "; " + doc.error());
-    return nullptr;
-  }
+  if (!(length >= 0) || !std::isfinite(length))
+    return Failure("expected {\"length\": seconds}" + (doc ? std::string() : "; " + doc.error()));
   return std::make_shared<AudioClip>(std::move(name), length);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Result.h"
 #include "engine/core/TypeName.h"
 
 namespace engine {
@@ -21,12 +22,10 @@ class AudioClip : public Object {
 
   // Null when neither file exists, or when the one found is not valid (then logged).
   static std::shared_ptr<AudioClip> loadResource(const std::string& path);
-  // Reads a RIFF/WAVE file's format and data chunks; null with the reason in `error`.
-  static std::shared_ptr<AudioClip> fromWav(const std::vector<std::uint8_t>& bytes, std::string name,
-                                            std::string* error = nullptr);
-  // Reads the sidecar {"length": seconds}; null with the reason in `error`.
-  static std::shared_ptr<AudioClip> fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
-                                                std::string* error = nullptr);
+  // Reads a RIFF/WAVE file's format and data chunks; or the reason it is not valid.
+  static Result<std::shared_ptr<AudioClip>> fromWav(const std::vector<std::uint8_t>& bytes, std::string name);
+  // Reads the sidecar {"length": seconds}; or the reason it is not valid.
+  static Result<std::shared_ptr<AudioClip>> fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name);
 
   double length() const { return length_; }  // seconds
   int channels() const { return channels_; }

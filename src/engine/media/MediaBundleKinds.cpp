@@ -10,16 +10,20 @@ namespace engine {
 
 void installMediaBundleKinds() {
   BundleAssetKinds::install(BundleAssetKind::Audio,
-                            {"AudioClip", [](const std::vector<std::uint8_t>& bytes, const std::string& name,
-                                             std::string* error) -> std::shared_ptr<Object> {
-                               if (bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0)
-                                 return AudioClip::fromWav(bytes, name, error);
-                               return AudioClip::fromSidecar(bytes, name, error);
+                            {"AudioClip", [](const std::vector<std::uint8_t>& bytes,
+                                             const std::string& name) -> Result<std::shared_ptr<Object>> {
+                               auto clip = bytes.size() >= 4 && std::memcmp(bytes.data(), "RIFF", 4) == 0
+                                               ? AudioClip::fromWav(bytes, name)
+                                               : AudioClip::fromSidecar(bytes, name);
+                               if (!clip) return Failure(clip.error());
+                               return std::shared_ptr<Object>(std::move(*clip));
                              }});
   BundleAssetKinds::install(BundleAssetKind::Video,
-                            {"VideoClip", [](const std::vector<std::uint8_t>& bytes, const std::string& name,
-                                             std::string* error) -> std::shared_ptr<Object> {
-                               return VideoClip::fromSidecar(bytes, name, error);
+                            {"VideoClip", [](const std::vector<std::uint8_t>& bytes,
+                                             const std::string& name) -> Result<std::shared_ptr<Object>> {
+                               auto clip = VideoClip::fromSidecar(bytes, name);
+                               if (!clip) return Failure(clip.error());
+                               return std::shared_ptr<Object>(std::move(*clip));
                              }});
 }
 

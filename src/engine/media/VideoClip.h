@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/Result.h"
 #include "engine/core/TypeName.h"
 
 namespace engine {
@@ -22,9 +23,8 @@ class VideoClip : public Object {
   // The clip at a built-in resource path (without extension); null when there is no sidecar
   // or it is not valid (then an error is logged).
   static std::shared_ptr<VideoClip> loadResource(const std::string& path);
-  // Reads the sidecar; null with the reason in `error` when it is not valid.
-  static std::shared_ptr<VideoClip> fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name,
-                                                std::string* error = nullptr);
+  // Reads the sidecar; the reason when it is not valid.
+  static Result<std::shared_ptr<VideoClip>> fromSidecar(const std::vector<std::uint8_t>& bytes, std::string name);
 
   double length() const { return length_; }  // seconds
   int width() const { return width_; }

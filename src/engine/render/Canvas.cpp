@@ -51,46 +51,34 @@ std::string textKey(const DrawCommand& c, int wrapWidth) {
 
 }  // namespace
 
-std::unique_ptr<Canvas> Canvas::createOffscreen(int width, int height, std::string* error) {
+Result<std::unique_ptr<Canvas>> Canvas::createOffscreen(int width, int height) {
   std::unique_ptr<Canvas> canvas(new Canvas());
   canvas->surface_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
                                                     SDL_PIXELFORMAT_ARGB8888);
-  if (!canvas->surface_) {
-    if (error) *error = std::string("cannot make an off-screen surface: ") + SDL_GetError();
-    return nullptr;
-  }
+  if (!canvas->surface_) return Failure(std::string("cannot make an off-screen surface: ") + SDL_GetError());
   canvas->renderer_ = SDL_CreateSoftwareRenderer(canvas->surface_);
-  if (!canvas->renderer_) {
-    if (error) *error = std::string("cannot make a software renderer: ") + SDL_GetError();
-    return nullptr;
-  }
-  if (!canvas->setUp(error)) return nullptr;
+  if (!canvas->renderer_) return Failure(std::string("cannot make a software renderer: ") + SDL_GetError());
+  if (auto set = canvas->setUp(); !set) return Failure(set.error());
   return canvas;
 }
 
-std::unique_ptr<Canvas> Canvas::createForWindow(SDL_Window* window, std::string* error) {
+Result<std::unique_ptr<Canvas>> Canvas::createForWindow(SDL_Window* window) {
   std::unique_ptr<Canvas> canvas(new Canvas());
   canvas->window_ = window;
   canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!canvas->renderer_) canvas->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!canvas->renderer_) {
-    if (error) *error = std::string("cannot make a renderer for the window: ") + SDL_GetError();
-    return nullptr;
-  }
-  if (!canvas->setUp(error)) return nullptr;
+  if (!canvas->renderer_) return Failure(std::string("cannot make a renderer for the window: ") + SDL_GetError());
+  if (auto set = canvas->setUp(); !set) return Failure(set.error());
   return canvas;
 }
 
-bool Canvas::setUp(std::string* error) {
-  if (TTF_Init() != 0) {
-    if (error) *error = std::string("cannot start the font library: ") + TTF_GetError();
-    return false;
-  }
+Status Canvas::setUp() {
+  if (TTF_Init() != 0) return Failure(std::string("cannot start the font library: ") + TTF_GetError());
   ttf_ = true;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   fonts_ = std::make_unique<FontLibrary>();
   text_ = std::make_unique<TextRenderer>(*fonts_);
-  return true;
+  return Status::success();
 }
 
 Canvas::~Canvas() {
@@ -119,16 +107,16 @@ int Canvas::height() const {
   return h;
 }
 
-bool Canvas::resize(int width, int height, std::string* error) {
-  if (!surface_) return true;
-  if (width == surface_->w && height == surface_->h) return true;
+Status Canvas::resize(int width, int height) {
+  if (!surface_) return Status::success();
+  if (width == surface_->w && height == surface_->h) return Status::success();
   SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, std::max(1, width), std::max(1, height), 32,
                                                         SDL_PIXELFORMAT_ARGB8888);
   SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
   if (!renderer) {
-    if (error) *error = std::string("cannot resize the off-screen surface: ") + SDL_GetError();
+    Failure failure(std::string("cannot resize the off-screen surface: ") + SDL_GetError());
     if (surface) SDL_FreeSurface(surface);
-    return false;
+    return failure;
   }
   // Textures belong to their renderer.
   for (auto& [key, entry] : textures_)
@@ -143,7 +131,7 @@ bool Canvas::resize(int width, int height, std::string* error) {
   renderer_ = renderer;
   surface_ = surface;
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  return true;
+  return Status::success();
 }
 
 SDL_Texture* Canvas::textureFor(const DrawCommand& command) {

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/FontLibrary.h"
 #include "engine/render/Image.h"
@@ -36,10 +37,10 @@ namespace engine::render {
 
 class Canvas {
  public:
-  // Off screen, width x height pixels; null with the reason in `error`.
-  static std::unique_ptr<Canvas> createOffscreen(int width, int height, std::string* error);
-  // Over an open window (which must outlive the canvas); null with the reason.
-  static std::unique_ptr<Canvas> createForWindow(SDL_Window* window, std::string* error);
+  // Off screen, width x height pixels; or the reason it cannot be made.
+  static Result<std::unique_ptr<Canvas>> createOffscreen(int width, int height);
+  // Over an open window (which must outlive the canvas); or the reason it cannot be made.
+  static Result<std::unique_ptr<Canvas>> createForWindow(SDL_Window* window);
   ~Canvas();
   Canvas(const Canvas&) = delete;
   Canvas& operator=(const Canvas&) = delete;
@@ -49,7 +50,7 @@ class Canvas {
   int width() const;
   int height() const;
   // Off screen: a new surface of that size. A window's canvas follows its window instead.
-  bool resize(int width, int height, std::string* error);
+  Status resize(int width, int height);
 
   // Clears and draws the frame (not yet shown in a window: present()).
   void draw(const DrawList& frame);
@@ -75,7 +76,7 @@ class Canvas {
 
  private:
   Canvas() = default;
-  bool setUp(std::string* error);
+  Status setUp();
   SDL_Texture* textureFor(const DrawCommand& command);
   struct TextEntry;
   TextEntry* textFor(const DrawCommand& command);

@@ -31,25 +31,19 @@ int pointerOf(SDL_FingerID finger) { return 1 + static_cast<int>(static_cast<std
 
 bool DisplayWindow::displayNamed() { return named("DISPLAY") || named("WAYLAND_DISPLAY"); }
 
-std::unique_ptr<DisplayWindow> DisplayWindow::open(const std::string& title, int width, int height,
-                                                   std::string* error) {
+Result<std::unique_ptr<DisplayWindow>> DisplayWindow::open(const std::string& title, int width, int height) {
   // The host keeps its own Ctrl-C handling.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   std::unique_ptr<DisplayWindow> window(new DisplayWindow());
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = std::string("cannot reach the display: ") + SDL_GetError();
-    return nullptr;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failure(std::string("cannot reach the display: ") + SDL_GetError());
   window->videoStarted_ = true;
   window->window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width, height,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_SHOWN);
-  if (!window->window_) {
-    if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
-    return nullptr;
-  }
+  if (!window->window_) return Failure(std::string("cannot open a window: ") + SDL_GetError());
   window->windowId_ = SDL_GetWindowID(window->window_);
-  window->canvas_ = Canvas::createForWindow(window->window_, error);
-  if (!window->canvas_) return nullptr;
+  auto canvas = Canvas::createForWindow(window->window_);
+  if (!canvas) return Failure(canvas.error());
+  window->canvas_ = std::move(*canvas);
   return window;
 }
 

@@ -43,8 +43,8 @@ class DisplayWindow {
   // True when the environment names a display (DISPLAY or WAYLAND_DISPLAY set and not empty).
   static bool displayNamed();
 
-  // Opens a resizable window of width x height pixels; null with the reason in `error`.
-  static std::unique_ptr<DisplayWindow> open(const std::string& title, int width, int height, std::string* error);
+  // Opens a resizable window of width x height pixels; or the reason it cannot be opened.
+  static Result<std::unique_ptr<DisplayWindow>> open(const std::string& title, int width, int height);
   ~DisplayWindow();
   DisplayWindow(const DisplayWindow&) = delete;
   DisplayWindow& operator=(const DisplayWindow&) = delete;

@@ -53,11 +53,8 @@ std::vector<std::uint8_t> encodePng(const Image& image) {
   return out;
 }
 
-bool writePng(const Image& image, const std::string& path, std::string* error) {
-  auto fail = [&](std::string why) {
-    if (error) *error = std::move(why);
-    return false;
-  };
+Status writePng(const Image& image, const std::string& path) {
+  auto fail = [](std::string why) { return Status(Failure(std::move(why))); };
   const auto bytes = encodePng(image);
   if (bytes.empty()) return fail("nothing to write: the picture is empty");
   const std::filesystem::path target(path);
@@ -77,7 +74,7 @@ bool writePng(const Image& image, const std::string& path, std::string* error) {
     std::filesystem::remove(temporary, ec);
     return fail("cannot move the picture to " + path + ": " + why);
   }
-  return true;
+  return Status::success();
 }
 
 }  // namespace engine::render

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine::render {
 
 struct Image {
@@ -20,7 +22,7 @@ struct Image {
 std::vector<std::uint8_t> encodePng(const Image& image);
 
 // Writes the PNG through a temporary file in the same folder, so a reader never sees half a
-// file; false with the reason in `error`.
-bool writePng(const Image& image, const std::string& path, std::string* error);
+// file; or the reason it was not written.
+Status writePng(const Image& image, const std::string& path);
 
 }  // namespace engine::render

@@ -37,11 +37,8 @@ struct Package::Build {
   bool overBound = false;
 };
 
-std::shared_ptr<Package> Package::parse(const std::string& text, const std::string& path, std::string* error) {
-  auto fail = [&](const std::string& why) -> std::shared_ptr<Package> {
-    if (error) *error = "UI package " + path + ": " + why;
-    return nullptr;
-  };
+Result<std::shared_ptr<Package>> Package::parse(const std::string& text, const std::string& path) {
+  auto fail = [&](const std::string& why) { return Failure("UI package " + path + ": " + why); };
   auto parsed = parseJsonObject(text, {}, kMaxJsonDepth);
   if (!parsed) return fail(parsed.error());
   const json& doc = *parsed;

@@ -10,15 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Result.h"
 #include "engine/ui/Container.h"
 
 namespace engine::ui {
 
 class Package {
  public:
-  // Parses a package file; null with the reason in `error` (which names `path`). The text is
+  // Parses a package file; or the reason it is not valid (which names `path`). The text is
   // read with the engine's bounded JSON reader.
-  static std::shared_ptr<Package> parse(const std::string& text, const std::string& path, std::string* error);
+  static Result<std::shared_ptr<Package>> parse(const std::string& text, const std::string& path);
 
   const std::string& name() const { return name_; }
   const std::string& path() const { return path_; }  // the resource path it was added by

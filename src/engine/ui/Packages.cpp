@@ -31,23 +31,21 @@ Package* Packages::addPackage(const std::string& resourcePath) {
     logError("UI package not found: " + std::string(Resources::Folder) + file);
     return nullptr;
   }
-  std::string error;
-  auto package = Package::parse(std::string(bytes->begin(), bytes->end()), resourcePath, &error);
+  auto package = Package::parse(std::string(bytes->begin(), bytes->end()), resourcePath);
   if (!package) {
-    logError(error);
+    logError(package.error());
     return nullptr;
   }
-  return addParsed(std::move(package));
+  return addParsed(std::move(*package));
 }
 
 Package* Packages::addPackageFromText(const std::string& text, const std::string& path) {
-  std::string error;
-  auto package = Package::parse(text, path, &error);
+  auto package = Package::parse(text, path);
   if (!package) {
-    logError(error);
+    logError(package.error());
     return nullptr;
   }
-  return addParsed(std::move(package));
+  return addParsed(std::move(*package));
 }
 
 Package* Packages::byName(std::string_view name) {

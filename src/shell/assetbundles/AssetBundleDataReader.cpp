@@ -191,23 +191,21 @@ std::unique_ptr<AssetBundleDataReader> AssetBundleDataReader::ForFile(std::span<
   return std::make_unique<AssetBundleDataBinaryReader>();
 }
 
-std::unique_ptr<AssetBundleDataReader> AssetBundleDataReader::Parse(std::span<const std::uint8_t> bytes,
-                                                                    std::string* error) {
-  std::string scratch;
-  if (!error) error = &scratch;
-  error->clear();
-  auto reader = ForFile(bytes);
-  if (!reader) {
-    *error = bytes.size() <= 4 ? "dependency file: too short (" + std::to_string(bytes.size()) + " bytes)"
-                               : "dependency file: does not start with \"ABD\"";
-    return nullptr;
+ParsedDependencies AssetBundleDataReader::Parse(std::span<const std::uint8_t> bytes) {
+  ParsedDependencies parsed;
+  parsed.reader = ForFile(bytes);
+  if (!parsed.reader) {
+    parsed.status = engine::Failure(bytes.size() <= 4
+                                        ? "dependency file: too short (" + std::to_string(bytes.size()) + " bytes)"
+                                        : "dependency file: does not start with \"ABD\"");
+    return parsed;
   }
   try {
-    reader->ReadBytes(bytes);
+    parsed.reader->ReadBytes(bytes);
   } catch (const std::exception& e) {
-    *error = e.what();
+    parsed.status = engine::Failure(e.what());
   }
-  return reader;
+  return parsed;
 }
 
 }  // namespace Quenrix::ABSystem

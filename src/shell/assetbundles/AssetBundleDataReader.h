@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "shell/assetbundles/AssetBundleData.h"
 #include "shell/assetbundles/DependencyCycles.h"
 
@@ -29,6 +30,8 @@ class DependencyFileError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+struct ParsedDependencies;
 
 class AssetBundleDataReader {
  public:
@@ -61,10 +64,10 @@ class AssetBundleDataReader {
   // The form by the first bytes: "ABDT" text, "ABD" + anything else binary; null for a file
   // of 4 bytes or less or one that does not start with "ABD".
   static std::unique_ptr<AssetBundleDataReader> ForFile(std::span<const std::uint8_t> bytes);
-  // Chooses the form and reads; never throws. Null with `error` set when the bytes are no
-  // dependency file; a reader (with the records before the damage) and `error` set when
-  // reading failed part way; a reader and an empty `error` on success.
-  static std::unique_ptr<AssetBundleDataReader> Parse(std::span<const std::uint8_t> bytes, std::string* error);
+  // Chooses the form and reads; never throws. No reader and a failed status when the bytes
+  // are no dependency file; a reader (with the records before the damage) and a failed
+  // status when reading failed part way; a reader and a good status on success.
+  static ParsedDependencies Parse(std::span<const std::uint8_t> bytes);
   // The rest of a stream; DependencyFileError when it cannot be read.
   static std::vector<std::uint8_t> ReadAll(std::istream& fs);
 
@@ -74,6 +77,13 @@ class AssetBundleDataReader {
 
  private:
   mutable std::optional<DependencyCycles> cycles_;  // of the records stored so far
+};
+
+// What Parse read. Both halves are kept because a damaged file still shows the records
+// before the damage (shell-pack dep dump prints them, then fails).
+struct ParsedDependencies {
+  std::unique_ptr<AssetBundleDataReader> reader;  // null when the bytes are no dependency file
+  engine::Status status;                          // why reading failed, or success
 };
 
 }  // namespace Quenrix::ABSystem

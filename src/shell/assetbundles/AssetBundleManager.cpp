@@ -107,11 +107,11 @@ void AssetBundleManager::Init(std::istream& depStream, std::function<void()> cal
 }
 
 void AssetBundleManager::InitFromBytes(const std::vector<std::uint8_t>& bytes) {
-  std::string error;
-  std::shared_ptr<AssetBundleDataReader> reader = AssetBundleDataReader::Parse(bytes, &error);
+  auto parsed = AssetBundleDataReader::Parse(bytes);
   // Half a file would load bundles without some of their dependencies: it is not taken.
-  if (!reader || !error.empty()) return RefuseDependencyData("the dependency file is damaged: " + error);
-  _depInfoReader = std::move(reader);
+  if (!parsed.reader || !parsed.status)
+    return RefuseDependencyData("the dependency file is damaged: " + parsed.status.error());
+  _depInfoReader = std::move(parsed.reader);
   depDataGood_ = true;
   loggedCycles_.clear();
 }

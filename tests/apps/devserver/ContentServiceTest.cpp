@@ -269,10 +269,9 @@ TEST(ContentService, ServesFilesWithRangesAndNothingOutsideTheContent) {
 TEST(ContentService, MakesTheFaultsItIsToldTo) {
   testsupport::TempDir dir("content-faults");
   writeServerSide(dir / "c");
-  std::string error;
   auto fault = [&](const std::string& spec) {
-    auto f = devserver::parseFault(spec, &error);
-    EXPECT_TRUE(f) << error;
+    auto f = devserver::parseFault(spec);
+    EXPECT_TRUE(f) << f.error();
     return *f;
   };
   auto settings = settingsFor(dir / "c");
@@ -327,7 +326,9 @@ TEST(ContentService, MakesTheFaultsItIsToldTo) {
                                           {"files:truncate:times=2:drop", "\"truncate\" and \"drop\" are two"},
                                           {"files:drop:times=1:times=2", "times is given twice"}}) {
     SCOPED_TRACE(bad.spec);
-    EXPECT_FALSE(devserver::parseFault(bad.spec, &error));
+    auto refused = devserver::parseFault(bad.spec);
+    EXPECT_FALSE(refused);
+    const std::string& error = refused.error();
     EXPECT_EQ(error.rfind(std::string("--fault ") + bad.spec + ": ", 0), 0u) << error;
     EXPECT_NE(error.find(bad.says), std::string::npos) << error;
   }

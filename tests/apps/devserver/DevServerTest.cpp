@@ -64,13 +64,11 @@ struct Message {
 }  // namespace
 
 TEST(GameScript, ReadsEntriesAndNamesTheFirstBadOne) {
-  std::string error;
   auto frames = devserver::parseGameScript(R"([
       {"afterMs": 250, "messageId": 65535, "sessionId": 4294967295, "returnId": 9, "body": "CC dd"},
       {"messageId": 1},
-      {"afterMs": 5, "raw": "00000003 010203"}])",
-                                           &error);
-  ASSERT_TRUE(frames) << error;
+      {"afterMs": 5, "raw": "00000003 010203"}])");
+  ASSERT_TRUE(frames) << frames.error();
   ASSERT_EQ(frames->size(), 3u);
   EXPECT_EQ((*frames)[0].after, std::chrono::milliseconds(250));
   EXPECT_EQ((*frames)[0].wireBytes(), (Bytes{0, 0, 0, 12, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 9, 0xCC, 0xDD}));
@@ -93,9 +91,9 @@ TEST(GameScript, ReadsEntriesAndNamesTheFirstBadOne) {
   };
   for (const auto& [text, expected] : bad) {
     SCOPED_TRACE(text);
-    error.clear();
-    EXPECT_FALSE(devserver::parseGameScript(text, &error));
-    EXPECT_NE(error.find(expected), std::string::npos) << error;
+    auto refused = devserver::parseGameScript(text);
+    EXPECT_FALSE(refused);
+    EXPECT_NE(refused.error().find(expected), std::string::npos) << refused.error();
   }
 }
 

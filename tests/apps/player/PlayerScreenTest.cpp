@@ -145,7 +145,7 @@ struct ScreenPackage {
 
 std::shared_ptr<engine::Texture> readPng(const fs::path& file) {
   const std::string bytes = testsupport::readFile(file);
-  return engine::Texture::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file.string());
+  return engine::Texture::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file.string()).valueOr(nullptr);
 }
 
 }  // namespace

@@ -25,7 +25,8 @@ using Picture = std::shared_ptr<engine::Texture>;
 Picture readPng(const fs::path& file) {
   const std::string bytes = testsupport::readFile(file);
   return bytes.empty() ? nullptr
-                       : engine::Texture::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file.string());
+                       : engine::Texture::decode(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), file.string())
+                             .valueOr(nullptr);
 }
 
 struct Rgb {
@@ -77,8 +78,8 @@ class PlayerWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!xvfb.running()) GTEST_SKIP() << "no virtual X server: " << xvfb.reason();
-    std::string error;
-    ASSERT_TRUE(testsupport::prepareDemoPackage(package, &error)) << error;
+    const auto prepared = testsupport::prepareDemoPackage(package);
+    ASSERT_TRUE(prepared) << prepared.error();
     setenv("DISPLAY", xvfb.display().c_str(), 1);
     unsetenv("WAYLAND_DISPLAY");
     // The desktop libraries that SDL's video brings (D-Bus, the GL drivers) keep a little

@@ -273,9 +273,8 @@ TEST(BundleIndex, RoundTripsAndRefusesWhatItCannotCarry) {
   engine::BundleArchiveWriter w("b.ab");
   w.add("a/b.png", BundleAssetKind::Texture, std::string("x"));
   auto text = w.index().write();
-  std::string error;
-  auto parsed = engine::BundleIndex::parse(text, &error);
-  ASSERT_TRUE(parsed) << error;
+  auto parsed = engine::BundleIndex::parse(text);
+  ASSERT_TRUE(parsed) << parsed.error();
   EXPECT_EQ(parsed->bundleName, "b.ab");
   ASSERT_EQ(parsed->assets.size(), 1u);
   EXPECT_EQ(parsed->assets[0].entry, "assets/0.png");
@@ -287,8 +286,9 @@ TEST(BundleIndex, RoundTripsAndRefusesWhatItCannotCarry) {
                           R"({"format":"bundle-archive","version":1,"name":"b","assets":[{"name":"a","kind":"text","entry":"x/./y","size":1}]})",
                           R"({"format":"bundle-archive","version":1,"name":"b","assets":[{"name":"a","kind":"text","entry":"bundle-index.json","size":1}]})"}) {
     SCOPED_TRACE(bad);
-    EXPECT_FALSE(engine::BundleIndex::parse(bad, &error));
-    EXPECT_FALSE(error.empty());
+    auto refused = engine::BundleIndex::parse(bad);
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.error().empty());
   }
 }
 
@@ -309,9 +309,9 @@ TEST(BundleArchive, ATextAssetKeepsTheBytesAsReadWithoutACopy) {
   const std::uint8_t* read = nullptr;
   engine::BundleAssetKinds::install(
       BundleAssetKind::Text,
-      {original.typeName, [&](std::vector<std::uint8_t>&& bytes, const std::string& name, std::string* error) {
+      {original.typeName, [&](std::vector<std::uint8_t>&& bytes, const std::string& name) {
          read = bytes.data();
-         return original.decode(std::move(bytes), name, error);
+         return original.decode(std::move(bytes), name);
        }});
   auto loaded = BundleArchive::loadFromFile(file.string());
   ASSERT_EQ(loaded.status, BundleArchive::LoadStatus::Loaded) << loaded.error;

@@ -49,7 +49,7 @@ TEST(AudioClipTest, LengthComesFromTheWavHeaderOrTheSidecar) {
   std::string cut = wav(8000, 1, 8, 8000);
   cut.resize(cut.size() - 4000);
   std::vector<std::uint8_t> bytes(cut.begin(), cut.end());
-  EXPECT_DOUBLE_EQ(engine::AudioClip::fromWav(bytes, "cut")->length(), 0.5);
+  EXPECT_DOUBLE_EQ(engine::AudioClip::fromWav(bytes, "cut").value()->length(), 0.5);
 }
 
 TEST(AudioSourceTest, OneShotsOverlapAndAreCounted) {

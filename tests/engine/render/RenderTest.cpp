@@ -100,9 +100,9 @@ struct Stage {
 
   explicit Stage(bool withUi = true) {
     t->app().setScreenSize(400, 200);
-    std::string error;
-    canvas = render::Canvas::createOffscreen(400, 200, &error);
-    EXPECT_TRUE(canvas) << error;
+    auto made = render::Canvas::createOffscreen(400, 200);
+    EXPECT_TRUE(made) << made.error();
+    canvas = std::move(made).valueOr(nullptr);
     renderer = std::make_unique<render::Renderer>(*canvas);
     if (!withUi) return;
     ui::Root::instance().setContentScaleFactor(200, 100);
@@ -117,8 +117,8 @@ struct Stage {
     if (const char* folder = std::getenv("SHELL_TEST_SHOTS"); folder && !name.empty()) {
       std::filesystem::create_directories(folder);
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-      render::writePng(image, (std::filesystem::path(folder) / (std::string(info->name()) + "-" + name + ".png")).string(),
-                       nullptr);
+      (void)render::writePng(image,
+                             (std::filesystem::path(folder) / (std::string(info->name()) + "-" + name + ".png")).string());
     }
     return image;
   }
@@ -583,15 +583,16 @@ TEST(RenderImageTest, PngRoundTripAndAFolderThatIsMissing) {
   image.height = 2;
   for (int i = 0; i < 6; ++i) image.rgba.insert(image.rgba.end(), {std::uint8_t(i * 40), 7, 200, 255});
   auto png = render::encodePng(image);
-  auto decoded = engine::Texture::decode(png, "shot");
+  auto decoded = engine::Texture::decode(png, "shot").valueOr(nullptr);
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->width(), 3);
   EXPECT_EQ(decoded->pixels(), image.rgba);
   testsupport::TempDir dir("png");
-  std::string error;
-  EXPECT_TRUE(render::writePng(image, (dir / "a.png").string(), &error)) << error;
+  const auto written = render::writePng(image, (dir / "a.png").string());
+  EXPECT_TRUE(written) << written.error();
   EXPECT_FALSE(std::filesystem::exists(dir / "a.png.part"));
-  EXPECT_FALSE(render::writePng(image, (dir / "missing" / "a.png").string(), &error));
-  EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
-  EXPECT_FALSE(render::writePng(render::Image{}, (dir / "b.png").string(), &error));
+  const auto missing = render::writePng(image, (dir / "missing" / "a.png").string());
+  EXPECT_FALSE(missing);
+  EXPECT_NE(missing.error().find("cannot create"), std::string::npos) << missing.error();
+  EXPECT_FALSE(render::writePng(render::Image{}, (dir / "b.png").string()));
 }

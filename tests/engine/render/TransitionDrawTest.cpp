@@ -98,9 +98,9 @@ class TransitionDraw : public ::testing::Test {
   void SetUp() override {
     t->app().setScreenSize(kW, kH);
     render::Overlays::add(backdrop);  // before the renderer adds the transitions' pass
-    std::string error;
-    canvas = render::Canvas::createOffscreen(kW, kH, &error);
-    ASSERT_TRUE(canvas) << error;
+    auto made = render::Canvas::createOffscreen(kW, kH);
+    ASSERT_TRUE(made) << made.error();
+    canvas = std::move(*made);
     renderer = std::make_unique<render::Renderer>(*canvas);
     // Scripts swap their screen while it is covered.
     motion::TransitionPlayer::of(t.engine()).addObscuredListener([this](const motion::Transition&) {
@@ -125,7 +125,7 @@ class TransitionDraw : public ::testing::Test {
       const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
       std::string file = std::string(info->name()) + "-" + name + ".png";
       std::replace(file.begin(), file.end(), '/', '_');
-      render::writePng(image, (std::filesystem::path(folder) / file).string(), nullptr);
+      (void)render::writePng(image, (std::filesystem::path(folder) / file).string());
     }
     return image;
   }
@@ -529,10 +529,9 @@ TEST_F(TransitionDraw, OutlandishSettingsAreDrawnWithinTheFrame) {
 // still fall a rounding error past its edge, and every mesh is still drawn.
 TEST_F(TransitionDraw, MeshesAreDrawnOnFramesOfAnySize) {
   t->app().setScreenSize(480, 270);
-  std::string error;
-  auto odd = render::Canvas::createOffscreen(480, 270, &error);
-  ASSERT_TRUE(odd) << error;
-  renderer = std::make_unique<render::Renderer>(*odd);
+  auto odd = render::Canvas::createOffscreen(480, 270);
+  ASSERT_TRUE(odd) << odd.error();
+  renderer = std::make_unique<render::Renderer>(**odd);
   for (auto kind : {TransitionKind::TriangleSlices, TransitionKind::Ripple, TransitionKind::Doorway,
                     TransitionKind::Wind}) {
     SCOPED_TRACE(motion::transitionName(kind));

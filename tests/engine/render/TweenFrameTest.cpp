@@ -50,9 +50,9 @@ struct Scene {
 
   Scene() {
     t->app().setScreenSize(400, 200);
-    std::string error;
-    canvas = render::Canvas::createOffscreen(400, 200, &error);
-    EXPECT_TRUE(canvas) << error;
+    auto made = render::Canvas::createOffscreen(400, 200);
+    EXPECT_TRUE(made) << made.error();
+    canvas = std::move(made).valueOr(nullptr);
     renderer = std::make_unique<render::Renderer>(*canvas);
     auto* eye = t->createObject("Camera");
     eye->transform().localPosition = {0, 0, -10};

@@ -154,18 +154,22 @@ TEST(DependencyFileBinary, StoresAndRefusesByTheRulesOfTheForm) {
 }
 
 TEST(DependencyFile, ParseChoosesTheFormByTheFirstBytes) {
-  std::string error;
-  EXPECT_FALSE(AssetBundleDataReader::Parse(bytesOf("ABDT"), &error)) << "4 bytes are too short";
-  EXPECT_FALSE(AssetBundleDataReader::Parse(bytesOf("XYZT\r\n"), &error));
-  auto binary = AssetBundleDataReader::Parse(bytesOf("ABDX0000"), &error);
+  auto tooShort = AssetBundleDataReader::Parse(bytesOf("ABDT"));
+  EXPECT_FALSE(tooShort.reader) << "4 bytes are too short";
+  EXPECT_FALSE(tooShort.status);
+  auto foreign = AssetBundleDataReader::Parse(bytesOf("XYZT\r\n"));
+  EXPECT_FALSE(foreign.reader);
+  EXPECT_FALSE(foreign.status);
+  auto [binary, binaryStatus] = AssetBundleDataReader::Parse(bytesOf("ABDX0000"));
   ASSERT_TRUE(binary);
   EXPECT_TRUE(dynamic_cast<AssetBundleDataBinaryReader*>(binary.get()));
   EXPECT_TRUE(binary->infoMap.empty());
-  EXPECT_TRUE(error.empty());
-  auto damaged = AssetBundleDataReader::Parse(bytesOf("ABDT\r\n" + record("a.ab", "a") + "d\nb.ab\nb\nh\nx\n"), &error);
+  EXPECT_TRUE(binaryStatus) << binaryStatus.error();
+  auto [damaged, damage] = AssetBundleDataReader::Parse(bytesOf("ABDT\r\n" + record("a.ab", "a") + "d\nb.ab\nb\nh\nx\n"));
   ASSERT_TRUE(damaged);
   EXPECT_EQ(damaged->infoMap.size(), 1u) << "records before the damage stay";
-  EXPECT_NE(error.find("not a number"), std::string::npos);
+  EXPECT_FALSE(damage);
+  EXPECT_NE(damage.error().find("not a number"), std::string::npos);
 }
 
 TEST(DependencyFile, WriterOutputReadsBackInBothForms) {
@@ -176,9 +180,8 @@ TEST(DependencyFile, WriterOutputReadsBackInBothForms) {
   const auto text = AssetBundleDataWriter::WriteText(records);
   const auto binary = AssetBundleDataWriter::WriteBinary(records);
   for (const auto& bytes : {bytesOf(text), binary}) {
-    std::string error;
-    auto reader = AssetBundleDataReader::Parse(bytes, &error);
-    ASSERT_TRUE(reader && error.empty()) << error;
+    auto [reader, status] = AssetBundleDataReader::Parse(bytes);
+    ASSERT_TRUE(reader && status) << status.error();
     ASSERT_EQ(reader->infoMap.size(), 3u);
     for (const auto& r : records) {
       auto got = reader->GetAssetBundleInfo(r.fullName);

@@ -21,10 +21,9 @@ class GameWindowDraw : public testsupport::EngineLuaTest {
 
 TEST_F(GameWindowDraw, AContentPaneBuiltInLuaShowsUp) {
   t->app().setScreenSize(200, 100);
-  std::string error;
-  auto canvas = engine::render::Canvas::createOffscreen(200, 100, &error);
-  ASSERT_TRUE(canvas) << error;
-  engine::render::Renderer renderer(*canvas);
+  auto canvas = engine::render::Canvas::createOffscreen(200, 100);
+  ASSERT_TRUE(canvas) << canvas.error();
+  engine::render::Renderer renderer(**canvas);
   run(R"(
     local node = {}
     local window

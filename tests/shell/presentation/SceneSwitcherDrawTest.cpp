@@ -61,7 +61,7 @@ void keep(const render::Image& image, const std::string& name) {
   const char* folder = std::getenv("SHELL_TEST_SHOTS");
   if (!folder) return;
   std::filesystem::create_directories(folder);
-  render::writePng(image, (std::filesystem::path(folder) / ("SceneSwitcher-" + name + ".png")).string(), nullptr);
+  (void)render::writePng(image, (std::filesystem::path(folder) / ("SceneSwitcher-" + name + ".png")).string());
 }
 
 }  // namespace
@@ -69,10 +69,9 @@ void keep(const render::Image& image, const std::string& name) {
 TEST(SceneSwitcherDrawTest, EveryTransitionCoversTheScreenWhileItIsSwappedAndEndsOnTheNewOne) {
   testsupport::TestEngine t;
   t->app().setScreenSize(400, 200);
-  std::string error;
-  auto canvas = render::Canvas::createOffscreen(400, 200, &error);
-  ASSERT_TRUE(canvas) << error;
-  render::Renderer renderer(*canvas);
+  auto canvas = render::Canvas::createOffscreen(400, 200);
+  ASSERT_TRUE(canvas) << canvas.error();
+  render::Renderer renderer(**canvas);
   engine::ui::Root::instance().setContentScaleFactor(400, 200);
   ASSERT_TRUE(engine::ui::Packages::addPackageFromText(kPackage, "UI/Screen"));
   auto* panel = t->createObject("UI")->addComponent<engine::ui::Panel>();
