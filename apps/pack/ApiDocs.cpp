@@ -498,20 +498,14 @@ std::map<std::string, std::string> makeApiDocs(const std::vector<PublishedType>&
   return files;
 }
 
-std::vector<PublishedType> publishedSurface() {
+ScriptSurface scriptSurface() {
   engine::Engine engine;
   auto& vm = shell::GameLua::install(engine);
   auto env = vm.newEnvironment();
-  return env->published();
-}
-
-StandardLibrary scriptStandardLibrary() {
-  engine::Engine engine;
-  auto& vm = shell::GameLua::install(engine);
-  auto env = vm.newEnvironment();
+  ScriptSurface surface{env->published(), {}};
   std::set<std::string> publishedGlobals = {"LuaScripts"};
   // A published type is a global under its path's first name and, for a dotted path, under its last.
-  for (const auto& t : env->published()) {
+  for (const auto& t : surface.published) {
     publishedGlobals.insert(t.path.substr(0, t.path.find('.')));
     publishedGlobals.insert(t.path.substr(t.path.rfind('.') + 1));
   }
@@ -531,22 +525,22 @@ StandardLibrary scriptStandardLibrary() {
     end
     return table.concat(lines, "\n")
   )", "standard library");
-  StandardLibrary standard;
   std::istringstream lines(result.empty() ? std::string() : result.front().as<std::string>());
   for (std::string line; std::getline(lines, line);) {
     const auto colon = line.find(':');
     const std::string name = line.substr(0, colon);
     if (publishedGlobals.count(name)) continue;
-    auto& fields = standard[name];
+    auto& fields = surface.standard[name];
     std::istringstream list(line.substr(colon + 1));
     for (std::string field; std::getline(list, field, ',');) fields.push_back(field);
     std::sort(fields.begin(), fields.end());
   }
-  return standard;
+  return surface;
 }
 
 std::size_t writeApiDocs(const std::filesystem::path& outDir) {
-  const auto files = makeApiDocs(publishedSurface(), shell::entryScript(), scriptStandardLibrary());
+  const auto surface = scriptSurface();
+  const auto files = makeApiDocs(surface.published, shell::entryScript(), surface.standard);
   for (const auto& [relative, text] : files) {
     const auto path = outDir / relative;
     std::error_code ec;

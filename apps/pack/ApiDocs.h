@@ -22,13 +22,15 @@ std::map<std::string, std::string> makeApiDocs(const std::vector<engine::lua::Pu
                                                const engine::lua::PublishedType& entryScript,
                                                const StandardLibrary& standard);
 
-// The published list of a fresh environment of the game's VM (an engine of its own, the
-// game's VM owner installed, one new environment).
-std::vector<engine::lua::PublishedType> publishedSurface();
-
-// What such an environment holds of Lua's standard library (the scripts' sandbox): every
-// global that nothing publishes, with the field names of the tables among them.
-StandardLibrary scriptStandardLibrary();
+// What scripts see in a fresh environment of the game's VM (an engine of its own, the game's
+// VM owner installed, one new environment): the published list, and what the environment holds
+// of Lua's standard library (the scripts' sandbox): every global that nothing publishes, with
+// the field names of the tables among them.
+struct ScriptSurface {
+  std::vector<engine::lua::PublishedType> published;
+  StandardLibrary standard;
+};
+ScriptSurface scriptSurface();
 
 // Writes the files into `outDir` (made when missing); returns how many were written.
 std::size_t writeApiDocs(const std::filesystem::path& outDir);

@@ -134,7 +134,8 @@ void lintScripts(const ContentDescription& content, bool strict) {
   const fs::path config = scratch.path() / "luacheckrc.lua";
   {
     std::ofstream out(config, std::ios::binary);
-    out << makeLuacheckConfig(publishedSurface(), shell::entryScript(), scriptStandardLibrary());
+    const auto surface = scriptSurface();
+    out << makeLuacheckConfig(surface.published, shell::entryScript(), surface.standard);
     // The entry script by its own path: the configuration's pattern is relative to where
     // luacheck runs.
     if (auto entry = files.find("Main.lua"); entry != files.end())

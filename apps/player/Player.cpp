@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "engine/assets/Camera.h"
 #include "engine/core/Engine.h"
@@ -32,6 +34,7 @@
 #include "shell/app/GameLua.h"
 #include "shell/boot/PatchScene.h"
 #include "shell/core/BuildSettings.h"
+#include "shell/records/VersionConfig.h"
 #include "shell/presentation/GameCamera.h"
 #include "shell/presentation/SkipQueltLogo.h"
 
@@ -394,6 +397,23 @@ void Player::scheduleAutoConfirm(int page) {
   autoConfirmAt_ = engine_->time().unscaledTime + autoConfirmPause_;
 }
 
+// A failed check most often means that nothing serves the address the package was made for (a
+// development server that is no longer running, say): say which address that is and what
+// serves it, once a run.
+void Player::nameTheChecks() {
+  const fs::path path = fs::path(engine_->app().persistentDataPath()) / "version";
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  const auto installed = shell::VersionConfig::Parse(text.str(), path.string());
+  if (!installed) return;
+  engine_->log().info("[player] the checks go to " + engine::printableText(installed->versionUrl, 200) + " and " +
+                      engine::printableText(installed->hotfixUrl, 200) +
+                      " (the installed version file's \"versionUrl\" and \"hotfixUrl\"): a server must answer there "
+                      "(./dev run starts a development server and prints how to start one by hand; docs/devserver.md), "
+                      "or package again with shell-pack package --server URL");
+}
+
 void Player::afterFrame() {
   if (screen_) screen_->afterFrame();
   const BootScreen::State state = bootScreen_->read();
@@ -401,6 +421,10 @@ void Player::afterFrame() {
   // that failed within the frame shows no other page in between.
   if (options_.autoConfirm && state.canConfirm && (!autoConfirmAt_ || autoConfirmPage_ != state.page))
     scheduleAutoConfirm(state.page);
+  if (state.page == shell::PatchScene::CHECK_VERSION_ERROR && !checksNamed_) {
+    checksNamed_ = true;
+    nameTheChecks();
+  }
   // Nothing can press the button: say so once per page rather than wait without a word.
   const bool pressComing = autoConfirmAt_.has_value() || keyboardEnabled_ || (screen_ && screen_->windowed()) ||
                            confirmEventDue();

@@ -43,6 +43,7 @@ class Player {
   // line and the detection of a new tip page.
   void beforeFrame();
   void afterFrame();
+  void nameTheChecks();
   void readKeyboard();
   void scheduleAutoConfirm(int page);
   // The window or the off-screen surface (PlayerScreen); false with the error when the
@@ -78,6 +79,7 @@ class Player {
   int autoConfirmPage_ = -1;
   int autoConfirmPresses_ = 0;
   std::set<int> waitNoticed_;  // pages already said to wait for a press nothing gives
+  bool checksNamed_ = false;     // the failed checks' addresses were named (nameTheChecks)
 
   std::unique_ptr<PlayerScreen> screen_;  // null: headless without screenshots
   std::vector<PlayerEvent> events_;  // sorted by time; events_[nextEvent_] is due next

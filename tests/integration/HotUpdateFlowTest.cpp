@@ -178,6 +178,10 @@ TEST(WholeRoad, WithNoServerAndNothingToPressTheRunSaysWhatItWaitsFor) {
   const auto first = run.output.find(notice);
   ASSERT_NE(first, std::string::npos) << run.output;
   EXPECT_EQ(run.output.find(notice, first + 1), std::string::npos) << "once per page";
+  // The addresses that failed, and what serves them, are named once.
+  const std::string named = "[player] the checks go to http://127.0.0.1:1/version and http://127.0.0.1:1/hotfix";
+  EXPECT_NE(run.output.find(named), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find(named, run.output.find(named) + 1), std::string::npos) << run.output;
   auto rows = summaryRows(run.output);
   EXPECT_NE(rows["install"].time, "-");
   EXPECT_EQ(rows["hotfix"].note, "failed, until the end");

@@ -87,6 +87,8 @@ void AssetsDownloader::StarDownLoad(std::function<void()> onSaveOver_, std::func
   onLoadUpdate = std::move(onLoadUpdate_);
   onError = std::move(onError_);
   persistentPath = engine::app().persistentDataPath();
+  // Once a start: finding the settings store's file takes system calls, too many to repeat per file.
+  shellFiles_ = manifestentries::ShellFiles::Of(persistentPath);
   RemoveStaleStaging();
   for (int i = 0; i < MAX_LOADING_NUM; ++i) DownLoadAssets();
 }
@@ -170,7 +172,7 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
     return;
   }
   currentLoadingNum += 1;
-  auto target = downloadstaging::TargetOf(persistentPath, assets, manifestentries::ShellFiles::Of(persistentPath));
+  auto target = downloadstaging::TargetOf(persistentPath, assets, shellFiles_);
   if (!target) {
     const std::string& why = target.error();
     engine::logError("[AssetsDownloader] " + why);

@@ -31,6 +31,7 @@
 #include "engine/core/TypeName.h"
 #include "engine/web/WebRequest.h"
 #include "shell/download/DownloadRecord.h"
+#include "shell/download/ManifestEntries.h"
 #include "shell/records/ManifestConfig.h"
 
 namespace shell {
@@ -137,6 +138,7 @@ class AssetsDownloader : public engine::Component {
   void RemoveStaleStaging();
 
   DownloadRecord record_;
+  manifestentries::ShellFiles shellFiles_;  // of the data directory, taken when the list is set
   std::unordered_map<std::string, std::size_t> indexOf_;  // path -> position in totalList
   std::size_t walkFrom_ = 0;  // every entry before it is handed to a fetch or counted
   // Requests of this task from their start to their finalisation.
