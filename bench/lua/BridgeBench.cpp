@@ -1,6 +1,6 @@
 // Bound calls against hand-written lua_CFunctions doing the same work, side by side, and a
 // Lua loop in a plain VM against the sandboxed environment. Each Lua loop runs kLoop calls
-// (steps); the table at the end prints bridge time / hand time.
+// (steps); the rows at the end give bridge time / hand time.
 
 #include <benchmark/benchmark.h>
 
@@ -8,11 +8,13 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/lua/LuaVm.h"
 #include "engine/lua/Publish.h"
+#include "support/BenchRows.h"
 
 namespace {
 
@@ -241,54 +243,19 @@ static void BM_Bridge_Callback(benchmark::State& state) {
 BENCHMARK(BM_Hand_Callback);
 BENCHMARK(BM_Bridge_Callback);
 
-namespace {
-// Prints the usual table, then bridge / hand for every pair.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    // The median of the repetitions when there are several, else the one run.
-    for (const auto& r : runs) {
-      const std::string name = r.run_name.function_name;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median")
-        times_[name] = r.GetAdjustedRealTime();
-      else if (r.run_type == Run::RT_Iteration && r.repetitions <= 1)
-        times_[name] = r.GetAdjustedRealTime();
-    }
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    std::printf("\n%-24s %12s %14s %8s\n", "pair", "hand ns/call", "bridge ns/call", "ratio");
-    for (const auto& [name, handTime] : times_) {
-      if (name.rfind("BM_Hand_", 0) != 0) continue;
-      const std::string pair = name.substr(8);
-      auto it = times_.find("BM_Bridge_" + pair);
-      if (it == times_.end()) continue;
-      std::printf("%-24s %12.2f %14.2f %8.2f\n", pair.c_str(), handTime / kLoop, it->second / kLoop,
-                  it->second / handTime);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-}  // namespace
-
 int main(int argc, char** argv) {
-  // Pairs run interleaved and repeated by default: the machine may be busy, and a ratio
-  // of medians taken side by side is what we want to read.
-  std::vector<char*> args(argv, argv + argc);
-  std::string reps = "--benchmark_repetitions=5", interleave = "--benchmark_enable_random_interleaving=true";
-  bool given = false;
-  for (int i = 1; i < argc; ++i) given |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-  if (!given) {
-    args.push_back(reps.data());
-    args.push_back(interleave.data());
+  // One row per pair: bridge time against the hand-written binding doing the same work.
+  std::vector<bench::RowSpec> rows;
+  for (const char* pair : {"MethodNoArgs", "MethodThreeInts", "MethodString", "FieldRead", "FieldWrite",
+                           "MethodNoArgsTableIndex", "LuaLoop", "Callback"}) {
+    std::optional<double> goal;
+    if (std::strcmp(pair, "Callback") == 0) goal = 1.2;
+    rows.push_back(bench::timeRatio(std::string("lua/") + pair, std::string("BM_Bridge_") + pair,
+                                    std::string("BM_Hand_") + pair, "hand-written C API", goal, "us"));
   }
-  int n = int(args.size());
-  benchmark::Initialize(&n, args.data());
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  // Pairs run interleaved and repeated: the machine may be busy, and a ratio of medians taken
+  // side by side is what we want to read.
+  return bench::main(argc, argv, rows,
+                     {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                      "--benchmark_report_aggregates_only=true"});
 }
