@@ -50,10 +50,9 @@ namespace detail {
 // than through LuaFunction. A failure is logged and R{} returned. Every call still checks
 // that the environment lives and releases references dropped on other threads first (one
 // atomic load when there are none); the stack is restored by hand on every path, so the
-// result is converted with nothing to unwind.
+// result is converted with nothing to unwind. `core` is null for an empty reference.
 template <class R, class... A>
-R callLoggedInline(const LuaRef& fn, A&&... args) noexcept {
-  EnvCore* core = RefAccess::core(fn);
+R callLoggedInline(EnvCore* core, int ref, A&&... args) noexcept {
   lua_State* L = core ? core->L : nullptr;
   if (!L) {
     if constexpr (std::is_void_v<R>)
@@ -64,11 +63,15 @@ R callLoggedInline(const LuaRef& fn, A&&... args) noexcept {
   const int top = lua_gettop(L);
   try {
     core->drainPending();
-    if (!lua_checkstack(L, int(sizeof...(A)) + 3)) throw std::runtime_error("Lua stack overflow");
+    // Lua gives every C function (and the host's base level) LUA_MINSTACK free slots above
+    // its arguments, so a frame this shallow needs no check: the common case, and the check
+    // is a fifth of the call's overhead.
+    constexpr int needed = int(sizeof...(A)) + 3;
+    if (top + needed > LUA_MINSTACK && !lua_checkstack(L, needed)) throw std::runtime_error("Lua stack overflow");
     lua_pushcfunction(L, &messageHandler);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, RefAccess::ref(fn));
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
     (StackOf<A>::push(L, std::forward<A>(args)), ...);
-    ScriptWatch& watch = *bridge(L).watch;
+    ScriptWatch& watch = *core->watch;
     watch.enter(L);
     const int status = lua_pcall(L, int(sizeof...(A)), std::is_void_v<R> ? 0 : 1, top + 1);
     watch.leave(L);
@@ -97,8 +100,15 @@ template <class Sig>
 struct LuaCallback;
 template <class R, class... A>
 struct LuaCallback<R(A...)> {
-  LuaFunction function;
-  R operator()(A... args) const { return detail::callLoggedInline<R>(function, std::forward<A>(args)...); }
+  explicit LuaCallback(LuaFunction f)
+      : function(std::move(f)),
+        core(detail::RefAccess::core(function)),
+        ref(core ? detail::RefAccess::ref(function) : LUA_NOREF) {}
+  LuaFunction function;  // keeps the reference, and with it `core`, alive
+  // Read from `function` once: a call is then one load away from the state.
+  EnvCore* core;
+  int ref;
+  R operator()(A... args) const { return detail::callLoggedInline<R>(core, ref, std::forward<A>(args)...); }
 };
 
 void pushCallableMetatable(lua_State* L);
@@ -112,7 +122,7 @@ struct Stack<std::function<R(A...)>> {
   static Fn get(lua_State* L, int i) {
     if (lua_isnoneornil(L, i)) return {};
     if (!lua_isfunction(L, i)) throw BadArgument(i, "function");
-    return LuaCallback<R(A...)>{LuaFunction(LuaRef::fromStack(L, i))};
+    return LuaCallback<R(A...)>(LuaFunction(LuaRef::fromStack(L, i)));
   }
   // A callback that came from Lua goes back as the same function; others become closures.
   static int push(lua_State* L, const Fn& f) {

@@ -93,6 +93,7 @@ LuaEnv::LuaEnv() {
   bridge_->core = core_;
   watch_ = std::make_unique<ScriptWatch>(L_);
   bridge_->watch = watch_.get();
+  core_->watch = watch_.get();
   allocation_->watch = watch_.get();
   *static_cast<Bridge**>(lua_getextraspace(L_)) = bridge_.get();
   lua_atpanic(L_, &onPanic);

@@ -29,6 +29,7 @@ struct lua_State;
 
 namespace engine::lua {
 
+class ScriptWatch;
 namespace detail {
 struct RefAccess;  // the callback path (Calls.h)
 }  // namespace detail
@@ -36,6 +37,7 @@ struct RefAccess;  // the callback path (Calls.h)
 // What references share with their environment.
 struct EnvCore {
   lua_State* L = nullptr;  // null once the environment is disposed
+  ScriptWatch* watch = nullptr;  // the environment's; every call into Lua enters it
   std::thread::id mainThread;
   std::mutex pendingMutex;  // guards pendingUnrefs
   std::vector<int> pendingUnrefs;

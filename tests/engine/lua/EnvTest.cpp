@@ -191,6 +191,22 @@ TEST(LuaEnvTest, CallbacksLogBadResultsLeaveTheStackAndReleaseWhatOtherThreadsDr
   EXPECT_EQ(lua_gettop(L), top);
 }
 
+// A callback made from a deep C frame: the stack check is skipped only for shallow ones.
+TEST(LuaEnvTest, CallbacksFromADeepStackGrowIt) {
+  LuaEnv env;
+  lua_State* L = env.state();
+  env.doString("function sum(a, b, c) return a + b + c end", "cb");
+  auto sum = env.getGlobal<std::function<int(int, int, int)>>("sum");
+  for (int depth : {0, LUA_MINSTACK - 6, LUA_MINSTACK - 5, LUA_MINSTACK, 5000}) {
+    ASSERT_TRUE(lua_checkstack(L, depth));
+    for (int i = 0; i < depth; ++i) lua_pushinteger(L, i);
+    // Fill the frame to its guaranteed size and beyond, so nothing above the top is spare.
+    EXPECT_EQ(sum(depth, 2, 3), depth + 5) << depth;
+    EXPECT_EQ(lua_gettop(L), depth);
+    lua_settop(L, 0);
+  }
+}
+
 TEST(LuaEnvTest, CppCallbacksPushedToLuaAreCallable) {
   LuaEnv env;
   publishTestWorld(env);
