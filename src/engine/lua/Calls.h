@@ -52,7 +52,7 @@ namespace detail {
 // atomic load when there are none); the stack is restored by hand on every path, so the
 // result is converted with nothing to unwind. `core` is null for an empty reference.
 template <class R, class... A>
-R callLoggedInline(EnvCore* core, int ref, A&&... args) noexcept {
+[[gnu::always_inline]] inline R callLoggedInline(EnvCore* core, int ref, A&&... args) noexcept {
   lua_State* L = core ? core->L : nullptr;
   if (!L) {
     if constexpr (std::is_void_v<R>)
