@@ -13,6 +13,7 @@
 #include "shell/assetbundles/MobileAssetBundleLoader.h"
 #include "shell/core/AtomicFileWriter.h"
 #include "shell/core/ListPool.h"
+#include "shell/crypto/BundleFileName.h"
 #include "shell/crypto/HashUtil.h"
 
 namespace Quenrix::ABSystem {
@@ -246,7 +247,7 @@ std::shared_ptr<AssetBundleData> AssetBundleManager::GetAssetBundleInfoByAssetPa
 }
 
 std::shared_ptr<AssetBundleInfo> AssetBundleManager::GetBundleInfo(const std::string& key) const {
-  auto it = _loadedAssetBundle.find(shell::HashUtil::Get(ToLower(key)) + ".ab");
+  auto it = _loadedAssetBundle.find(shell::BundleFileName(key));
   return it == _loadedAssetBundle.end() ? nullptr : it->second;
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/AsciiText.h"
+
 namespace Quenrix::ABSystem {
 
 // A detailed "[ABSystem] " line: written only while AssetBundleManager::enableLog is on.
@@ -14,11 +16,6 @@ void DetailLog(const std::string& message);
 inline const char* BoolText(bool value) { return value ? "True" : "False"; }
 
 // ASCII lower case: bundle names are derived from lower-cased asset paths.
-inline std::string ToLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
+inline std::string ToLower(std::string_view s) { return engine::asciiLower(s); }
 
 }  // namespace Quenrix::ABSystem

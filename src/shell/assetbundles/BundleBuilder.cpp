@@ -12,6 +12,7 @@
 #include "shell/assetbundles/AssetBundleDataWriter.h"
 #include "shell/assetbundles/AssetBundleSupport.h"
 #include "shell/core/AtomicFileWriter.h"
+#include "shell/crypto/BundleFileName.h"
 #include "shell/crypto/HashUtil.h"
 
 namespace Quenrix::ABSystem {
@@ -84,7 +85,7 @@ std::string text(const engine::Json& object, const char* key, const std::string&
 }  // namespace
 
 std::string BundleBuilder::BundleFileName(std::string_view assetPath) {
-  return shell::HashUtil::Get(ToLower(assetPath)) + ".ab";
+  return shell::BundleFileName(assetPath);
 }
 
 BundleBuilder::Result BundleBuilder::Build(const fs::path& description, const fs::path& outDir, bool binary) {

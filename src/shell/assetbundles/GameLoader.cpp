@@ -6,7 +6,7 @@
 #include "shell/assetbundles/AssetBundleInfo.h"
 #include "shell/assetbundles/AssetBundleManager.h"
 #include "shell/assetbundles/AssetBundleSupport.h"
-#include "shell/crypto/HashUtil.h"
+#include "shell/crypto/BundleFileName.h"
 // The one place the UI loader meets the download events: the planner announces arrived
 // bundles through this header-only hub of the download room.
 #include "shell/download/AssetsDownloaderEventBundle.h"
@@ -19,8 +19,7 @@ constexpr const char* kGameRes = "Assets.GameRes.";
 constexpr const char* kLoaderError = "this error is from game loader";
 constexpr const char* kHandlerName = "OnAssetsLoadOver";
 
-// The bundle manager's rule: the SHA-1 of the ASCII-lower-cased path.
-std::string bundleNameOf(const std::string& path) { return HashUtil::Get(Quenrix::ABSystem::ToLower(path)) + ".ab"; }
+std::string bundleNameOf(const std::string& path) { return shell::BundleFileName(path); }
 
 // The main object of a record, or null (also when the archive holds no asset at all).
 std::shared_ptr<engine::Object> mainObjectOf(const std::shared_ptr<Quenrix::ABSystem::AssetBundleInfo>& record) {

@@ -10,7 +10,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/RunRecord.h"
-#include "shell/crypto/HashUtil.h"
+#include "shell/crypto/BundleFileName.h"
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/ManifestEntries.h"
 #include "shell/download/TextFile.h"
@@ -37,12 +37,6 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
   return text;
 }
 
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 bool exists(const std::string& path) {
   std::error_code ec;
@@ -382,7 +376,7 @@ std::optional<ManifestConfig> AssetsDownloadManager::GetManifestConfigOfFilePath
 }
 
 std::string AssetsDownloadManager::GetAbNameByPathAndRecord(const std::string& path) {
-  std::string name = HashUtil::Get(asciiLower(path)) + ".ab";
+  std::string name = BundleFileName(path);
   if (recordDic) recordDic->try_emplace(name, path);
   return name;
 }
