@@ -99,13 +99,16 @@ void cutAndHandOver(benchmark::State& state) {
   engine::Engine engine;
   auto* client = shell::GameClient::Instance();
   std::size_t messages = 0;
-  client->SetCallbacks(nullptr, nullptr, [&](std::uint32_t, std::uint32_t, std::uint32_t, Bytes) { ++messages; });
+  client->SetCallbacks(nullptr, nullptr, [&](std::uint32_t, std::uint32_t, std::uint32_t, std::span<const std::uint8_t> body) {
+    benchmark::DoNotOptimize(body.data());
+    ++messages;
+  });
   const Bytes stream = frameStream();
   shell::FrameCutter cutter;
+  // A read's frames as the socket worker hands them over, then the fixed step's run.
   auto pass = [&] {
     for (std::size_t at = 0; at < stream.size(); at += kRead)
-      cutter.OnReceive(stream.data() + at, std::min(kRead, stream.size() - at),
-                       [&](std::span<const std::uint8_t> f) { client->DispatchProto(f); });
+      client->DispatchProtos(cutter, stream.data() + at, std::min(kRead, stream.size() - at));
     client->RunQueuedActions();
   };
   pass();  // warm: buffers at their working size
@@ -151,7 +154,7 @@ void roundTripGameClient(benchmark::State& state) {
   bool connected = false;
   std::size_t received = 0;
   client->SetCallbacks([&] { connected = true; }, [] {},
-                       [&](std::uint32_t, std::uint32_t, std::uint32_t, Bytes) { ++received; });
+                       [&](std::uint32_t, std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) { ++received; });
   const double step = engine.time().fixedDeltaTime;  // every frame runs exactly one fixed step
   engine.step(step, step);
   client->SendConnect();
