@@ -111,14 +111,19 @@ void cutAndHandOver(benchmark::State& state) {
       client->DispatchProtos(cutter, stream.data() + at, std::min(kRead, stream.size() - at));
     client->RunQueuedActions();
   };
-  pass();  // warm: buffers at their working size
+  pass();  // warm: both of the queue's batches at their working size
+  pass();
   messages = 0;
-  const std::uint64_t before = g_allocations.load();
-  for (auto _ : state) pass();
-  const double allocations = double(g_allocations.load() - before);
+  // Counted around our own work only, not the benchmark library's between iterations.
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    pass();
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+  }
   if (messages != kFrames * std::size_t(state.iterations())) state.SkipWithError("messages were lost");
   state.SetBytesProcessed(std::int64_t(state.iterations() * stream.size()));
-  state.counters["allocs_per_msg"] = allocations / double(messages ? messages : 1);
+  state.counters["allocs_per_msg"] = double(allocations) / double(messages ? messages : 1);
 }
 
 // The development game server on its own thread, printing nothing.
