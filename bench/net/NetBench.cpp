@@ -3,7 +3,8 @@
 //   round trips of small messages to the development game server over loopback, the game
 //   client (send, I/O thread, main-thread queue drained at fixed steps) against a minimal
 //   blocking client.
-// Prints the ratios after the runs.
+// Every allocation of this program is counted (its own operator new), so the cut and hand-over
+// reports how many it makes per message once warm ("allocs_per_msg").
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +12,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -22,6 +24,28 @@
 #include "engine/core/Engine.h"
 #include "shell/net/FrameCutter.h"
 #include "shell/net/GameClient.h"
+#include "support/BenchRows.h"
+
+namespace {
+std::atomic<std::uint64_t> g_allocations{0};
+void* counted(void* p) {
+  if (!p) throw std::bad_alloc();
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+}  // namespace
+
+// GCC sees the replaced operator new inlined next to free() and warns of a mismatch that is
+// not there: both sides of the pairs below are malloc and free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void* operator new(std::size_t n) { return counted(std::malloc(n ? n : 1)); }
+void* operator new[](std::size_t n) { return counted(std::malloc(n ? n : 1)); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,21 +95,35 @@ void memcpyBytes(benchmark::State& state) {
 
 // Cutting plus the game client's header read and hand-over to its queue, drained as a
 // fixed step would.
-void cutAndDispatch(benchmark::State& state) {
+void cutAndHandOver(benchmark::State& state) {
   engine::Engine engine;
   auto* client = shell::GameClient::Instance();
   std::size_t messages = 0;
-  client->SetCallbacks(nullptr, nullptr, [&](std::uint32_t, std::uint32_t, std::uint32_t, Bytes) { ++messages; });
+  client->SetCallbacks(nullptr, nullptr, [&](std::uint32_t, std::uint32_t, std::uint32_t, std::span<const std::uint8_t> body) {
+    benchmark::DoNotOptimize(body.data());
+    ++messages;
+  });
   const Bytes stream = frameStream();
   shell::FrameCutter cutter;
-  for (auto _ : state) {
+  // A read's frames as the socket worker hands them over, then the fixed step's run.
+  auto pass = [&] {
     for (std::size_t at = 0; at < stream.size(); at += kRead)
-      cutter.OnReceive(stream.data() + at, std::min(kRead, stream.size() - at),
-                       [&](std::span<const std::uint8_t> f) { client->DispatchProto(f); });
+      client->DispatchProtos(cutter, stream.data() + at, std::min(kRead, stream.size() - at));
     client->RunQueuedActions();
+  };
+  pass();  // warm: both of the queue's batches at their working size
+  pass();
+  messages = 0;
+  // Counted around our own work only, not the benchmark library's between iterations.
+  std::uint64_t allocations = 0;
+  for (auto _ : state) {
+    const std::uint64_t before = g_allocations.load(std::memory_order_relaxed);
+    pass();
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
   }
   if (messages != kFrames * std::size_t(state.iterations())) state.SkipWithError("messages were lost");
   state.SetBytesProcessed(std::int64_t(state.iterations() * stream.size()));
+  state.counters["allocs_per_msg"] = double(allocations) / double(messages ? messages : 1);
 }
 
 // The development game server on its own thread, printing nothing.
@@ -121,7 +159,7 @@ void roundTripGameClient(benchmark::State& state) {
   bool connected = false;
   std::size_t received = 0;
   client->SetCallbacks([&] { connected = true; }, [] {},
-                       [&](std::uint32_t, std::uint32_t, std::uint32_t, Bytes) { ++received; });
+                       [&](std::uint32_t, std::uint32_t, std::uint32_t, std::span<const std::uint8_t>) { ++received; });
   const double step = engine.time().fixedDeltaTime;  // every frame runs exactly one fixed step
   engine.step(step, step);
   client->SendConnect();
@@ -157,42 +195,33 @@ void roundTripBlocking(benchmark::State& state) {
   state.counters["round_trips"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Seconds per iteration of every finished run, by name.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const auto& r : reports)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred)
-        seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(reports);
-  }
-};
-
-void printRatio(const RatioReporter& rep, const char* label, const std::string& ours, const std::string& base) {
-  const auto a = rep.seconds.find(ours), b = rep.seconds.find(base);
-  if (a == rep.seconds.end() || b == rep.seconds.end()) return;
-  std::printf("  %-44s %6.2fx the time of %s\n", label, a->second / b->second, base.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::RegisterBenchmark("cut_frames/100B", cutFrames)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("memcpy/100B", memcpyBytes)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("cut_and_dispatch/100B", cutAndDispatch)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("round_trip/game_client", roundTripGameClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
-  benchmark::RegisterBenchmark("round_trip/blocking", roundTripBlocking)->Unit(benchmark::kMicrosecond)->UseRealTime();
+  benchmark::RegisterBenchmark("BM_CutFrames", cutFrames)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_Memcpy", memcpyBytes)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_CutAndHandOver", cutAndHandOver)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("BM_RoundTripGameClient", roundTripGameClient)->Unit(benchmark::kMicrosecond)->UseRealTime();
+  benchmark::RegisterBenchmark("BM_RoundTripBlocking", roundTripBlocking)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  std::printf("\nRatios (time of the first against the second, lower is faster):\n");
-  printRatio(reporter, "cutting 100-byte frames", "cut_frames/100B", "memcpy/100B");
-  printRatio(reporter, "cutting and queueing for the main thread", "cut_and_dispatch/100B", "memcpy/100B");
-  printRatio(reporter, "a round trip through the game client", "round_trip/game_client/real_time",
-             "round_trip/blocking/real_time");
-  benchmark::Shutdown();
-  return 0;
+  std::vector<bench::RowSpec> rows{
+      bench::timeRatio("net/cut-and-handover", "BM_CutAndHandOver", "BM_Memcpy", "memcpy of the bytes", 8.0, "us"),
+      bench::timeRatio("net/cut", "BM_CutFrames", "BM_Memcpy", "memcpy of the bytes", std::nullopt, "us"),
+      bench::timeRatio("net/round-trip", "BM_RoundTripGameClient/real_time", "BM_RoundTripBlocking/real_time",
+                       "blocking Asio client", 1.2, "us"),
+  };
+  // The allocations of the hand-over once warm, per message: the goal is none.
+  rows.push_back({"net/allocations-per-message", {"BM_CutAndHandOver"},
+                  [](const bench::SecondsReporter& rep) -> std::optional<bench::Row> {
+                    auto perMessage = rep.counter("BM_CutAndHandOver", "allocs_per_msg");
+                    if (!perMessage) return std::nullopt;
+                    // Against one allocation a message, so the ratio reads as the figure itself.
+                    return bench::Row{"net/allocations-per-message", *perMessage, 1.0, "allocs",
+                                      "one allocation a message", 0.0};
+                  }});
+  // Pairs run interleaved and repeated: the machine may be busy, and a ratio of medians taken
+  // side by side is what we want to read.
+  return bench::main(argc, argv, rows,
+                     {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                      "--benchmark_report_aggregates_only=true"});
 }

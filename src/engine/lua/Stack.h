@@ -11,6 +11,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -404,6 +405,25 @@ struct Stack<std::vector<B>> {
     return std::vector<B>(s, s + len);
   }
   static int push(lua_State* L, const std::vector<B>& v) {
+    lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
+    return 1;
+  }
+};
+
+// A view of bytes goes to Lua as a string. From Lua it views the string's own bytes, which
+// stay valid while the string sits on the stack: for the length of a call, no longer.
+template <class B>
+  requires(std::is_same_v<B, std::uint8_t> || std::is_same_v<B, std::byte>)
+struct Stack<std::span<const B>> {
+  static constexpr StackKind kind = StackKind::Value;
+  static std::string name(lua_State*) { return "string"; }
+  static bool is(lua_State* L, int i) { return lua_type(L, i) == LUA_TSTRING; }
+  static std::span<const B> get(lua_State* L, int i) {
+    size_t len;
+    auto* s = reinterpret_cast<const B*>(detail::textAt(L, i, &len));
+    return {s, len};
+  }
+  static int push(lua_State* L, std::span<const B> v) {
     lua_pushlstring(L, reinterpret_cast<const char*>(v.data()), v.size());
     return 1;
   }

@@ -17,15 +17,40 @@ constexpr const char* kSchema =
     " int_value INTEGER,"
     " text_value TEXT)";
 
+// By SettingsStore::Query.
+constexpr const char* kQueries[] = {
+    "SELECT int_value FROM settings WHERE key = ?1 AND kind = 0",
+    "SELECT text_value FROM settings WHERE key = ?1 AND kind = 1",
+    "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, 0, ?2, NULL) "
+    "ON CONFLICT(key) DO UPDATE SET kind = 0, int_value = ?2, text_value = NULL",
+    "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, 1, NULL, ?2) "
+    "ON CONFLICT(key) DO UPDATE SET kind = 1, int_value = NULL, text_value = ?2",
+    "SELECT 1 FROM settings WHERE key = ?1",
+    "DELETE FROM settings WHERE key = ?1",
+};
+
 }  // namespace
 
-struct SettingsStore::Statement {
-  sqlite3_stmt* stmt = nullptr;
-  ~Statement() { sqlite3_finalize(stmt); }
+// One use of a kept statement: on leaving, the statement is reset (a read ends its read
+// transaction at once, so readers never hold back a checkpoint) and its bindings, which point
+// into the caller's strings, are cleared.
+class SettingsStore::Use {
+ public:
+  explicit Use(sqlite3_stmt* stmt) : stmt(stmt) {}
+  ~Use() {
+    if (stmt) {
+      sqlite3_reset(stmt);
+      sqlite3_clear_bindings(stmt);
+    }
+  }
+  Use(const Use&) = delete;
+  Use& operator=(const Use&) = delete;
+  sqlite3_stmt* const stmt;
 };
 
 SettingsStore::SettingsStore(const std::string& path) : path_(path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+  // Every call holds mutex_, so the connection needs no mutex of its own.
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     reportError("cannot open");
     sqlite3_close(db_);
@@ -40,6 +65,7 @@ SettingsStore::SettingsStore(const std::string& path) : path_(path) {
 }
 
 SettingsStore::~SettingsStore() {
+  for (auto* stmt : statements_) sqlite3_finalize(stmt);
   if (db_) sqlite3_close(db_);
 }
 
@@ -62,89 +88,93 @@ bool SettingsStore::exec(const char* sql) {
   return true;
 }
 
-bool SettingsStore::prepare(Statement& s, const char* sql, const std::string& key, const char* what) {
+sqlite3_stmt* SettingsStore::bind(Query query, const std::string& key, const char* what) {
   if (!db_) {
     reportError(std::string(what) + " '" + key + "'");
-    return false;
+    return nullptr;
   }
-  if (sqlite3_prepare_v2(db_, sql, -1, &s.stmt, nullptr) != SQLITE_OK) {
+  sqlite3_stmt*& stmt = statements_[query];
+  if (!stmt && sqlite3_prepare_v3(db_, kQueries[query], -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
     reportError(std::string(what) + " '" + key + "'");
-    return false;
+    return nullptr;
   }
-  sqlite3_bind_text(s.stmt, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-  return true;
+  // The key outlives the step, and Use clears the binding before the call returns.
+  sqlite3_bind_text(stmt, 1, key.data(), int(key.size()), SQLITE_STATIC);
+  return stmt;
 }
+
+namespace {
 
 // One row or none; false (after logging) when the step failed.
-bool SettingsStore::stepRead(Statement& s, const std::string& key, bool& hasRow) {
-  int rc = sqlite3_step(s.stmt);
+bool stepRead(sqlite3_stmt* stmt, bool& hasRow) {
+  const int rc = sqlite3_step(stmt);
   hasRow = rc == SQLITE_ROW;
-  if (rc == SQLITE_ROW || rc == SQLITE_DONE) return true;
-  reportError("cannot read '" + key + "'");
-  return false;
+  return rc == SQLITE_ROW || rc == SQLITE_DONE;
 }
 
-void SettingsStore::stepWrite(Statement& s, const std::string& key) {
-  if (sqlite3_step(s.stmt) != SQLITE_DONE) reportError("cannot write '" + key + "'");
-}
+}  // namespace
 
 std::int64_t SettingsStore::getInt(const std::string& key, std::int64_t defaultValue) {
   std::lock_guard lock(mutex_);
-  Statement s;
+  Use use(bind(GetInt, key, "cannot read"));
+  if (!use.stmt) return defaultValue;
   bool row = false;
-  if (!prepare(s, "SELECT int_value FROM settings WHERE key = ?1 AND kind = 0", key, "cannot read") ||
-      !stepRead(s, key, row) || !row)
+  if (!stepRead(use.stmt, row)) {
+    reportError("cannot read '" + key + "'");
     return defaultValue;
-  return sqlite3_column_int64(s.stmt, 0);
+  }
+  return row ? sqlite3_column_int64(use.stmt, 0) : defaultValue;
 }
 
 std::string SettingsStore::getString(const std::string& key, const std::string& defaultValue) {
   std::lock_guard lock(mutex_);
-  Statement s;
+  Use use(bind(GetString, key, "cannot read"));
+  if (!use.stmt) return defaultValue;
   bool row = false;
-  if (!prepare(s, "SELECT text_value FROM settings WHERE key = ?1 AND kind = 1", key, "cannot read") ||
-      !stepRead(s, key, row) || !row)
+  if (!stepRead(use.stmt, row)) {
+    reportError("cannot read '" + key + "'");
     return defaultValue;
-  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, 0));
-  return text ? std::string(text, std::size_t(sqlite3_column_bytes(s.stmt, 0))) : std::string();
+  }
+  if (!row) return defaultValue;
+  auto* text = reinterpret_cast<const char*>(sqlite3_column_text(use.stmt, 0));
+  return text ? std::string(text, std::size_t(sqlite3_column_bytes(use.stmt, 0))) : std::string();
 }
 
 void SettingsStore::setInt(const std::string& key, std::int64_t value) {
   std::lock_guard lock(mutex_);
-  Statement s;
-  if (!prepare(s,
-               "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, 0, ?2, NULL) "
-               "ON CONFLICT(key) DO UPDATE SET kind = 0, int_value = ?2, text_value = NULL",
-               key, "cannot write"))
-    return;
-  sqlite3_bind_int64(s.stmt, 2, value);
-  stepWrite(s, key);
+  Use use(bind(SetInt, key, "cannot write"));
+  if (!use.stmt) return;
+  sqlite3_bind_int64(use.stmt, 2, value);
+  if (sqlite3_step(use.stmt) != SQLITE_DONE) reportError("cannot write '" + key + "'");
 }
 
 void SettingsStore::setString(const std::string& key, const std::string& value) {
   std::lock_guard lock(mutex_);
-  Statement s;
-  if (!prepare(s,
-               "INSERT INTO settings(key, kind, int_value, text_value) VALUES(?1, 1, NULL, ?2) "
-               "ON CONFLICT(key) DO UPDATE SET kind = 1, int_value = NULL, text_value = ?2",
-               key, "cannot write"))
-    return;
-  sqlite3_bind_text(s.stmt, 2, value.data(), int(value.size()), SQLITE_TRANSIENT);
-  stepWrite(s, key);
+  Use use(bind(SetString, key, "cannot write"));
+  if (!use.stmt) return;
+  sqlite3_bind_text(use.stmt, 2, value.data(), int(value.size()), SQLITE_STATIC);
+  if (sqlite3_step(use.stmt) != SQLITE_DONE) reportError("cannot write '" + key + "'");
 }
 
 bool SettingsStore::hasKey(const std::string& key) {
   std::lock_guard lock(mutex_);
-  Statement s;
+  Use use(bind(HasKey, key, "cannot read"));
+  if (!use.stmt) return false;
   bool row = false;
-  return prepare(s, "SELECT 1 FROM settings WHERE key = ?1", key, "cannot read") && stepRead(s, key, row) && row;
+  if (!stepRead(use.stmt, row)) {
+    reportError("cannot read '" + key + "'");
+    return false;
+  }
+  return row;
 }
 
 void SettingsStore::deleteKey(const std::string& key) {
   std::lock_guard lock(mutex_);
-  Statement s;
-  if (!prepare(s, "DELETE FROM settings WHERE key = ?1", key, "cannot delete")) return;
-  if (sqlite3_step(s.stmt) != SQLITE_DONE) reportError("cannot delete '" + key + "'");
+  Use use(bind(DeleteKey, key, "cannot delete"));
+  if (!use.stmt) return;
+  if (sqlite3_step(use.stmt) != SQLITE_DONE) reportError("cannot delete '" + key + "'");
 }
 
 void SettingsStore::deleteAll() {

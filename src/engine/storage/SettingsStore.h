@@ -3,13 +3,18 @@
 // value is durable once its set call returns, even if the process is killed right after.
 // Reads of a missing key give the caller's default. A failing read or write is logged and
 // never throws into the caller.
+//
+// Each statement is prepared once, on its first use, and kept with the connection: a get is
+// one bind, one step and one reset. One mutex serialises every call, so SQLite's own
+// per-connection mutex is left out.
 
+#include <array>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace engine {
 
@@ -36,17 +41,18 @@ class SettingsStore {
   static SettingsStore* current();
 
  private:
-  struct Statement;
+  enum Query { GetInt, GetString, SetInt, SetString, HasKey, DeleteKey, QueryCount };
+  class Use;
   bool exec(const char* sql);
   void reportError(const std::string& what);
-  // Prepares `sql` with the key bound as ?1; logs and returns false when it cannot.
-  bool prepare(Statement& s, const char* sql, const std::string& key, const char* what);
-  bool stepRead(Statement& s, const std::string& key, bool& hasRow);
-  void stepWrite(Statement& s, const std::string& key);
+  // The query's kept statement with the key bound as ?1 (prepared on first use); null after
+  // logging "<what> '<key>'" when there is none.
+  sqlite3_stmt* bind(Query query, const std::string& key, const char* what);
 
   std::string path_;
   sqlite3* db_ = nullptr;
-  std::mutex mutex_;  // guards db_ for the rare caller off the main thread
+  std::array<sqlite3_stmt*, QueryCount> statements_{};
+  std::mutex mutex_;  // guards db_ and statements_ for the rare caller off the main thread
 };
 
 }  // namespace engine

@@ -42,20 +42,25 @@ class FrameCutter {
   void OnReceive(const std::uint8_t* bytes, std::size_t length, OnFrame&& onFrame) {
     memStream.Seek(0, SeekOrigin::End);
     memStream.Write(bytes, length);
-    memStream.SetPosition(0);
+    // The length fields are read straight from the stream's bytes: this loop runs once a frame.
+    const std::uint8_t* data = memStream.Buffer().data();
+    const std::size_t end = memStream.Length();
+    std::size_t at = 0;
     // A length field and at least one more byte.
-    while (RemainingBytes() > LENGTH_FIELD) {
-      const std::uint32_t frameLength = reader.ReadUInt32WithEdian();
-      if (frameLength > maxFrameLength) throw FrameError(tooLong(frameLength));
-      if (RemainingBytes() >= frameLength) {
-        const std::span<const std::uint8_t> frame = memStream.Remaining().first(frameLength);
-        memStream.Seek(std::ptrdiff_t(frameLength), SeekOrigin::Current);
-        onFrame(frame);
-        continue;
+    while (end - at > LENGTH_FIELD) {
+      const std::uint32_t frameLength = (std::uint32_t(data[at]) << 24) | (std::uint32_t(data[at + 1]) << 16) |
+                                        (std::uint32_t(data[at + 2]) << 8) | std::uint32_t(data[at + 3]);
+      if (frameLength > maxFrameLength) {
+        memStream.SetPosition(at + LENGTH_FIELD);
+        throw FrameError(tooLong(frameLength));
       }
-      memStream.Seek(-std::ptrdiff_t(LENGTH_FIELD), SeekOrigin::Current);
-      break;
+      if (end - at - LENGTH_FIELD < frameLength) break;
+      const std::span<const std::uint8_t> frame(data + at + LENGTH_FIELD, frameLength);
+      at += LENGTH_FIELD + frameLength;
+      memStream.SetPosition(at);
+      onFrame(frame);
     }
+    memStream.SetPosition(at);
     memStream.Compact();
   }
 

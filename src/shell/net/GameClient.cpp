@@ -129,10 +129,14 @@ GameClient::Incoming GameClient::ReadIncoming(std::span<const std::uint8_t> byte
 
 void GameClient::DispatchProto(std::span<const std::uint8_t> bytes) {
   const Incoming in = ReadIncoming(bytes);
-  _executeOnMainThread.Enqueue([this, messageId = in.messageId, sessionId = in.sessionId, returnId = in.returnId,
-                                body = Bytes(in.body.begin(), in.body.end())]() mutable {
-    engine::runCount("game messages received");
-    if (_receiveMessageCallBack) _receiveMessageCallBack(messageId, sessionId, returnId, std::move(body));
+  _executeOnMainThread.Write().Message(in.messageId, in.sessionId, in.returnId, in.body);
+}
+
+void GameClient::DispatchProtos(FrameCutter& stream, const std::uint8_t* bytes, std::size_t length) {
+  auto queue = _executeOnMainThread.Write();
+  stream.OnReceive(bytes, length, [&](std::span<const std::uint8_t> frame) {
+    const Incoming in = ReadIncoming(frame);
+    queue.Message(in.messageId, in.sessionId, in.returnId, in.body);
   });
 }
 
@@ -160,11 +164,22 @@ GameClient::Bytes GameClient::BreakBytes(std::span<const std::uint8_t> bytes, in
 }
 
 void GameClient::RunQueuedActions() {
-  MainThreadQueue::Action action;
-  while (_executeOnMainThread.TryDequeue(action)) {
-    _curAction = std::move(action);
-    if (_curAction) _curAction();
-  }
+  // Counted once a step: the record's lookup would cost more than handing a message over.
+  struct Count {
+    std::uint64_t received = 0;
+    ~Count() {
+      if (received) engine::runCount("game messages received", received);
+    }
+  } count;
+  _executeOnMainThread.Run(
+      [this](MainThreadQueue::Action& action) {
+        _curAction = std::move(action);
+        if (_curAction) _curAction();
+      },
+      [this, &count](const MainThreadQueue::Message& m) {
+        ++count.received;
+        if (_receiveMessageCallBack) _receiveMessageCallBack(m.messageId, m.sessionId, m.returnId, m.body);
+      });
 }
 
 }  // namespace shell

@@ -3,7 +3,8 @@
 // address and time-outs and three handlers, connect, send messages framed with a message
 // id, user id and session id, and get every received message and every change of the
 // connection state as handler calls on the main thread: the socket worker's threads queue
-// actions in `_executeOnMainThread`, and each fixed-rate step runs all of them in order.
+// actions and messages in `_executeOnMainThread`, and each fixed-rate step runs all of them in
+// order. A read's messages go in under one lock, their bodies into the queue's reused buffers.
 //
 // Outgoing frame (big-endian): length L = 14 + payload, message id (2), user id (8),
 // session id (4), payload. Incoming frame, after the length field: message id (2), session
@@ -32,8 +33,9 @@ class GameClient : public Singleton<GameClient>, public SocketClientListener {
   using Bytes = std::vector<std::uint8_t>;
   using ConnectStateConnected = std::function<void()>;
   using ConnectStateDisconnected = std::function<void()>;
-  using ReceiveMessageCallBack =
-      std::function<void(std::uint32_t messageId, std::uint32_t sessionId, std::uint32_t redId, Bytes retMessage)>;
+  // The body is valid during the call (scripts get it as a string of their own).
+  using ReceiveMessageCallBack = std::function<void(std::uint32_t messageId, std::uint32_t sessionId,
+                                                    std::uint32_t redId, std::span<const std::uint8_t> retMessage)>;
 
   // Bytes of the outgoing header after the length field, and of the incoming one.
   static constexpr std::size_t SEND_HEADER = 14;
@@ -51,7 +53,7 @@ class GameClient : public Singleton<GameClient>, public SocketClientListener {
   ConnectStateConnected _connectStateConnected;
   ConnectStateDisconnected _connectStateDisconnected;
   std::unique_ptr<SocketClient> _socketClient;
-  MainThreadQueue::Action _curAction;
+  MainThreadQueue::Action _curAction;  // the queued action that ran last (messages run without one)
   MainThreadQueue _executeOnMainThread;
 
   // Not for scripts: an exact connect wait that replaces `_connectTimeOut` (tests, tools),
@@ -79,6 +81,8 @@ class GameClient : public Singleton<GameClient>, public SocketClientListener {
   void OnDisConnect() override;
   // Throws FrameError for a frame shorter than the incoming header; the worker then ends the connection.
   void DispatchProto(std::span<const std::uint8_t> bytes) override;
+  // The frames of one read, queued under one lock; frames before a bad one stay queued.
+  void DispatchProtos(FrameCutter& stream, const std::uint8_t* bytes, std::size_t length) override;
 
   // The fields of an incoming frame (the bytes after the length field); the body is a view
   // into `bytes`. Throws FrameError when the frame is shorter than the header.

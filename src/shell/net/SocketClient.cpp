@@ -27,7 +27,9 @@ struct SocketClient::Connection {
   asio::error_code connectError;
   bool connected = false;
 
-  // I/O thread only: frames waiting to be written, oldest first.
+  // Guarded by clientMutex_: bytes waiting to be written, oldest first, and whether the I/O
+  // thread owns the writing (a write of it is under way, or writing failed): while it does,
+  // the caller does not send itself. A queued buffer is not changed once queued.
   std::deque<std::vector<std::uint8_t>> writes;
   bool writing = false;
 };
@@ -223,10 +225,8 @@ void SocketClient::readCompleted(const std::shared_ptr<Connection>& conn, const 
 }
 
 void SocketClient::OnReceive(Connection& conn, const std::uint8_t* bytes, std::size_t length) {
-  conn.stream->OnReceive(bytes, length, [this](std::span<const std::uint8_t> frame) { OnReceivedMessage(frame); });
+  gameClient_.DispatchProtos(*conn.stream, bytes, length);
 }
-
-void SocketClient::OnReceivedMessage(std::span<const std::uint8_t> frame) { gameClient_.DispatchProto(frame); }
 
 void SocketClient::OnDisconnected(const std::shared_ptr<Connection>& conn, DisType, const std::string& msg) {
   engine::logInfo("OnDisconnected in socket client : " + msg);
@@ -247,50 +247,69 @@ void SocketClient::SendMessage(ByteBuffer& buffer) {
 }
 
 void SocketClient::WriteMessage(std::span<const std::uint8_t> message) {
-  std::vector<std::uint8_t> bytes(message.begin(), message.end());
-  std::shared_ptr<Connection> conn;
-  {
-    std::lock_guard lock(clientMutex_);
-    if (client && client->connected) conn = client;
-  }
-  if (!conn) {
+  std::unique_lock lock(clientMutex_);
+  if (!client || !client->connected) {
+    lock.unlock();
     engine::logError("client.connected----->>false");
     return;
   }
-  asio::post(io_, [this, conn, bytes = std::move(bytes)]() mutable {
-    if (!isCurrent(conn)) return;
-    conn->writes.push_back(std::move(bytes));
-    if (!conn->writing) writeNext(conn);
-  });
+  Connection& conn = *client;
+  std::size_t sent = 0;
+  if (!conn.writing) {
+    // Nothing waits before these bytes: send at once, never blocking. The socket cannot be
+    // closed meanwhile (see the header).
+    const ssize_t n =
+        ::send(conn.socket.native_handle(), message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    const int sendError = n < 0 ? errno : 0;
+    if (sendError && sendError != EAGAIN && sendError != EWOULDBLOCK && sendError != EINTR) {
+      // As a failed write on the I/O thread; nothing more goes out on this connection.
+      conn.writing = true;
+      const asio::error_code error(sendError, asio::error::get_system_category());
+      asio::post(io_, [this, c = client, error] { writeFailed(c, error); });
+      return;
+    }
+    if (n > 0) sent = std::size_t(n);
+    if (sent == message.size()) return;
+  }
+  conn.writes.emplace_back(message.begin() + std::ptrdiff_t(sent), message.end());
+  if (!conn.writing) {
+    conn.writing = true;
+    asio::post(io_, [this, c = client] { writeNext(c, false); });
+  }
 }
 
-void SocketClient::writeNext(const std::shared_ptr<Connection>& conn) {
+void SocketClient::writeNext(const std::shared_ptr<Connection>& conn, bool popWritten) {
   std::lock_guard lock(clientMutex_);
+  if (popWritten && !conn->writes.empty()) conn->writes.pop_front();
   if (client != conn) {
     conn->writes.clear();
+    return;
+  }
+  if (conn->writes.empty()) {
     conn->writing = false;
     return;
   }
-  conn->writing = true;
+  // The front buffer stays put while it is written: the caller only appends to the queue.
   asio::async_write(conn->socket, asio::buffer(conn->writes.front()),
                     [this, conn](const asio::error_code& error, std::size_t) {
-                      if (error) {
-                        conn->writes.clear();
-                        conn->writing = false;
-                        // A write cut short by our own close is no failure worth a line.
-                        if (!isCurrent(conn) || willRemove_) return;
-                        engine::logError("OnWrite--->>>" + error.message());
-                        // The frame is lost and every later one would follow it out of order:
-                        // the connection ends, and the game hears of it and may connect again.
-                        OnDisconnected(conn, DisType::Exception, error.message());
-                        return;
-                      }
-                      conn->writes.pop_front();
-                      if (conn->writes.empty())
-                        conn->writing = false;
+                      if (error)
+                        writeFailed(conn, error);
                       else
-                        writeNext(conn);
+                        writeNext(conn, true);
                     });
+}
+
+void SocketClient::writeFailed(const std::shared_ptr<Connection>& conn, const asio::error_code& error) {
+  {
+    std::lock_guard lock(clientMutex_);
+    conn->writes.clear();  // `writing` stays set: the connection ends here
+  }
+  // A write cut short by our own close is no failure worth a line.
+  if (!isCurrent(conn) || willRemove_) return;
+  engine::logError("OnWrite--->>>" + error.message());
+  // The frame is lost and every later one would follow it out of order: the connection ends,
+  // and the game hears of it and may connect again.
+  OnDisconnected(conn, DisType::Exception, error.message());
 }
 
 bool SocketClient::IsConected() const {

@@ -7,8 +7,15 @@
 // keep their order.
 //
 // Threads: the caller's (the main thread), one connect thread per attempt and one I/O
-// thread that runs every completion and every operation on the socket. Both are owned
+// thread that runs every completion and every other operation on the socket. Both are owned
 // here and joined by OnRemove and by the destructor, which report nothing.
+//
+// A write is tried at once on the caller's thread when nothing waits to be written before it:
+// one non-blocking send under clientMutex_, so a round trip waits for no wake-up of the I/O
+// thread. What does not go out at once waits in the connection's queue, which the I/O thread
+// writes in order; while anything waits there the caller only adds to it. The socket is closed
+// on the I/O thread, and only after it left `client` under the same mutex, so the caller never
+// sends on a closed (or reused) descriptor.
 //
 // Each attempt gets its own connection record; a completion that belongs to a connection
 // that is no longer `client` (closed, replaced by a newer attempt, removed) does nothing,
@@ -45,6 +52,12 @@ class SocketClientListener {
   // One complete received frame (the L bytes after the length field); valid during the call.
   // An exception ends the connection.
   virtual void DispatchProto(std::span<const std::uint8_t> frame) = 0;
+  // The bytes of one read: cut with `stream`, every complete frame handed on in order. By
+  // default one DispatchProto a frame; a listener may take a read's frames in one go. An
+  // exception ends the connection; the frames handed on before it stay handed on.
+  virtual void DispatchProtos(FrameCutter& stream, const std::uint8_t* bytes, std::size_t length) {
+    stream.OnReceive(bytes, length, [this](std::span<const std::uint8_t> frame) { DispatchProto(frame); });
+  }
 };
 
 class SocketClient {
@@ -100,9 +113,9 @@ class SocketClient {
   void startRead(const std::shared_ptr<Connection>& conn);
   void readCompleted(const std::shared_ptr<Connection>& conn, const asio::error_code& error, std::size_t bytesRead);
   void OnReceive(Connection& conn, const std::uint8_t* bytes, std::size_t length);
-  void OnReceivedMessage(std::span<const std::uint8_t> frame);
   void OnDisconnected(const std::shared_ptr<Connection>& conn, DisType dis, const std::string& msg);
-  void writeNext(const std::shared_ptr<Connection>& conn);
+  void writeNext(const std::shared_ptr<Connection>& conn, bool popWritten);
+  void writeFailed(const std::shared_ptr<Connection>& conn, const asio::error_code& error);
   bool isCurrent(const std::shared_ptr<Connection>& conn) const;
   // Takes `client` away (under clientMutex_) and closes its socket on the I/O thread.
   void retireLocked();

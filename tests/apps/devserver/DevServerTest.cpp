@@ -111,8 +111,8 @@ TEST(GameService, EchoesAndPushesItsScriptToTheGameClient) {
   int connected = 0, disconnected = 0;
   std::vector<Message> received;
   client->SetCallbacks([&] { ++connected; }, [&] { ++disconnected; },
-                       [&](std::uint32_t m, std::uint32_t s, std::uint32_t r, Bytes body) {
-                         received.push_back({m, s, r, std::move(body)});
+                       [&](std::uint32_t m, std::uint32_t s, std::uint32_t r, std::span<const std::uint8_t> body) {
+                         received.push_back({m, s, r, Bytes(body.begin(), body.end())});
                        });
   client->SendConnect();
   ASSERT_TRUE(t.runUntilWall([&] { return connected == 1 && received.size() == 2; }));

@@ -1,6 +1,7 @@
 #include "engine/storage/SettingsStore.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +31,36 @@ TEST(SettingsStore, StoresIntegersAndStringsByKindWithDefaultsForMissingKeys) {
   EXPECT_FALSE(store.hasKey("count"));
   store.deleteAll();
   EXPECT_FALSE(store.hasKey("quote"));
+}
+
+// Statements are kept between calls: each call must still see what other connections wrote,
+// and a read must leave no read transaction open behind it (it would hold back checkpoints).
+TEST(SettingsStore, KeptStatementsSeeOtherWritersAndHoldNoReadOpen) {
+  TempDir dir;
+  const std::string path = (dir / "s.sqlite3").string();
+  SettingsStore a(path), b(path);
+  a.setString("font", "1");
+  a.setInt("count", 1);
+  EXPECT_EQ(b.getString("font"), "1");
+  EXPECT_EQ(b.getInt("count"), 1);
+  b.setString("font", "2");
+  b.setInt("count", 2);
+  EXPECT_EQ(a.getString("font"), "2");
+  EXPECT_EQ(a.getInt("count"), 2);
+  EXPECT_TRUE(a.hasKey("font"));
+  b.deleteKey("font");
+  EXPECT_FALSE(a.hasKey("font"));
+  EXPECT_EQ(a.getString("font", "gone"), "gone");
+
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(raw, "SELECT count(*) FROM settings", nullptr, nullptr, nullptr), SQLITE_OK);
+  int log = -1, checkpointed = -1;
+  EXPECT_EQ(sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &log, &checkpointed), SQLITE_OK)
+      << sqlite3_errmsg(raw);
+  EXPECT_EQ(log, 0);  // truncated: no reader kept a snapshot
+  sqlite3_close(raw);
+  EXPECT_EQ(a.getInt("count"), 2);
 }
 
 TEST(SettingsStore, AValueSurvivesAKillRightAfterItWasSet) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,8 @@ struct ClientFixture {
   explicit ClientFixture(int port) {
     client->SetConfigs("127.0.0.1", port, 4096, 5, 1000, 1000);
     client->SetCallbacks([this] { ++connected; }, [this] { ++disconnected; },
-                         [this](std::uint32_t m, std::uint32_t s, std::uint32_t r, Bytes body) {
-                           received.push_back({m, s, r, std::move(body), t->time().fixedTime});
+                         [this](std::uint32_t m, std::uint32_t s, std::uint32_t r, std::span<const std::uint8_t> body) {
+                           received.push_back({m, s, r, Bytes(body.begin(), body.end()), t->time().fixedTime});
                          });
     t.frames(1);  // the component starts
   }
@@ -110,6 +111,28 @@ TEST(GameClient, ExchangesFramesByteForByte) {
   EXPECT_FALSE(peer.pendingConnection(std::chrono::milliseconds(100)));
   f.fixedSteps(3);
   EXPECT_EQ(f.connected, 1);
+  EXPECT_EQ(f.disconnected, 0);
+}
+
+// Sends go out at once from the caller's thread while the socket takes them; once it is full
+// the rest waits for the I/O thread, and later sends queue behind it: nothing overtakes.
+TEST(GameClient, SendsBeyondWhatTheSocketTakesAtOnceArriveWholeAndInOrder) {
+  LoopbackPeer peer;
+  ClientFixture f(peer.port());
+  f.connect(peer);
+  Bytes expected;
+  for (int i = 0; i < 96; ++i) {  // 6 MiB: far more than the socket buffers hold
+    const Bytes body(std::size_t(65536 + i), std::uint8_t(i * 7));
+    f.client->Send(std::uint16_t(i), 1, std::uint32_t(i), body);
+    const Bytes frame = GameClient::BuildFrame(std::uint16_t(i), 1, std::uint32_t(i), body);
+    expected.insert(expected.end(), frame.begin(), frame.end());
+    if (i == 48) {  // the peer takes some, the queue drains a little, sends go on meanwhile
+      const Bytes first = peer.read(expected.size() / 4);
+      ASSERT_TRUE(std::equal(first.begin(), first.end(), expected.begin()));
+      expected.erase(expected.begin(), expected.begin() + std::ptrdiff_t(first.size()));
+    }
+  }
+  EXPECT_EQ(peer.read(expected.size()), expected);
   EXPECT_EQ(f.disconnected, 0);
 }
 
