@@ -323,9 +323,9 @@ void PatchScene::ExtractFile() {
 }
 
 void PatchScene::ExtractZipFile(const std::string& archiveFilenameIn, const std::string& outFolder) {
-  // Counting pass on a worker: open the archive and take its file entries. Names that are
-  // absolute, have a drive letter or a backslash, climb out of the target folder, or repeat
-  // an earlier entry's name are refused by the reader and never written.
+  // Counting pass on a worker: open the archive, whose reader indexes its file entries. Names
+  // that are absolute, have a drive letter or a backslash, climb out of the target folder, or
+  // repeat an earlier entry's name are refused by the reader and never written.
   auto handle = engine::Engine::current().jobs().submit(
       "ExtractZipFile",
       [archive = archiveFilenameIn]() -> engine::Result<ArchiveCount> {
