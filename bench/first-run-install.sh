@@ -1,36 +1,45 @@
 #!/usr/bin/env bash
-# The first-run install of a package whose script archive holds 5,000 files: the player
-# (virtual clock, until the install hands over to the hotfix check) against `unzip` of the
-# same archive, best of three runs each, printed as ratios.
+# The first-run install of a package whose script archive holds 50,000 files: the player
+# (virtual clock, until the install hands over to the hotfix check) against `unzip` and
+# `bsdtar -xf` of the same archive, best of three runs each, side by side.
+# rows: install/time install/memory-bsdtar install/memory-unzip
 #
 # The player's own start (engine, boot screen, Lua) is the same run on a package whose archive
-# holds one file; the install's time and peak memory are what the 5,000 files add to it.
-#   bash bench/first-run-install.sh BUILD_DIR
+# holds one file; the install's time and peak memory are what the 50,000 files add to it.
+# Every row is measured on all cores; a run pinned to one core is printed beside them.
+#   bash bench/first-run-install.sh BUILD_DIR [ROW]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/bench/rows.sh"
 build="${1:-build/release}"
+only="${2:-}"
 player="$build/apps/player/shell-player"
 if [[ ! -x "$player" ]]; then echo "first-run-install: $player is not built" >&2; exit 1; fi
-for tool in unzip zip /usr/bin/time; do
+for tool in unzip bsdtar zip /usr/bin/time; do
   if ! command -v "$tool" >/dev/null; then echo "first-run-install: $tool is missing" >&2; exit 1; fi
 done
+case "$only" in
+  "" | install/time | install/memory-bsdtar | install/memory-unzip) ;;
+  *) echo "first-run-install: no row '$only'" >&2; exit 2 ;;
+esac
+wants() { [[ -z "$only" || "$only" == "$1" ]]; }
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-files=5000
+files=50000
 
-# Scripts of 0.2 to 14 KB of Lua-like lines that compress about as well as real ones, in 200 folders.
+# Scripts of 0.2 to 14 KB of Lua-like lines that compress about as well as real ones, in 200
+# folders (each line's 32 hex digits are two random numbers, which keeps generating quick).
 awk -v root="$work/scripts" -v count="$files" 'BEGIN {
-  srand(42); hex = "0123456789abcdef";
+  srand(42);
   for (i = 0; i < count; i++) {
     dir = sprintf("%s/mod%02d/sub%d", root, i % 50, int(i / 50) % 4);
     if (!(dir in made)) { system("mkdir -p " dir); made[dir] = 1 }
-    file = sprintf("%s/script%04d.lua.txt", dir, i);
+    file = sprintf("%s/script%05d.lua.txt", dir, i);
     n = int(200 + rand() * 13800);
-    for (j = 0; j < n; j += 64) {
-      line = ""; for (k = 0; k < 32; k++) line = line substr(hex, int(rand() * 16) + 1, 1);
-      printf "local v%d = \"%s\"\n", j, line > file;
-    }
+    for (j = 0; j < n; j += 64)
+      printf "local v%d = \"%08x%08x%08x%08x\"\n", j, rand() * 4294967295, rand() * 4294967295,
+        rand() * 4294967295, rand() * 4294967295 > file;
     close(file);
   }
 }'
@@ -42,57 +51,88 @@ package() {
   cp "$2" "$1/assets/LuaPath.zip"
 }
 (cd "$work/scripts" && zip -q -r -X "$work/LuaPath.zip" .)
-(cd "$work/scripts/mod00/sub0" && zip -q -X "$work/one.zip" script0000.lua.txt)
+(cd "$work/scripts/mod00/sub0" && zip -q -X "$work/one.zip" script00000.lua.txt)
+rm -rf "$work/scripts"
 package "$work/big" "$work/LuaPath.zip"
 package "$work/small" "$work/one.zip"
 
-# best CMD...: the best wall time in ms and the lowest peak resident memory in KiB of three
-# runs, as "MS KIB"; every run starts from an empty $work/out.
-best() {
-  local best_ms="" best_kib=""
-  for _ in 1 2 3; do
-    rm -rf "$work/out"
-    local t0 t1
-    t0=$(date +%s%N)
-    /usr/bin/time -o "$work/rss" -f "%M" "$@" >"$work/log" 2>&1 || { cat "$work/log" >&2; return 1; }
-    t1=$(date +%s%N)
-    local ms=$(((t1 - t0) / 1000000)) kib
-    kib=$(tail -n 1 "$work/rss")
-    if [[ -z "$best_ms" || $ms -lt $best_ms ]]; then best_ms=$ms; fi
-    if [[ -z "$best_kib" || $kib -lt $best_kib ]]; then best_kib=$kib; fi
-  done
-  echo "$best_ms $best_kib"
+# run NAME CMD...: one run from an empty $work/out; appends "MS KIB" (wall time, peak resident
+# memory) to $work/NAME.runs.
+run() {
+  local name="$1"; shift
+  rm -rf "$work/out"
+  mkdir -p "$work/out"
+  local t0 t1
+  t0=$(date +%s%N)
+  /usr/bin/time -o "$work/rss" -f "%M" "$@" >"$work/log" 2>&1 || { cat "$work/log" >&2; return 1; }
+  t1=$(date +%s%N)
+  echo "$(((t1 - t0) / 1000000)) $(tail -n 1 "$work/rss")" >>"$work/$name.runs"
 }
+# best NAME: the best time and the lowest peak of NAME's runs, as "MS KIB".
+best() { sort -n -k1,1 "$work/$1.runs" | head -n 1 | cut -d' ' -f1 | tr '\n' ' '; sort -n -k2,2 "$work/$1.runs" | head -n 1 | cut -d' ' -f2; }
 
 run_player=("$player" --data "$work/out" --clock virtual --exit-on-log "start check hotfix files" --package)
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 status=0
 
-# measure LABEL [PREFIX...]: both sides, each command run behind PREFIX (a CPU pinning).
+# measure LABEL [PREFIX...]: every side three times, interleaved so that a change in the
+# machine's load falls on all of them, each command run behind PREFIX (a CPU pinning).
 measure() {
   local label="$1"; shift
-  local base_ms base_kib full_ms full_kib unzip_ms unzip_kib ours
-  read -r base_ms base_kib < <(best "$@" "${run_player[@]}" "$work/small")
-  read -r full_ms full_kib < <(best "$@" "${run_player[@]}" "$work/big")
-  ours=$(find "$work/out/LuaPath" -type f | wc -l)
-  rm -rf "$work/installed"
-  cp -R "$work/out/LuaPath" "$work/installed"
-  read -r unzip_ms unzip_kib < <(best "$@" unzip -q -o "$work/LuaPath.zip" -d "$work/out")
-  if [[ "$ours" -ne "$files" ]] || ! diff -rq "$work/installed" "$work/out" >/dev/null; then
-    echo "  $label: the installed scripts differ from unzip's ($ours files)"
-    status=1
-  fi
-  local install_ms=$((full_ms - base_ms)) install_kib=$((full_kib - base_kib))
+  rm -f "$work"/*.runs
+  local checked=""
+  for _ in 1 2 3; do
+    run small "$@" "${run_player[@]}" "$work/small"
+    run big "$@" "${run_player[@]}" "$work/big"
+    if [[ -z "$checked" ]]; then
+      checked=1
+      local ours
+      ours=$(find "$work/out/LuaPath" -type f | wc -l)
+      rm -rf "$work/installed"
+      mv "$work/out/LuaPath" "$work/installed"
+      if [[ "$ours" -ne "$files" ]]; then echo "  $label: the player installed $ours files, not $files"; status=1; fi
+    fi
+    if wants install/time || wants install/memory-unzip; then
+      run unzip "$@" unzip -q -o "$work/LuaPath.zip" -d "$work/out"
+      if [[ "$checked" == 1 ]] && ! diff -rq "$work/installed" "$work/out" >/dev/null; then
+        echo "  $label: the installed scripts differ from unzip's"; status=1
+      fi
+    fi
+    if wants install/memory-bsdtar; then
+      run bsdtar "$@" bsdtar -xf "$work/LuaPath.zip" -C "$work/out"
+      if [[ "$checked" == 1 ]] && ! diff -rq "$work/installed" "$work/out" >/dev/null; then
+        echo "  $label: the installed scripts differ from bsdtar's"; status=1
+      fi
+    fi
+    checked=2
+  done
+  rm -rf "$work/installed" "$work/out"
+  local base_ms base_kib full_ms full_kib
+  read -r base_ms base_kib < <(best small)
+  read -r full_ms full_kib < <(best big)
+  install_ms=$((full_ms - base_ms)) install_kib=$((full_kib - base_kib))
   echo "  $label:"
-  printf '    install: %5d ms, peak +%5s MiB (player %d ms, %s MiB; its start alone %d ms, %s MiB)\n' \
+  printf '    install: %6d ms, peak +%6s MiB (player %d ms, %s MiB; its start alone %d ms, %s MiB)\n' \
     "$install_ms" "$(mib "$install_kib")" "$full_ms" "$(mib "$full_kib")" "$base_ms" "$(mib "$base_kib")"
-  printf '    unzip:   %5d ms, peak  %5s MiB\n' "$unzip_ms" "$(mib "$unzip_kib")"
-  printf '    install against unzip: %sx the time, %sx the peak memory\n' \
-    "$(ratio "$install_ms" "$unzip_ms")" "$(ratio "$install_kib" "$unzip_kib")"
+  for tool in unzip bsdtar; do
+    [[ -s "$work/$tool.runs" ]] || continue
+    local ms kib
+    read -r ms kib < <(best "$tool")
+    eval "${tool}_ms=$ms ${tool}_kib=$kib"
+    printf '    %-7s  %6d ms, peak  %6s MiB\n' "$tool:" "$ms" "$(mib "$kib")"
+  done
 }
 
 printf '  %d files, archive %s MiB\n' "$files" "$(mib $(($(stat -c %s "$work/LuaPath.zip") / 1024)))"
 measure "all $(nproc) cores"
-if [[ "$(nproc)" -gt 2 ]] && command -v taskset >/dev/null; then measure "2 cores" taskset -c 0,1; fi
+if wants install/time; then bench_row install/time "$install_ms" "$unzip_ms" ms "unzip" 1.0; fi
+if wants install/memory-bsdtar; then
+  bench_row install/memory-bsdtar "$(mib "$install_kib")" "$(mib "$bsdtar_kib")" MiB "bsdtar -xf" 1.5
+fi
+if wants install/memory-unzip; then
+  bench_row install/memory-unzip "$(mib "$install_kib")" "$(mib "$unzip_kib")" MiB "unzip"
+fi
+if [[ -z "$only" && "$(nproc)" -gt 1 ]] && command -v taskset >/dev/null; then
+  measure "one core (for reference, no row)" taskset -c 0
+fi
 exit $status

@@ -1,6 +1,7 @@
 // The archive reader on any file (a downloaded or packaged zip): it opens or says why; every
 // name it lists is a safe, canonical entry name that it reports as present; every entry reads
-// or fails with a reason. The entry-name check itself gets the input as a name too.
+// or fails with a reason; the table by position agrees with the listing. The entry-name check
+// itself gets the input as a name too.
 
 #include <unistd.h>
 
@@ -50,6 +51,12 @@ void checkArchive(const std::filesystem::path& file) {
     auto result = archive.read(name);
     FUZZ_CHECK(result.ok() == result.error.empty());
     FUZZ_CHECK(result.ok() || result.data.empty());
+  }
+  // The table by position is the listing in archive order: every name once, each found by it.
+  FUZZ_CHECK(archive.list().size() == archive.zipEntryCount());
+  for (std::size_t i = 0; i < archive.zipEntryCount(); ++i) {
+    const auto entry = archive.zipEntryAt(i);
+    FUZZ_CHECK(archive.entrySize(entry.name) == entry.size);
   }
   FUZZ_CHECK(archive.read("../outside").status == ArchiveReader::ReadStatus::InvalidName);
 }

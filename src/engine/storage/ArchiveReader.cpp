@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -181,7 +182,7 @@ Result<std::shared_ptr<ArchiveReader>> ArchiveReader::open(const fs::path& path)
   zip* handle = zip_open(path.c_str(), ZIP_RDONLY, &code);
   if (!handle) return refuse(zipErrorText(code));
   auto archive = std::make_shared<ArchiveReader>(Tag{}, path, handle);
-  archive->indexZip();
+  if (auto indexed = archive->indexZip(); !indexed) return refuse(indexed.error());
   return archive;
 }
 
@@ -189,50 +190,88 @@ ArchiveReader::ArchiveReader(Tag, fs::path path, zip* handle) : path_(std::move(
 
 ArchiveReader::~ArchiveReader() = default;
 
-std::string ArchiveReader::describe(const std::string& normalized) const {
+std::string ArchiveReader::describe(std::string_view normalized) const {
   return "entry " + inQuotes(normalized) + " of archive " + inQuotes(path_.string());
 }
 
-void ArchiveReader::indexZip() {
+Status ArchiveReader::indexZip() {
   std::lock_guard lock(zipMutex_);
   const zip_int64_t count = zip_get_num_entries(zip_.get(), 0);
+  if (count > static_cast<zip_int64_t>(std::numeric_limits<std::uint32_t>::max()))
+    return Failure("it has " + std::to_string(count) + " entries, more than can be read");
   zipEntries_.reserve(count > 0 ? static_cast<std::size_t>(count) : 0);
-  std::unordered_map<std::string, std::size_t> seen;  // while zipEntries_ still grows
+  // Refused entries with their index, put in archive order once the repeats are known too.
+  std::vector<std::pair<std::uint32_t, RefusedEntry>> refused;
   for (zip_int64_t i = 0; i < count; ++i) {
+    const auto index = static_cast<std::uint32_t>(i);
     zip_stat_t st;
     zip_stat_init(&st);
-    if (zip_stat_index(zip_.get(), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW, &st) != 0 || !st.name) {
-      refused_.push_back({"#" + std::to_string(i), "has no readable name: " + std::string(zip_strerror(zip_.get()))});
+    if (zip_stat_index(zip_.get(), index, ZIP_FL_ENC_RAW, &st) != 0 || !st.name) {
+      refused.push_back(
+          {index, {"#" + std::to_string(i), "has no readable name: " + std::string(zip_strerror(zip_.get()))}});
       continue;
     }
     std::string_view name(st.name);
     if (!name.empty() && name.back() == '/') continue;  // a directory entry
     auto normalized = normalizeEntryName(name);
     if (!normalized) {
-      refused_.push_back({std::string(name), normalized.error()});
+      refused.push_back({index, {std::string(name), normalized.error()}});
       continue;
     }
-    if (seen.count(*normalized)) {
-      refused_.push_back({std::string(name), "repeats the name " + inQuotes(*normalized) + " of an earlier entry"});
-      continue;
-    }
-    seen.emplace(*normalized, zipEntries_.size());
-    zipEntries_.push_back({std::move(*normalized), static_cast<std::uint64_t>(i),
+    std::string_view kept = name;
+    if (*normalized != name) kept = renamed_.emplace_back(std::move(*normalized));
+    zipEntries_.push_back({kept.data(), static_cast<std::uint32_t>(kept.size()), index,
                            (st.valid & ZIP_STAT_SIZE) ? static_cast<std::uint64_t>(st.size) : 0});
   }
-  // Keys view the names inside zipEntries_, which no longer moves.
-  zipIndex_.reserve(zipEntries_.size());
-  for (std::size_t i = 0; i < zipEntries_.size(); ++i) zipIndex_.emplace(zipEntries_[i].name, i);
+  // Not shrunk to fit: the copy would double the table for a moment, for the few slots that
+  // directory entries left unused.
+
+  // Sorted by name with ties in archive order: of a repeated name, the first entry counts.
+  zipByName_.resize(zipEntries_.size());
+  for (std::size_t i = 0; i < zipByName_.size(); ++i) zipByName_[i] = static_cast<std::uint32_t>(i);
+  std::stable_sort(zipByName_.begin(), zipByName_.end(),
+                   [this](std::uint32_t a, std::uint32_t b) { return zipEntries_[a].view() < zipEntries_[b].view(); });
+  std::vector<bool> repeat(zipEntries_.size(), false);
+  bool anyRepeat = false;
+  for (std::size_t k = 1; k < zipByName_.size(); ++k) {
+    const ZipEntry& entry = zipEntries_[zipByName_[k]];
+    if (entry.view() != zipEntries_[zipByName_[k - 1]].view()) continue;
+    repeat[zipByName_[k]] = anyRepeat = true;
+    const char* raw = zip_get_name(zip_.get(), entry.index, ZIP_FL_ENC_RAW);
+    refused.push_back({entry.index,
+                       {raw ? raw : std::string(entry.view()),
+                        "repeats the name " + inQuotes(entry.view()) + " of an earlier entry"}});
+  }
+  if (anyRepeat) {
+    std::vector<std::uint32_t> moved(zipEntries_.size());
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < zipEntries_.size(); ++i) {
+      moved[i] = static_cast<std::uint32_t>(kept);
+      if (!repeat[i]) zipEntries_[kept++] = zipEntries_[i];
+    }
+    zipEntries_.resize(kept);
+    std::erase_if(zipByName_, [&](std::uint32_t position) { return repeat[position]; });
+    for (auto& position : zipByName_) position = moved[position];
+  }
+
+  std::stable_sort(refused.begin(), refused.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  refused_.reserve(refused.size());
+  for (auto& [index, entry] : refused) refused_.push_back(std::move(entry));
   if (!refused_.empty()) {
     logWarning("archive " + inQuotes(path_.string()) + " has " + std::to_string(refused_.size()) +
                " entries with unsafe or repeated names, ignored (first: " + inQuotes(refused_.front().name) + ": " +
                refused_.front().reason + ")");
   }
+  return Status::success();
 }
 
-const ArchiveReader::ZipEntry* ArchiveReader::findZip(const std::string& normalized) const {
-  auto it = zipIndex_.find(normalized);
-  return it == zipIndex_.end() ? nullptr : &zipEntries_[it->second];
+const ArchiveReader::ZipEntry* ArchiveReader::findZip(std::string_view normalized) const {
+  auto it = std::lower_bound(zipByName_.begin(), zipByName_.end(), normalized,
+                             [this](std::uint32_t position, std::string_view name) {
+                               return zipEntries_[position].view() < name;
+                             });
+  if (it == zipByName_.end() || zipEntries_[*it].view() != normalized) return nullptr;
+  return &zipEntries_[*it];
 }
 
 ArchiveReader::Resolve ArchiveReader::resolveFile(const std::string& normalized, fs::path& real) const {
@@ -281,9 +320,10 @@ std::optional<std::uint64_t> ArchiveReader::entrySize(std::string_view entry) co
 
 ArchiveReader::ExtractResult ArchiveReader::extractZip(const ZipEntry& entry, const ChunkSink& chunk,
                                                        const StopCheck& stop) const {
-  const std::string what = "cannot read " + describe(entry.name);
+  // Built only when the entry fails: most never do.
+  auto what = [&] { return "cannot read " + describe(entry.view()); };
   auto failed = [&](const std::string& why, std::uint64_t bytes = 0) {
-    return failure(ReadStatus::ReadError, what + ": " + why, bytes);
+    return failure(ReadStatus::ReadError, what() + ": " + why, bytes);
   };
 
   zip_stat_t st;
@@ -292,7 +332,8 @@ ArchiveReader::ExtractResult ArchiveReader::extractZip(const ZipEntry& entry, co
   bool raw = false;  // inflated here rather than by the archive library
   {
     std::lock_guard lock(zipMutex_);
-    if (zip_stat_index(zip_.get(), entry.index, 0, &st) != 0) return failed(zip_strerror(zip_.get()));
+    // Raw: the name is not needed here, and a guessed encoding would convert and keep a copy of it.
+    if (zip_stat_index(zip_.get(), entry.index, ZIP_FL_ENC_RAW, &st) != 0) return failed(zip_strerror(zip_.get()));
     const bool plain = !(st.valid & ZIP_STAT_ENCRYPTION_METHOD) || st.encryption_method == ZIP_EM_NONE;
     const bool known = (st.valid & ZIP_STAT_COMP_METHOD) &&
                        (st.comp_method == ZIP_CM_STORE || st.comp_method == ZIP_CM_DEFLATE);
@@ -333,7 +374,7 @@ ArchiveReader::ExtractResult ArchiveReader::extractZip(const ZipEntry& entry, co
 
   bool ended = !deflated;  // a deflate stream must reach its end marker
   for (;;) {
-    if (stop && stop()) return failure(ReadStatus::Stopped, what + ": stopped", total);
+    if (stop && stop()) return failure(ReadStatus::Stopped, what() + ": stopped", total);
     zip_int64_t n;
     {
       std::lock_guard lock(zipMutex_);
@@ -369,7 +410,7 @@ ArchiveReader::ExtractResult ArchiveReader::extractZip(const ZipEntry& entry, co
     }
     if (tooLong || stopped || ended) break;
   }
-  if (stopped) return failure(ReadStatus::Stopped, what + ": stopped", total);
+  if (stopped) return failure(ReadStatus::Stopped, what() + ": stopped", total);
   if (tooLong)
     return failed("it inflates past its declared size of " + std::to_string(declared) + " bytes", total);
   if (!ended) return failed("the compressed data ends early", total);
@@ -415,6 +456,22 @@ ArchiveReader::ExtractResult ArchiveReader::extract(std::string_view entry, cons
 
 ArchiveReader::ExtractResult ArchiveReader::extract(std::string_view entry, FileSink& sink, const StopCheck& stop) const {
   return intoSink(sink, [&](const ChunkSink& chunk) { return extract(entry, chunk, stop); });
+}
+
+ArchiveReader::ExtractResult ArchiveReader::extractZipEntryAt(std::size_t position, FileSink& sink,
+                                                             const StopCheck& stop) const {
+  return intoSink(sink, [&](const ChunkSink& chunk) {
+    if (position >= zipEntries_.size()) {
+      return failure(ReadStatus::NotFound, "no zip entry at position " + std::to_string(position) + " in archive " +
+                                               inQuotes(path_.string()));
+    }
+    return extractZip(zipEntries_[position], chunk, stop);
+  });
+}
+
+ArchiveReader::EntryInfo ArchiveReader::zipEntryAt(std::size_t position) const {
+  const ZipEntry& entry = zipEntries_.at(position);
+  return {entry.view(), entry.size};
 }
 
 ArchiveReader::ExtractResult ArchiveReader::copyFile(const fs::path& file, FileSink& sink, const StopCheck& stop) {
@@ -514,7 +571,7 @@ std::vector<ArchiveReader::EntryInfo> ArchiveReader::directoryEntries(std::vecto
 
 void ArchiveReader::forEachEntry(const std::function<void(const EntryInfo&)>& visit) const {
   if (zip_) {
-    for (const auto& entry : zipEntries_) visit({entry.name, entry.size});
+    for (const auto& entry : zipEntries_) visit({entry.view(), entry.size});
     return;
   }
   std::vector<std::string> names;

@@ -19,6 +19,7 @@
 // proceed in parallel. Directory reads open their own files.
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,7 +29,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Result.h"
@@ -100,6 +100,10 @@ class ArchiveReader {
   std::vector<std::string> list(std::string_view prefix = {}) const;
   // Every file entry: a zip's in archive order, a directory's sorted by name.
   void forEachEntry(const std::function<void(const EntryInfo&)>& visit) const;
+  // A zip's file entries by position, in forEachEntry's order, without copying the table: a
+  // name views the reader's own and lives as long as the reader. A directory archive has none.
+  std::size_t zipEntryCount() const { return zipEntries_.size(); }
+  EntryInfo zipEntryAt(std::size_t position) const;
   // Zip entries left out at open: unsafe names, and names that repeat an earlier entry's
   // normalized name (the first one counts).
   const std::vector<RefusedEntry>& refusedEntries() const { return refused_; }
@@ -109,6 +113,8 @@ class ArchiveReader {
   // Streams an entry into `sink` (opened by the caller) and commits it; on any failure the
   // sink is aborted, so the target is either the whole entry or untouched.
   ExtractResult extract(std::string_view entry, FileSink& sink, const StopCheck& stop = {}) const;
+  // The same for the zip entry at `position` (see zipEntryAt), without a lookup by name.
+  ExtractResult extractZipEntryAt(std::size_t position, FileSink& sink, const StopCheck& stop = {}) const;
   // A plain file streamed into `sink` the same way; links are followed as any file path read
   // follows them.
   static ExtractResult copyFile(const std::filesystem::path& file, FileSink& sink, const StopCheck& stop = {});
@@ -128,27 +134,32 @@ class ArchiveReader {
   ArchiveReader(Tag, std::filesystem::path path, zip* handle);
 
  private:
+  // 24 bytes an entry: an install's archive holds tens of thousands.
   struct ZipEntry {
-    std::string name;  // normalized
-    std::uint64_t index;
-    std::uint64_t size;
+    const char* name;  // normalized: the archive library's raw name, or one of renamed_
+    std::uint32_t nameLength;
+    std::uint32_t index;  // in the archive library's table
+    std::uint64_t size;   // as declared
+    std::string_view view() const { return {name, nameLength}; }
   };
   enum class Resolve { Ok, Missing, Outside };
 
-  void indexZip();
-  const ZipEntry* findZip(const std::string& normalized) const;
+  Status indexZip();
+  const ZipEntry* findZip(std::string_view normalized) const;
   // The real file behind a directory entry; warns (once per name) about a link leading out.
   Resolve resolveFile(const std::string& normalized, std::filesystem::path& real) const;
   ExtractResult extractZip(const ZipEntry& entry, const ChunkSink& chunk, const StopCheck& stop) const;
   std::vector<EntryInfo> directoryEntries(std::vector<std::string>& names) const;
-  std::string describe(const std::string& normalized) const;
+  std::string describe(std::string_view normalized) const;
 
   std::filesystem::path path_;
   std::unique_ptr<zip, ZipCloser> zip_;
   mutable std::mutex zipMutex_;  // guards every call on zip_ and on the files opened from it
-  // Set once at open, read-only afterwards.
-  std::vector<ZipEntry> zipEntries_;                           // archive order
-  std::unordered_map<std::string_view, std::size_t> zipIndex_;  // name -> position in zipEntries_
+  // Set once at open, read-only afterwards. The names are the archive library's own (its
+  // table stays unchanged while the handle is open), copied only where normalizing changed one.
+  std::vector<ZipEntry> zipEntries_;       // archive order
+  std::vector<std::uint32_t> zipByName_;  // positions in zipEntries_, sorted by name
+  std::deque<std::string> renamed_;        // normalized names that differ from the raw ones
   std::vector<RefusedEntry> refused_;
   std::filesystem::path realRoot_;  // a directory archive's folder with links resolved
 

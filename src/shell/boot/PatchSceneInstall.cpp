@@ -108,15 +108,14 @@ struct PatchScene::InstallRun {
 };
 
 struct PatchScene::ArchiveCount {
-  std::shared_ptr<engine::ArchiveReader> reader;
-  std::vector<std::string> names;  // the file entries, in archive order
+  std::shared_ptr<engine::ArchiveReader> reader;  // its file entries are taken by position, never copied
 };
 
 struct PatchScene::ArchiveRun {
   std::string archive, folder;
   bool ownFolder = true;  // the folder holds this archive's files only (not the data directory itself)
   std::shared_ptr<engine::ArchiveReader> reader;  // released by the last job
-  std::vector<std::string> names;
+  std::size_t entries = 0;                        // the reader's file entries, in archive order
   std::shared_ptr<InstallRun> install;
   std::atomic<std::size_t> next{0};  // the first entry not yet taken
   std::atomic<int> running{0};       // jobs not yet done with the archive
@@ -137,10 +136,10 @@ struct PatchScene::ArchiveRun {
       // folder at once queue on its lock.
       for (bool more = true; more && !stop();) {
         const std::size_t begin = next.fetch_add(kEntriesPerTake);
-        const std::size_t end = std::min(names.size(), begin + kEntriesPerTake);
-        more = end < names.size();
+        const std::size_t end = std::min(entries, begin + kEntriesPerTake);
+        more = end < entries;
         for (std::size_t i = begin; i < end && !stop(); ++i) {
-          const fs::path target = fs::path(folder) / names[i];
+          const fs::path target = fs::path(folder) / reader->zipEntryAt(i).name;
           engine::FileSink sink;
           // Not synced one by one: the installed flag, set only after every entry was
           // written, is what a later start relies on.
@@ -148,7 +147,7 @@ struct PatchScene::ArchiveRun {
             fail(sink.error());
             break;
           }
-          auto result = reader->extract(names[i], sink, stop);
+          auto result = reader->extractZipEntryAt(i, sink, stop);
           if (!result.ok()) {
             if (result.status != engine::ArchiveReader::ReadStatus::Stopped) fail(result.error);
             break;
@@ -161,8 +160,8 @@ struct PatchScene::ArchiveRun {
     }
     if (running.fetch_sub(1) != 1) return false;
     if (job.cancelled()) return true;  // the scene is gone; the next start installs again
-    // The last job: the archive goes, and a failed extraction takes what it wrote with it.
-    reader.reset();
+    // The last job: the archive goes, and a failed extraction takes what it wrote with it. The
+    // reader, whose names say what that was, is released last.
     std::error_code ec;
     fs::remove(archive, ec);
     if (ec) engine::logError("[PatchScene] cannot delete " + archive + ": " + ec.message());
@@ -170,10 +169,11 @@ struct PatchScene::ArchiveRun {
       if (ownFolder) {
         fs::remove_all(folder, ec);
       } else {
-        for (const auto& name : names) fs::remove(fs::path(folder) / name, ec);
+        for (std::size_t i = 0; i < entries; ++i) fs::remove(fs::path(folder) / reader->zipEntryAt(i).name, ec);
       }
       if (ec) engine::logError("[PatchScene] cannot remove the partly extracted " + folder + ": " + ec.message());
     }
+    reader.reset();
     return true;
   }
 };
@@ -323,9 +323,9 @@ void PatchScene::ExtractFile() {
 }
 
 void PatchScene::ExtractZipFile(const std::string& archiveFilenameIn, const std::string& outFolder) {
-  // Counting pass on a worker: open the archive and take its file entries. Names that are
-  // absolute, have a drive letter or a backslash, climb out of the target folder, or repeat
-  // an earlier entry's name are refused by the reader and never written.
+  // Counting pass on a worker: open the archive, whose reader indexes its file entries. Names
+  // that are absolute, have a drive letter or a backslash, climb out of the target folder, or
+  // repeat an earlier entry's name are refused by the reader and never written.
   auto handle = engine::Engine::current().jobs().submit(
       "ExtractZipFile",
       [archive = archiveFilenameIn]() -> engine::Result<ArchiveCount> {
@@ -337,11 +337,13 @@ void PatchScene::ExtractZipFile(const std::string& archiveFilenameIn, const std:
             fs::remove(archive, ec);  // as after an extraction: the next install copies it again
             return engine::Failure("cannot open the archive " + archive + ": " + openReason(archive, opened.error()));
           }
+          if (!(*opened)->isZip()) {
+            // Only a copied file lies here; a folder in its place is no archive to extract.
+            return engine::Failure("cannot open the archive " + archive + ": it is not a zip file");
+          }
           for (const auto& refused : (*opened)->refusedEntries())
             engine::logError("[PatchScene] refused the archive entry \"" + refused.name + "\" of " + archive + ": " +
                              refused.reason);
-          (*opened)->forEachEntry(
-              [&](const engine::ArchiveReader::EntryInfo& entry) { counted.names.emplace_back(entry.name); });
           counted.reader = std::move(*opened);
         } catch (const std::exception& e) {
           return engine::Failure("cannot read the archive " + archive + ": " + e.what());
@@ -361,7 +363,8 @@ void PatchScene::OnArchiveCounted(const std::string& archive, const std::string&
     engine::logError("[PatchScene] " + counted.error());
     failedExtractZipNum_ += 1;
   } else {
-    totalExtractNum += static_cast<float>(counted->names.size());
+    const std::size_t entries = counted->reader->zipEntryCount();
+    totalExtractNum += static_cast<float>(entries);
     auto run = std::make_shared<ArchiveRun>();
     run->archive = archive;
     run->folder = folder;
@@ -369,12 +372,12 @@ void PatchScene::OnArchiveCounted(const std::string& archive, const std::string&
     const auto relative = fs::path(folder).lexically_normal().lexically_relative(fs::path(persisUrl).lexically_normal());
     run->ownFolder = !relative.empty() && relative != "." && *relative.begin() != "..";
     run->reader = std::move(counted->reader);
-    run->names = std::move(counted->names);
+    run->entries = entries;
     run->install = installRun_;
     auto& jobs = engine::Engine::current().jobs();
     // At least one job, so that an archive without files is still deleted and reported.
     const unsigned count = std::max<unsigned>(
-        1, std::min<std::size_t>({kInflatingJobs, jobs.workerCount(), run->names.size()}));
+        1, std::min<std::size_t>({kInflatingJobs, jobs.workerCount(), entries}));
     run->running = static_cast<int>(count);
     for (unsigned i = 0; i < count; ++i) {
       installJobs_.push_back(jobs.submit(

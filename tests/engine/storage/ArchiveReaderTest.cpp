@@ -306,6 +306,47 @@ TEST(ArchiveReader, OneNameRuleForListingAndLookup) {
   EXPECT_NE(archive->refusedEntries()[0].reason.find("repeats"), std::string::npos);
 }
 
+TEST(ArchiveReader, ZipEntriesByPositionKeepArchiveOrderAndRefusalsKeepItToo) {
+  TempDir dir;
+  auto path = dir / "order.zip";
+  ZipBuilder()
+      .add("b", "1")
+      .add("./b", "2")
+      .add("../x", "3")
+      .addDirectory("a")
+      .add("a/./c", "4")
+      .add("a//c", "5")
+      .add("a/c/", "")
+      .add("a", "6")
+      .write(path);
+  auto archive = ArchiveReader::open(path).valueOr(nullptr);
+  ASSERT_TRUE(archive);
+  // Repeats and unsafe names are refused in the order the archive holds them.
+  std::vector<std::string> refused;
+  for (const auto& entry : archive->refusedEntries()) refused.push_back(entry.name);
+  EXPECT_EQ(refused, (std::vector<std::string>{"./b", "../x", "a//c"}));
+
+  ASSERT_EQ(archive->zipEntryCount(), 3u);
+  std::vector<std::string> visited;
+  archive->forEachEntry([&](const ArchiveReader::EntryInfo& entry) { visited.emplace_back(entry.name); });
+  EXPECT_EQ(visited, (std::vector<std::string>{"b", "a/c", "a"}));
+  for (std::size_t i = 0; i < visited.size(); ++i) EXPECT_EQ(archive->zipEntryAt(i).name, visited[i]);
+  EXPECT_EQ(archive->zipEntryAt(1).size, 1u);
+  EXPECT_EQ(archive->list(), (std::vector<std::string>{"a", "a/c", "b"}));
+  EXPECT_EQ(asText(archive->read("a/c").data), "4");
+  EXPECT_EQ(asText(archive->read("./a//c").data), "4");
+
+  FileSink sink;
+  ASSERT_TRUE(sink.open(dir / "out"));
+  ASSERT_TRUE(archive->extractZipEntryAt(1, sink).ok());
+  EXPECT_EQ(testsupport::readFile(dir / "out"), "4");
+  FileSink past;
+  ASSERT_TRUE(past.open(dir / "past"));
+  EXPECT_EQ(archive->extractZipEntryAt(3, past).status, ArchiveReader::ReadStatus::NotFound);
+  EXPECT_FALSE(std::filesystem::exists(dir / "past"));
+  EXPECT_FALSE(std::filesystem::exists(FileSink::partPath(dir / "past")));
+}
+
 TEST(ArchiveReader, ADirectoryFollowsLinksThatStayInsideAndRefusesOthers) {
   testsupport::TestEngine t;  // captures the warnings
   TempDir dir;

@@ -226,21 +226,32 @@ TEST(FirstRunInstall, AReinstallOfAnInstalledVersionClearsItsFlagBeforeTouchingA
 }
 
 TEST(FirstRunInstall, AFailedExtractionRemovesWhatItWroteBeforeTheErrorPage) {
-  TestEngine t;
-  Boot boot(t);
-  auto scripts = boottest::sampleScripts();
-  for (int i = 0; i < 40; ++i) scripts.add("many/file" + std::to_string(i) + ".lua.txt", std::string(5000, 'a' + i % 26));
-  scripts.add("zz/broken.lua.txt", "this entry's recorded CRC is wrong");
-  boottest::writePackage(t.streaming(), "1.0.0", scripts);
-  corruptCrc(t.streaming() / "LuaPath.zip", "zz/broken.lua.txt");
-  boot.start();
-  ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == 12 /* install failed */; }));
-  EXPECT_TRUE(t.logged("cannot extract " + (t.persistent() / "LuaPath.zip").string()));
-  EXPECT_TRUE(t.logged("zz/broken.lua.txt"));
-  EXPECT_FALSE(fs::exists(t.persistent() / "LuaPath"));
-  EXPECT_FALSE(fs::exists(t.persistent() / "LuaPath.zip"));
-  EXPECT_FALSE(anyTemporaryFileUnder(t.persistent()));
-  EXPECT_EQ(t.settings().getInt("10000_1.0.0", 0), 0);
+  // A folder of its own goes whole; the data directory itself keeps everything but the
+  // archive's files.
+  for (const char* folder : {"LuaPath", ""}) {
+    SCOPED_TRACE(std::string("folder \"") + folder + "\"");
+    TestEngine t;
+    Boot boot(t);
+    auto scripts = boottest::sampleScripts();
+    for (int i = 0; i < 40; ++i)
+      scripts.add("many/file" + std::to_string(i) + ".lua.txt", std::string(5000, 'a' + i % 26));
+    scripts.add("zz/broken.lua.txt", "this entry's recorded CRC is wrong");
+    boottest::writePackage(t.streaming(), "1.0.0", scripts);
+    corruptCrc(t.streaming() / "LuaPath.zip", "zz/broken.lua.txt");
+    auto* scene = boot.start();
+    scene->extractFolders = {folder};
+    ASSERT_TRUE(t.runUntilWall([&] { return boot.page() == 12 /* install failed */; }));
+    const fs::path target = t.persistent() / folder;
+    EXPECT_TRUE(t.logged("cannot extract " + (t.persistent() / "LuaPath.zip").string()));
+    EXPECT_TRUE(t.logged("zz/broken.lua.txt"));
+    EXPECT_FALSE(fs::exists(t.persistent() / "LuaPath"));
+    EXPECT_FALSE(fs::exists(target / "Main.lua.txt"));
+    EXPECT_FALSE(fs::exists(target / "many" / "file0.lua.txt"));
+    EXPECT_FALSE(fs::exists(t.persistent() / "LuaPath.zip"));
+    EXPECT_TRUE(fs::exists(t.persistent() / "version"));  // copied, not extracted
+    EXPECT_FALSE(anyTemporaryFileUnder(t.persistent()));
+    EXPECT_EQ(t.settings().getInt("10000_1.0.0", 0), 0);
+  }
 }
 
 TEST(FirstRunInstall, AWriteFailureDuringExtractionNamesTheSystemsReasonAndLeavesTheFlagUnset) {
