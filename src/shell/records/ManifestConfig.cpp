@@ -146,11 +146,15 @@ class OnDemandReader {
     if (v.type().get(type)) return false;
     if (type == od::json_type::string) {
       // A string without escapes is copied straight from the text (the first stage has checked
-      // its bytes already); one with escapes is unescaped by the parser.
+      // its bytes already); one with escapes is unescaped by the parser. Either way the value is
+      // consumed: the parser steps over a value left unread as if a string before a ':' were a
+      // key, and would take {"path":"a":1} for valid.
       const std::string_view token = v.raw_json_token();
       const char* body = token.data() + 1;
       const auto* end = static_cast<const char*>(std::memchr(body, '"', token.size() - 1));
       if (end && !std::memchr(body, '\\', std::size_t(end - body))) {
+        od::raw_json_string consumed;
+        if (v.get_raw_json_string().get(consumed)) return false;
         member.assign(body, std::size_t(end - body));
         wrong = false;
         return true;

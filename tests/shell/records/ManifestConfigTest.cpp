@@ -179,6 +179,7 @@ TEST(ManifestListReaders, AgreeOnTheFuzzSeedsAndOnTheDamagedTexts) {
       // strings and keys, text after the object, numbers of every kind
       R"({"assetsList":[{"path":"a","extra":tru}]})", R"({"assetsList":[{"path":"a","extra":[1 2]}]})",
       R"({"x":{"a" 1},"assetsList":[]})", R"({"assetsList":[{"path":"a","extra":01}]})",
+      R"({"assetsList":[{"path":"a":[1]}]})", R"({"assetsList":[{"md5":"a":"b","size":1}]})",
       R"({"assetsList":[{"path":"a\"b","md5":"c\\","size":-0}]})", R"({"assetsList":[{"p\u0061th":"k","size":1E2}]})",
       R"({"assetsList":[{"path":"\udc00"}]})", R"({"assetsList":[{"path":"\ud83d\ude00"}]})",
       "{\"assetsList\":[{\"path\":\"a\tb\"}]}", "{\"assetsList\":[{\"path\":\"\xc3\"}]}",
