@@ -71,9 +71,10 @@ bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// ASCII hexadecimal digits, whatever the C locale says (std::isxdigit is a call per byte).
 bool isMd5(std::string_view text) {
-  return text.size() == 32 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), hex);
 }
 
 // "assetsList[3] (\"a/b\")", the entry as a log line names it.
