@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,7 +28,6 @@
 #include "engine/core/FrameLoop.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/AssetsDownloader.h"
-#include "shell/download/HotUpdate.h"
 
 extern char** environ;
 
@@ -77,14 +75,6 @@ pid_t spawn(const std::vector<std::string>& args, int* stdoutFd = nullptr) {
   }
   if (rc != 0) throw std::runtime_error("cannot run " + args[0]);
   return pid;
-}
-
-std::string readAll(int fd) {
-  std::string out;
-  char buffer[4096];
-  for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, std::size_t(n));
-  ::close(fd);
-  return out;
 }
 
 int waitExit(pid_t pid) {
@@ -247,81 +237,6 @@ void BM_SmallFiles2000x4KiB(benchmark::State& state) {
   state.counters["files_per_s"] = double(entries.size()) / run.seconds;
 }
 BENCHMARK(BM_SmallFiles2000x4KiB)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-
-// Two manifests of `count` entries: the remote one changes a tenth of the MD5s, drops a
-// hundredth and adds a hundredth.
-std::pair<std::string, std::string> twoManifests(int count) {
-  shell::ManifestList local, remote;
-  local.assetsList.emplace();
-  remote.assetsList.emplace();
-  for (int i = 0; i < count; ++i) {
-    ManifestConfig e{"AssetBundles/" + shell::Md5Util::Get(std::to_string(i)) + ".ab", 1000 + i,
-                     shell::Md5Util::Get("v1-" + std::to_string(i)), i % 2 == 0};
-    if (i == 0) e.path = "AssetBundles/dep.all";
-    local.assetsList->push_back(e);
-    if (i % 100 == 7) continue;
-    if (i % 10 == 3 || i == 0) e.md5 = shell::Md5Util::Get("v2-" + std::to_string(i));
-    remote.assetsList->push_back(e);
-    if (i % 100 == 11) {
-      e.path += ".new";
-      remote.assetsList->push_back(e);
-    }
-  }
-  return {local.ToJson(), remote.ToJson()};
-}
-
-void BM_CompareManifests100k(benchmark::State& state) {
-  Scratch scratch;
-  auto [localText, remoteText] = twoManifests(100000);
-  std::ofstream(scratch.path / "local.json") << localText;
-  std::ofstream(scratch.path / "remote.json") << remoteText;
-  const std::vector<std::string> depends{"AssetBundles/dep.all", "AssetBundles/AssetBundles",
-                                         "AssetBundles/AssetBundles.manifest"};
-  // The script's own clock, best of three, and the sizes of its groups.
-  double pythonMs = 0;
-  std::string pythonGroups;
-  for (int i = 0; i < 3; ++i) {
-    int out = -1;
-    const pid_t pid = spawn({"python3", BENCH_COMPARE_SCRIPT, (scratch.path / "local.json").string(),
-                             (scratch.path / "remote.json").string()},
-                            &out);
-    const std::string printed = readAll(out);
-    if (waitExit(pid) != 0) {
-      state.SkipWithError("the Python script failed");
-      return;
-    }
-    std::istringstream in(printed);
-    double ms = 0;
-    in >> ms;
-    std::getline(in, pythonGroups);
-    if (i == 0 || ms < pythonMs) pythonMs = ms;
-  }
-  double oursSeconds = 0;
-  int runs = 0;
-  std::string ourGroups;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    auto local = shell::hotupdate::ReadLocalManifest(localText);
-    auto remote = shell::hotupdate::ReadRemoteManifest(remoteText);
-    auto r = shell::hotupdate::CompareManifests(local, std::move(*remote), std::nullopt, depends);
-    oursSeconds += secondsSince(start);
-    ++runs;
-    std::ostringstream groups;
-    groups << " " << r.depUpdateList.size() << " " << r.finalUpdateList.size() << " " << r.laterUpdateList.size()
-           << " " << r.needDeleteList.size() << " " << std::int64_t(r.totalSize);
-    ourGroups = groups.str();
-    benchmark::DoNotOptimize(r);
-  }
-  if (ourGroups != pythonGroups) {
-    state.SkipWithError(("the groups differ: ours" + ourGroups + ", the script's" + pythonGroups).c_str());
-    return;
-  }
-  const double oursMs = oursSeconds / runs * 1000;
-  state.counters["ours_ms"] = oursMs;
-  state.counters["python_ms"] = pythonMs;
-  state.counters["ours_over_python"] = oursMs / pythonMs;
-}
-BENCHMARK(BM_CompareManifests100k)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

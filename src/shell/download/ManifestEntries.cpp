@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
+#include <optional>
 #include <type_traits>
 #include <unordered_map>
 
@@ -30,13 +32,49 @@ std::string asciiLower(std::string_view text) {
   return out;
 }
 
+// The lower-case form of a path, kept on the stack when it is short: Reason runs for every
+// entry of a manifest.
+class LowerPath {
+ public:
+  explicit LowerPath(std::string_view text) {
+    char* out = buffer_;
+    if (text.size() > sizeof buffer_) {
+      spill_.resize(text.size());
+      out = spill_.data();
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const char c = text[i];
+      out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    view_ = std::string_view(out, text.size());
+  }
+  LowerPath(const LowerPath&) = delete;
+  LowerPath& operator=(const LowerPath&) = delete;
+  std::string_view view() const { return view_; }
+
+ private:
+  char buffer_[256];
+  std::string spill_;
+  std::string_view view_;
+};
+
+// `text` is `head` followed by one of `tails`.
+bool isOneOf(std::string_view text, std::string_view head, std::initializer_list<std::string_view> tails) {
+  if (text.substr(0, head.size()) != head) return false;
+  const std::string_view rest = text.substr(head.size());
+  for (std::string_view tail : tails)
+    if (rest == tail) return true;
+  return false;
+}
+
 bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
+// ASCII hexadecimal digits, whatever the C locale says (std::isxdigit is a call per byte).
 bool isMd5(std::string_view text) {
-  return text.size() == 32 &&
-         std::all_of(text.begin(), text.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
+  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
+  return text.size() == 32 && std::all_of(text.begin(), text.end(), hex);
 }
 
 // "assetsList[3] (\"a/b\")", the entry as a log line names it.
@@ -102,6 +140,21 @@ std::string describeMalformed(std::string_view text, std::string_view source, co
 
 }  // namespace
 
+bool IsNormalPath(std::string_view path) {
+  if (path.empty() || path.front() == '/') return false;
+  if (path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]))) return false;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (part.find('\0') != std::string_view::npos || part.find('\\') != std::string_view::npos) return false;
+    if (end == path.size()) return true;
+    start = end + 1;
+  }
+}
+
 engine::Result<std::string> NormalPath(std::string_view path) {
   auto refuse = [](const char* reason) -> engine::Result<std::string> { return engine::Failure(reason); };
   if (path.empty()) return refuse("empty");
@@ -147,17 +200,13 @@ ShellFiles ShellFiles::Of(const std::string& dataDir) {
 void ShellFiles::AddSettingsFile(std::string_view normalPath) { settingsFiles_.push_back(asciiLower(normalPath)); }
 
 std::string ShellFiles::Reason(std::string_view normalPath) const {
-  const std::string path = asciiLower(normalPath);
+  const LowerPath lower(normalPath);
+  const std::string_view path = lower.view();
   for (const char* record : {"version", VersionConfig::manifestName, AssetsDownloadManager::LATER_MANIFEST_NAME,
                              AssetsDownloadManager::BEEN_LOADED_CACHE}) {
-    if (path == record || path == std::string(record) + ".tmp")
-      return "it is the shell's record file \"" + std::string(record) + "\"";
+    if (isOneOf(path, record, {"", ".tmp"})) return "it is the shell's record file \"" + std::string(record) + "\"";
   }
-  auto isStore = [&](std::string_view store) {
-    for (const char* companion : {"", "-journal", "-wal", "-shm"})
-      if (path == std::string(store) + companion) return true;
-    return false;
-  };
+  auto isStore = [&](std::string_view store) { return isOneOf(path, store, {"", "-journal", "-wal", "-shm"}); };
   if (isStore(DEFAULT_SETTINGS_FILE) || std::any_of(settingsFiles_.begin(), settingsFiles_.end(), isStore))
     return "it is the shell's settings store";
   // The download queue's record is its task id followed by this name.
@@ -182,18 +231,24 @@ engine::Status CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::str
     auto refuse = [&](const std::string& reason) {
       return Failure(std::string(source) + ": " + entryName(i, entry.path) + ": " + reason);
     };
-    auto normal = NormalPath(entry.path);
-    if (!normal) return refuse("refused path: " + normal.error());
-    if (auto own = shellFiles.Reason(*normal); !own.empty())
-      return refuse("refused path \"" + engine::printableText(*normal, kShownPathBytes) + "\": " + own);
+    // Most paths are normal already: they are kept as they are, without a copy.
+    std::optional<std::string> normalised;
+    if (!IsNormalPath(entry.path)) {
+      auto normal = NormalPath(entry.path);
+      if (!normal) return refuse("refused path: " + normal.error());
+      normalised = std::move(*normal);
+    }
+    const std::string_view normal = normalised ? std::string_view(*normalised) : std::string_view(entry.path);
+    if (auto own = shellFiles.Reason(normal); !own.empty())
+      return refuse("refused path \"" + engine::printableText(normal, kShownPathBytes) + "\": " + own);
     if (!isMd5(entry.md5))
       return refuse("\"md5\" is not 32 hexadecimal digits (\"" + engine::printableText(entry.md5, 64) + "\")");
     if (entry.size < 0 || entry.size > MAX_ENTRY_SIZE)
       return refuse("\"size\" is " + std::to_string(entry.size) + ", not a whole number from 0 to 2^53");
-    if (auto earlier = seen.find(*normal); earlier != seen.end())
-      return refuse("the path \"" + engine::printableText(*normal, kShownPathBytes) + "\" is listed twice (also as " +
+    if (auto earlier = seen.find(normal); earlier != seen.end())
+      return refuse("the path \"" + engine::printableText(normal, kShownPathBytes) + "\" is listed twice (also as " +
                     entryName(earlier->second, entries[earlier->second].path) + ")");
-    entry.path = std::move(*normal);
+    if (normalised) entry.path = std::move(*normalised);
     seen.emplace(entry.path, i);
   }
   return engine::Status::success();
@@ -218,12 +273,14 @@ void NormaliseInstalledEntries(std::vector<ManifestConfig>& entries, const Shell
   std::size_t kept = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto& entry = entries[i];
-    auto normal = InstalledPath(entry.path, shellFiles);
-    if (!normal) {
-      engine::logWarning(InstalledEntryLeftOut(source, i, entry.path, normal.error()));
-      continue;
+    if (!IsNormalPath(entry.path) || !shellFiles.Reason(entry.path).empty()) {
+      auto normal = InstalledPath(entry.path, shellFiles);
+      if (!normal) {
+        engine::logWarning(InstalledEntryLeftOut(source, i, entry.path, normal.error()));
+        continue;
+      }
+      entry.path = std::move(*normal);
     }
-    entry.path = std::move(*normal);
     if (kept != i) entries[kept] = std::move(entry);
     ++kept;
   }

@@ -40,6 +40,8 @@ inline constexpr const char* DEFAULT_SETTINGS_FILE = "settings.sqlite3";
 
 // The normal form of `path`, or the reason it has none ("climbs out with \"..\"").
 engine::Result<std::string> NormalPath(std::string_view path);
+// Whether `path` is in its normal form already (NormalPath gives it back unchanged).
+bool IsNormalPath(std::string_view path);
 
 // The shell's own files of one data directory.
 class ShellFiles {

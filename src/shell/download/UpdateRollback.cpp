@@ -18,6 +18,7 @@
 #include "shell/core/AtomicFileWriter.h"
 #include "shell/download/AssetsDownloadManager.h"
 #include "shell/download/DataDirectoryPath.h"
+#include "shell/download/ManifestEntries.h"
 #include "shell/download/TextFile.h"
 #include "shell/records/VersionConfig.h"
 
@@ -145,6 +146,11 @@ std::vector<fs::path> filesUnder(const fs::path& root) {
 }  // namespace
 
 bool IsOwnPath(std::string_view relative) {
+  // The manifests' paths are normal already, and this runs for each of their entries: such a
+  // path is its own normal form, so the first part is read without making one.
+  if (manifestentries::IsNormalPath(relative)) {
+    return relative.substr(0, relative.find('/')) == KEPT_FOLDER || relative == LAUNCH_RECORD;
+  }
   const fs::path normal = fs::path(relative).lexically_normal();
   return !normal.empty() && (*normal.begin() == KEPT_FOLDER || normal == LAUNCH_RECORD);
 }

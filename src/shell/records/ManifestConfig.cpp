@@ -1,8 +1,12 @@
 #include "shell/records/ManifestConfig.h"
 
+#include <simdjson.h>
+
+#include <cstring>
 #include <functional>
 
 #include "engine/core/JsonFields.h"
+#include "engine/core/Log.h"
 
 namespace shell {
 
@@ -10,12 +14,269 @@ std::size_t ManifestConfig::GetHashCode() const {
   return std::hash<std::string>{}(path) ^ std::hash<std::string>{}(md5);
 }
 
+namespace {
+
+namespace od = simdjson::ondemand;
+
+constexpr std::string_view kLogPrefix = "[ManifestConfig] ";
+
+// A manifest read with simdjson's on-demand parser, which is several times quicker than the
+// streaming reader (engine::readRecordText) on the manifests of 100,000 entries a hot update
+// reads. It reads only what it is sure that reader reads the same way: every value is walked
+// and checked, keys given twice count as there (the last value), and on anything else (a
+// refusal of any kind, nesting beyond the bound, trailing text) it gives up, and the streaming
+// reader reads the text again and words the refusal. So the refusals, the records and the
+// warnings, in their order, stay that reader's.
+// A key known by its length: a comparison the compiler inlines.
+template <std::size_t N>
+bool is(std::string_view key, const char (&name)[N]) {
+  return key.size() == N - 1 && std::memcmp(key.data(), name, N - 1) == 0;
+}
+
+// The key of a field, unescaped only when it holds an escape (the first stage has checked the
+// bytes of every string).
+bool keyOf(od::field& field, std::string_view& key) {
+  const char* raw = field.key().raw();
+  const char* end = raw;
+  while (*end != '"' && *end != '\\') ++end;
+  if (*end == '"') {
+    key = std::string_view(raw, std::size_t(end - raw));
+    return true;
+  }
+  return !field.unescaped_key().get(key);
+}
+
+class OnDemandReader {
+ public:
+  OnDemandReader(std::string_view source, int maxDepth) : source_(source), maxDepth_(maxDepth) {}
+
+  // False when the streaming reader must decide.
+  bool read(std::string_view text, ManifestList& list, std::vector<std::string>& warnings) {
+    const simdjson::padded_string padded(text);
+    od::parser parser;
+    od::document doc;
+    od::object root;
+    if (parser.iterate(padded).get(doc) || doc.get_object().get(root)) return false;
+    for (auto result : root) {
+      od::field field;
+      std::string_view key;
+      if (std::move(result).get(field) || field.unescaped_key().get(key)) return false;
+      od::value value = field.value();
+      if (key != "assetsList") {
+        if (!skip(value, 2)) return false;
+        continue;
+      }
+      // A later "assetsList" replaces an earlier one, with its warnings.
+      warnings.clear();
+      od::json_type type;
+      if (value.type().get(type)) return false;
+      if (type != od::json_type::array) {
+        list.assetsList.reset();
+        if (!skip(value, 2)) return false;
+        continue;
+      }
+      if (!readList(value, list.assetsList.emplace(), warnings)) return false;
+    }
+    // Past the root object there must be nothing but white space.
+    return doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+  }
+
+ private:
+  bool readList(od::value value, std::vector<ManifestConfig>& entries, std::vector<std::string>& warnings) {
+    od::array array;
+    std::size_t count = 0;
+    if (value.get_array().get(array) || array.count_elements().get(count)) return false;
+    entries.reserve(count);
+    for (auto result : array) {
+      od::value item;
+      od::json_type type;
+      if (std::move(result).get(item) || item.type().get(type)) return false;
+      if (type != od::json_type::object) {
+        warnings.push_back(std::string(kLogPrefix) + std::string(source_) +
+                           ": an entry of \"assetsList\" is not an object");
+        if (!skip(item, 3)) return false;
+        continue;
+      }
+      if (3 > maxDepth_ || !readEntry(item, entries.emplace_back(), warnings)) return false;
+    }
+    return true;
+  }
+
+  // One entry; a field whose last value has the wrong kind keeps its default, with a warning
+  // at the entry's end, in field-table order.
+  bool readEntry(od::value value, ManifestConfig& entry, std::vector<std::string>& warnings) {
+    od::object object;
+    if (value.get_object().get(object)) return false;
+    bool wrong[4] = {false, false, false, false};
+    for (auto result : object) {
+      od::field field;
+      std::string_view key;
+      if (std::move(result).get(field) || !keyOf(field, key)) return false;
+      od::value v = field.value();
+      bool ok;
+      if (is(key, "path"))
+        ok = readText(v, entry.path, wrong[0]);
+      else if (is(key, "size"))
+        ok = readInteger(v, entry.size, wrong[1]);
+      else if (is(key, "md5"))
+        ok = readText(v, entry.md5, wrong[2]);
+      else if (is(key, "packToPackage"))
+        ok = readFlag(v, entry.packToPackage, wrong[3]);
+      else
+        ok = skip(v, 4);
+      if (!ok) return false;
+    }
+    if (wrong[0] || wrong[1] || wrong[2] || wrong[3]) {
+      const ManifestConfig defaults;
+      auto warn = [&](const char* key, const char* expected) {
+        warnings.push_back(std::string(kLogPrefix) + std::string(source_) + ": \"" + key + "\" is not " + expected +
+                           "; the default is kept");
+      };
+      if (wrong[0]) entry.path = defaults.path, warn("path", "a string");
+      if (wrong[1]) entry.size = defaults.size, warn("size", "an integer");
+      if (wrong[2]) entry.md5 = defaults.md5, warn("md5", "a string");
+      if (wrong[3]) entry.packToPackage = defaults.packToPackage, warn("packToPackage", "true or false");
+    }
+    return true;
+  }
+
+  // A text field takes a string, and null as the empty text.
+  bool readText(od::value v, std::string& member, bool& wrong) {
+    od::json_type type;
+    if (v.type().get(type)) return false;
+    if (type == od::json_type::string) {
+      // A string without escapes is copied straight from the text (the first stage has checked
+      // its bytes already); one with escapes is unescaped by the parser. Either way the value is
+      // consumed: the parser steps over a value left unread as if a string before a ':' were a
+      // key, and would take {"path":"a":1} for valid.
+      const std::string_view token = v.raw_json_token();
+      const char* body = token.data() + 1;
+      const auto* end = static_cast<const char*>(std::memchr(body, '"', token.size() - 1));
+      if (end && !std::memchr(body, '\\', std::size_t(end - body))) {
+        od::raw_json_string consumed;
+        if (v.get_raw_json_string().get(consumed)) return false;
+        member.assign(body, std::size_t(end - body));
+        wrong = false;
+        return true;
+      }
+      std::string_view text;
+      if (v.get_string().get(text)) return false;
+      member.assign(text);
+      wrong = false;
+      return true;
+    }
+    if (type == od::json_type::null) {
+      bool isNull = false;
+      if (v.is_null().get(isNull) || !isNull) return false;
+      member.clear();
+      wrong = false;
+      return true;
+    }
+    wrong = true;
+    return skip(v, 4);
+  }
+
+  // An integer field takes a whole number that fits 64 bits: not 1.0, not one above 2^63 - 1.
+  bool readInteger(od::value v, std::int64_t& member, bool& wrong) {
+    od::json_type type;
+    if (v.type().get(type)) return false;
+    if (type == od::json_type::number) {
+      std::int64_t n = 0;
+      if (!v.get_int64().get(n)) {
+        member = n;
+        wrong = false;
+        return true;
+      }
+    }
+    wrong = true;
+    return skip(v, 4);
+  }
+
+  bool readFlag(od::value v, bool& member, bool& wrong) {
+    od::json_type type;
+    if (v.type().get(type)) return false;
+    if (type == od::json_type::boolean) {
+      bool b = false;
+      if (v.get_bool().get(b)) return false;
+      member = b;
+      wrong = false;
+      return true;
+    }
+    wrong = true;
+    return skip(v, 4);
+  }
+
+  // Walks a value that is not read, checking it whole: the on-demand parser would otherwise
+  // step over it unchecked. `level` is the nesting it would open as an object or array.
+  bool skip(od::value v, int level) {
+    od::json_type type;
+    if (v.type().get(type)) return false;
+    switch (type) {
+      case od::json_type::object: {
+        od::object object;
+        if (level > maxDepth_ || v.get_object().get(object)) return false;
+        for (auto result : object) {
+          od::field field;
+          std::string_view key;
+          if (std::move(result).get(field) || field.unescaped_key().get(key) || !skip(field.value(), level + 1))
+            return false;
+        }
+        return true;
+      }
+      case od::json_type::array: {
+        od::array array;
+        if (level > maxDepth_ || v.get_array().get(array)) return false;
+        for (auto result : array) {
+          od::value item;
+          if (std::move(result).get(item) || !skip(item, level + 1)) return false;
+        }
+        return true;
+      }
+      case od::json_type::string: {
+        std::string_view text;
+        return !v.get_string().get(text);
+      }
+      case od::json_type::number: {
+        // Any number the streaming reader takes parses as a finite double; one that overflows
+        // is refused by both.
+        double number = 0;
+        return !v.get_double().get(number);
+      }
+      case od::json_type::boolean: {
+        bool b = false;
+        return !v.get_bool().get(b);
+      }
+      case od::json_type::null: {
+        bool isNull = false;
+        return !v.is_null().get(isNull) && isNull;
+      }
+    }
+    return false;
+  }
+
+  std::string_view source_;
+  int maxDepth_;
+};
+
+}  // namespace
+
 engine::Result<ManifestList> ManifestList::Parse(std::string_view text, std::string_view source,
                                                  std::vector<std::string>* warnings) {
-  // Read in one pass: a hot update reads manifests of 100,000 entries, and a document of them
-  // would cost several times the records it becomes.
-  return engine::readRecordText<ManifestList>(text, source, "[ManifestConfig] ", engine::kMaxJsonDepth,
-                                             warnings);
+  ManifestList list;
+  std::vector<std::string> found;
+  if (OnDemandReader(source, engine::kMaxJsonDepth).read(text, list, found)) {
+    if (warnings)
+      *warnings = std::move(found);
+    else
+      for (const auto& w : found) engine::logWarning(w);
+    return list;
+  }
+  return ParseStreaming(text, source, warnings);
+}
+
+engine::Result<ManifestList> ManifestList::ParseStreaming(std::string_view text, std::string_view source,
+                                                          std::vector<std::string>* warnings) {
+  return engine::readRecordText<ManifestList>(text, source, kLogPrefix, engine::kMaxJsonDepth, warnings);
 }
 
 std::string ManifestList::ToJson() const { return engine::fieldsToJson(*this).dump(); }

@@ -54,6 +54,10 @@ class ManifestList {
   // with one; given `warnings`, they go there instead of the log.
   static engine::Result<ManifestList> Parse(std::string_view text, std::string_view source = "manifest",
                                             std::vector<std::string>* warnings = nullptr);
+  // The same with the streaming reader alone (engine::readRecordText): Parse hands it every text
+  // its quicker parser is not sure of, so the two agree on every text.
+  static engine::Result<ManifestList> ParseStreaming(std::string_view text, std::string_view source = "manifest",
+                                                     std::vector<std::string>* warnings = nullptr);
   std::string ToJson() const;
 };
 

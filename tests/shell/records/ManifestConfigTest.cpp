@@ -88,11 +88,15 @@ Outcome outcomeOf(Parse&& parse, std::string_view text, testsupport::LogCapture&
 void expectSameAsDocumentReader(std::string_view text, testsupport::LogCapture& log) {
   const auto ours = outcomeOf([](auto t) { return ManifestList::Parse(t); }, text, log);
   const auto theirs = outcomeOf(parseByDocument, text, log);
+  const auto streaming = outcomeOf([](auto t) { return ManifestList::ParseStreaming(t); }, text, log);
   const std::string shown(text.substr(0, 200));
   EXPECT_EQ(ours.accepted, theirs.accepted) << shown;
   EXPECT_EQ(ours.error, theirs.error) << shown;
   EXPECT_EQ(ours.written, theirs.written) << shown;
   EXPECT_EQ(ours.warnings, theirs.warnings) << shown;
+  EXPECT_EQ(streaming.error, theirs.error) << shown;
+  EXPECT_EQ(streaming.written, theirs.written) << shown;
+  EXPECT_EQ(streaming.warnings, theirs.warnings) << shown;
   // Handed back instead of logged (the remote manifest's check reads them): the same warnings.
   if (!ours.accepted) return;
   std::vector<std::string> handedBack;
@@ -110,7 +114,8 @@ std::string generatedManifest(std::mt19937& random) {
   const char* values[] = {"\"a/b.ab\"", "\"\"", "null", "true", "false", "0", "-1", "12", "1.5", "-0.0", "1e3",
                           "9223372036854775807", "9223372036854775808", "18446744073709551615",
                           "18446744073709551616", "-9223372036854775809", "[]", "{}", "[1,{\"path\":\"x\"}]",
-                          "{\"path\":\"in\"}", "\"\\u0041\\n\""};
+                          "{\"path\":\"in\"}", "\"\\u0041\\n\"", "-0", "1E2", "\"a\\\"b\"", "\"a\\\\\"",
+                          "\"\xc3\xa9\"", " \"spaced\" ", "\"\\ud83d\\ude00\""};
   const char* keys[] = {"path", "size", "md5", "packToPackage", "pa\\u0074h", "extra", "Path", "assetsList"};
   auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   auto entry = [&] {
@@ -170,6 +175,17 @@ TEST(ManifestListReaders, AgreeOnTheFuzzSeedsAndOnTheDamagedTexts) {
       R"({"assetsList":[{"size":1e400}]})", R"({"other":-1e999,"assetsList":[]})",
       R"({"assetsList":[{"path":"\ud800"}]})", "{\"assetsList\":[{\"path\":\"\xff\"}]}",
       R"({"assetsList":[{"path":"a"})", R"({"assetsList":[{"path":"a"},]})", "\xef\xbb\xbf{\"assetsList\":[]}",
+      // what the quicker parser must not take unchecked: values it would step over, escapes in
+      // strings and keys, text after the object, numbers of every kind
+      R"({"assetsList":[{"path":"a","extra":tru}]})", R"({"assetsList":[{"path":"a","extra":[1 2]}]})",
+      R"({"x":{"a" 1},"assetsList":[]})", R"({"assetsList":[{"path":"a","extra":01}]})",
+      R"({"assetsList":[{"path":"a":[1]}]})", R"({"assetsList":[{"md5":"a":"b","size":1}]})",
+      R"({"assetsList":[{"path":"a\"b","md5":"c\\","size":-0}]})", R"({"assetsList":[{"p\u0061th":"k","size":1E2}]})",
+      R"({"assetsList":[{"path":"\udc00"}]})", R"({"assetsList":[{"path":"\ud83d\ude00"}]})",
+      "{\"assetsList\":[{\"path\":\"a\tb\"}]}", "{\"assetsList\":[{\"path\":\"\xc3\"}]}",
+      "{\"assetsList\":[]} \n\t ", "{\"assetsList\":[]}}", "{\"assetsList\":[]} {}",
+      R"({"assetsList":[{"size":-9223372036854775809}]})",
+      R"({"assetsList":[{"size":1.0},{"size":1e-400},{"packToPackage":nul}]})",
   };
   texts.insert(texts.end(), std::begin(more), std::end(more));
   for (const auto& text : texts) {
