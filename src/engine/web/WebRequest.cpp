@@ -164,6 +164,7 @@ void WebRequest::start() {
   state->sinkTarget = sinkTarget_;
   state->resume = sinkOptions_.resume;
   state->keepPartial = sinkOptions_.keepPartial;
+  state->durable = sinkOptions_.durable;
   state->rangeStart = rangeStart_;
   state->computeMd5 = computeMd5_;
   state->work = BackgroundWork::begin();

@@ -36,6 +36,9 @@ struct FileSinkOptions {
   // Leave the partial file in place when the transfer breaks off (a connection error), so a
   // later attempt with `resume` continues it; any other failure still removes it.
   bool keepPartial = false;
+  // Flush the file and sync its folder when the body is complete. A caller that syncs many
+  // files at once later (the download queue) turns it off.
+  bool durable = true;
 };
 
 class WebRequest : public Object {

@@ -32,6 +32,7 @@ struct WebRequestState {
   std::filesystem::path sinkTarget;  // empty: the body is kept in memory
   bool resume = false;            // with a sink: continue its partial file
   bool keepPartial = false;       // with a sink: a broken-off transfer leaves its partial file
+  bool durable = true;            // with a sink: flush the file and sync its folder at the end
   std::uint64_t rangeStart = 0;   // bytes asked from this offset; with resume set at transfer start
   bool computeMd5 = false;
 

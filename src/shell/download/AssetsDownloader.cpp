@@ -1,9 +1,12 @@
 #include "shell/download/AssetsDownloader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 
 #include "engine/core/Engine.h"
+#include "shell/core/BuildSettings.h"
 #include "shell/core/RequestSuccess.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
@@ -54,7 +57,8 @@ void AssetsDownloader::SetDownLoads(const std::string& taskId_, const std::strin
   auto record = ResolveInDataDirectory(engine::app().persistentDataPath(), taskId + loadCatchFile);
   if (!record) engine::logError("[AssetsDownloader] the task \"" + taskId + "\" keeps no download record: " + record.error());
   cacheSavePath = record.valueOr("");
-  record_ = DownloadRecord(cacheSavePath);
+  record_ = DownloadRecord(cacheSavePath, calls_);
+  if (BuildSettings::IsLoaded()) frameBudgetMs_ = BuildSettings::Current()->downloadFrameBudgetMs;
   loadedNum = 0;
   taskQueue();
   indexOf_.clear();
@@ -66,6 +70,11 @@ void AssetsDownloader::SetDownLoads(const std::string& taskId_, const std::strin
     indexOf_.emplace(entry.path, i);
     totalSize += double(entry.size);
   }
+}
+
+void AssetsDownloader::setFileSystemCalls(engine::FileSystemCalls* calls) {
+  calls_ = calls;
+  record_ = DownloadRecord(cacheSavePath, calls_);
 }
 
 void AssetsDownloader::ClearDownLoadRecord() {
@@ -190,7 +199,8 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   const std::string staging = downloadstaging::StagingPathOf(*target, assets);
   const bool checked = !downloadstaging::ExpectedMd5(assets).empty();
   // Only a file whose content the MD5 will prove may be continued from a partial one.
-  request->setFileSink(staging, {.resume = checked, .keepPartial = checked});
+  // Not flushed by the sink: the worker that checks it flushes it before the rename.
+  request->setFileSink(staging, {.resume = checked, .keepPartial = checked, .durable = false});
   if (assets.size > 0) request->setMaxResponseBytes(std::uint64_t(assets.size));
   requests_[assets.path] = request;
   CoroutineReplacer::Instance()->AddLoading(request, [self, assets, request, staging, target = *target] {
@@ -221,20 +231,27 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
     return;
   }
   engine::logInfo(target + "  " + std::to_string(request->bytesReceived()));
+  // With a budget the slot is refilled now, not when the file is finalised.
+  if (frameBudgetMs_ > 0 && !isDownloadError) DownLoadAssets();
+  const std::string folder = std::filesystem::path(target).parent_path().string();
   // Checked and moved into place on a worker: hashing on the network thread would hold up
   // every other transfer.
   engine::Handle<AssetsDownloader> self(this);
   engine::Engine::current().jobs().submit(
       "store " + path,
-      [staging, target, entry, dataDir = persistentPath] {
-        return downloadstaging::CheckAndStore(staging, target, entry, dataDir);
+      [staging, target, entry, dataDir = persistentPath, calls = calls_] {
+        return downloadstaging::CheckAndStore(staging, target, entry, dataDir,
+                                              {.flushFile = true, .syncFolder = false, .calls = calls});
       },
-      [self, entry, request](engine::Status stored) {
+      [self, entry, request, folder](engine::Status stored) {
         auto* me = self.get();
         if (!me) {
-          // The task is gone; a file that reached its place is still reported.
+          // The task is gone; a file that reached its place is still reported, once durable.
           request->dispose();
-          if (stored) AssetsDownloadManager::Instance()->SetAssetBeenLoad(entry.path);
+          if (stored) {
+            engine::FileSink::syncDirectory(folder);
+            AssetsDownloadManager::Instance()->SetAssetBeenLoad(entry.path);
+          }
           return;
         }
         if (!stored) {
@@ -243,25 +260,55 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
           me->FetchFailed(entry.path, stored.error());
           return;
         }
-        me->Stored(entry, request);
+        me->Stored(entry, request, folder);
       });
 }
 
-void AssetsDownloader::Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request) {
+void AssetsDownloader::Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
+                              const std::string& folder) {
+  unsyncedFolders_.insert(folder);
   engine::Handle<AssetsDownloader> self(this);
-  taskQueue().push_back([self, entry, request] {
+  taskQueue().push_back([self, entry, request, folder] {
     if (auto* me = self.get()) {
       me->Finalise(entry, request);
     } else {
       request->dispose();
+      engine::FileSink::syncDirectory(folder);
       AssetsDownloadManager::Instance()->SetAssetBeenLoad(entry.path);
     }
   });
 }
 
+void AssetsDownloader::SyncStoredFolders() {
+  if (unsyncedFolders_.empty()) return;
+  // A folder the sink made is itself a new name in its parent: the first time a folder is
+  // synced, so are the folders above it, up to the data directory.
+  std::set<std::string> folders;
+  std::filesystem::path top = std::filesystem::path(persistentPath).lexically_normal();
+  if (!top.has_filename()) top = top.parent_path();  // "dir/"
+  for (const auto& folder : unsyncedFolders_) {
+    folders.insert(folder);
+    for (auto at = std::filesystem::path(folder).lexically_normal(); at != top && at.has_relative_path();) {
+      if (!syncedFolders_.insert(at.string()).second) break;
+      at = at.parent_path();
+      folders.insert(at.string());
+    }
+  }
+  for (const auto& folder : folders)
+    engine::FileSink::syncDirectory(folder, calls_ ? *calls_ : engine::FileSystemCalls::posix());
+  unsyncedFolders_.clear();
+}
+
+void AssetsDownloader::SyncRecord() {
+  if (auto synced = record_.Sync(); !synced) engine::logError("[AssetsDownloader] " + synced.error());
+}
+
 void AssetsDownloader::Finalise(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request) {
   const std::string& path = entry.path;
   requests_.erase(path);
+  // Once a frame at most: the names of every file stored so far become durable before any of
+  // them is recorded (or reported to the planner).
+  SyncStoredFolders();
   if (auto recorded = record_.Add(path); !recorded) {
     // Stored but not recorded: fetched again, so the record never misses a file it holds.
     request->dispose();
@@ -342,26 +389,36 @@ void AssetsDownloader::RemoveStaleStaging() {
 
 // --- the frame ---
 
+template <typename Queue, typename Run>
+void AssetsDownloader::RunPaced(Queue& queue, Run run, std::chrono::steady_clock::time_point frameStart) {
+  const auto budget = std::chrono::duration<double, std::milli>(frameBudgetMs_);
+  bool first = true;
+  while (!queue.empty() && (first || (frameBudgetMs_ > 0 && std::chrono::steady_clock::now() - frameStart < budget))) {
+    first = false;
+    auto step = std::move(queue.front());
+    queue.pop_front();
+    run(step);
+  }
+}
+
 void AssetsDownloader::onUpdate() {
   if (onLoadUpdate) onLoadUpdate();
   if (loadedNum >= int(totalList.size()) && onSaveOver) {
+    // The owner commits in onSaveOver: every file and the record are durable before.
+    SyncStoredFolders();
+    SyncRecord();
     auto done = std::move(onSaveOver);
     onSaveOver = nullptr;
     done();
   }
-  auto& queue = taskQueue();
-  if (!queue.empty()) {
-    auto step = std::move(queue.front());
-    queue.pop_front();
-    if (step) step();
-  }
-  if (!downLoadListCheckQueue.empty()) {
-    auto count = std::move(downLoadListCheckQueue.front());
-    downLoadListCheckQueue.pop_front();
-    if (count) count();
-  }
+  const auto start = std::chrono::steady_clock::now();
+  RunPaced(taskQueue(), [](std::function<void()>& step) { if (step) step(); }, start);
+  RunPaced(downLoadListCheckQueue, [](std::function<void()>& count) { if (count) count(); }, start);
   for (std::size_t i = downloadList.size(); i-- > 0;) downLoadListCheckQueue.push_back(std::move(downloadList[i].callBack));
   downloadList.clear();
+  SyncRecord();
+  const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  longestFinalisationMs_ = std::max(longestFinalisationMs_, spent);
 }
 
 void AssetsDownloader::onDestroy() {

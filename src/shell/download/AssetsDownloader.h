@@ -16,19 +16,34 @@
 // with a Range request, and only while the manifest names the same MD5. The record file is a
 // DownloadRecord.
 //
+// Pacing. Without a frame budget each frame finalises at most one arrived file per task, and a
+// free slot is refilled only by a finalisation. With one (the build setting
+// "downloadFrameBudgetMs", or setFrameBudgetMs) each frame finalises as many arrived files as
+// fit in that many milliseconds (at least one), and a slot is refilled as soon as its transfer
+// ends; still MAX_LOADING_NUM transfers at once.
+//
+// Durability comes in batches. A worker flushes each checked file before renaming it into
+// place; a frame step syncs the folders of the files stored since the last step once, before
+// it records any of them, and flushes the record once at its end. So the record never lists a
+// file that a power cut could take back, and everything is durable before onSaveOver (the
+// owner's commit) runs.
+//
 // Main thread only. The owner creates a scene object per task, adds this component and
 // destroys the object when the task is over.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeName.h"
+#include "engine/storage/FileSink.h"
 #include "engine/web/WebRequest.h"
 #include "shell/download/DownloadRecord.h"
 #include "shell/download/ManifestEntries.h"
@@ -114,6 +129,17 @@ class AssetsDownloader : public engine::Component {
   // Replaces the file with `saveStr` (a plain write); a failure names the path and the reason.
   static engine::Status SaveStrToFile(const std::string& savePath, const std::string& saveStr);
 
+  // --- pacing and durability, for the owner (not published to scripts) ---
+  // Milliseconds of main-thread work a frame may spend finalising arrived files; 0: one file a
+  // frame, slots refilled by finalisations only. SetDownLoads takes it from the build settings.
+  void setFrameBudgetMs(int ms) { frameBudgetMs_ = ms; }
+  int frameBudgetMs() const { return frameBudgetMs_; }
+  // The longest time one frame step spent finalising files (syncs included), in milliseconds.
+  double longestFinalisationMs() const { return longestFinalisationMs_; }
+  // The file-system calls that store, sync and record files (a test watches them); null: the
+  // operating system's. Before StarDownLoad; must outlive the task's file work.
+  void setFileSystemCalls(engine::FileSystemCalls* calls);
+
   // The URL of a manifest path: `preUrl` + "/" + the path, each segment percent-encoded.
   std::string UrlOf(const std::string& path) const;
 
@@ -127,7 +153,8 @@ class AssetsDownloader : public engine::Component {
   std::deque<std::function<void()>>& taskQueue();
   void FetchDone(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
                  const std::string& staging, const std::string& target);
-  void Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request);
+  void Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
+              const std::string& folder);
   void Finalise(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request);
   void FetchFailed(const std::string& path, const std::string& reason);
   // Counts a file that needed no fetch; `refill` when its count stands for a fetch slot.
@@ -136,6 +163,13 @@ class AssetsDownloader : public engine::Component {
   engine::Status RecordStored(const std::string& path);
   void AfterCounted(const std::string& path, bool refill);
   void RemoveStaleStaging();
+  // Syncs the folders of the files stored since the last call, so their names are durable.
+  void SyncStoredFolders();
+  // Flushes what the record wrote since the last call (logged when it cannot).
+  void SyncRecord();
+  // Runs the steps of `queue` the frame allows: one, or as many as the budget holds.
+  template <typename Queue, typename Run>
+  void RunPaced(Queue& queue, Run run, std::chrono::steady_clock::time_point frameStart);
 
   DownloadRecord record_;
   manifestentries::ShellFiles shellFiles_;  // of the data directory, taken when the list is set
@@ -143,6 +177,11 @@ class AssetsDownloader : public engine::Component {
   std::size_t walkFrom_ = 0;  // every entry before it is handed to a fetch or counted
   // Requests of this task from their start to their finalisation.
   std::unordered_map<std::string, std::shared_ptr<engine::WebRequest>> requests_;
+  int frameBudgetMs_ = 0;
+  double longestFinalisationMs_ = 0;
+  engine::FileSystemCalls* calls_ = nullptr;
+  std::set<std::string> unsyncedFolders_;  // of files renamed into place and not yet recorded
+  std::set<std::string> syncedFolders_;    // synced once, with the folders above them
 };
 
 }  // namespace shell

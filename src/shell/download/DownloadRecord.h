@@ -4,7 +4,8 @@
 // recorded once. No engine objects and no Lua.
 //
 // A record with no file (the task id would put it outside the data directory) keeps its text
-// in memory only.
+// in memory only. Add() writes without flushing; Sync() flushes, so a task that stores several
+// files in one frame flushes its record once, after the files themselves are durable.
 
 #include <string>
 #include <unordered_set>
@@ -19,7 +20,8 @@ class DownloadRecord {
  public:
   DownloadRecord() = default;
   // The record kept in the file at `path`; "" keeps no file.
-  explicit DownloadRecord(std::string path) : file_(std::move(path)) {}
+  explicit DownloadRecord(std::string path, engine::FileSystemCalls* calls = nullptr)
+      : file_(std::move(path), calls) {}
 
   const std::string& path() const { return file_.path(); }
   // ",a,b": a comma before every recorded path.
@@ -33,6 +35,8 @@ class DownloadRecord {
   // Records a stored path and writes the file; a failure ("cannot record the stored file P:
   // ...") when the file cannot be written, and the path is then not recorded.
   engine::Status Add(const std::string& path);
+  // Makes what Add() wrote durable; a failure ("cannot flush P: ...") when it cannot.
+  engine::Status Sync() { return file_.Sync(); }
   // Deletes the file when there is one; the text stays. A failure when it cannot.
   engine::Status Delete();
 

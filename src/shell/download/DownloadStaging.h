@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/storage/FileSink.h"
 #include "shell/download/ManifestEntries.h"
 #include "shell/records/ManifestConfig.h"
 
@@ -41,12 +42,22 @@ std::string StagingPathOf(const std::string& target, const ManifestConfig& entry
 engine::Result<std::string> TargetOf(const std::string& dataDir, const ManifestConfig& entry,
                                      const manifestentries::ShellFiles& shellFiles);
 
+// How CheckAndStore makes a file durable. By default the staging file is taken as flushed
+// (the sink did it) and the folder is synced after the rename. The download queue instead
+// flushes the file here, before its name points at it, and syncs the folders of all the files
+// it stored in a frame once, before it records them.
+struct StoreOptions {
+  bool flushFile = false;
+  bool syncFolder = true;
+  engine::FileSystemCalls* calls = nullptr;  // null: the operating system's
+};
+
 // Checks the staging file against its entry and renames it over `target`, the file it replaces
 // kept aside while an update of `dataDir` can be rolled back. A failure names the reason ("T
 // does not match its manifest entry: ...", "cannot write T: ..."); the staging file is gone
 // either way, unless it could not be read at all.
 engine::Status CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
-                             const std::string& dataDir);
+                             const std::string& dataDir, const StoreOptions& options = {});
 
 // Removes the staging and partial files beside the targets of `entries` that a fetch of these
 // entries would not use (left by a run that ended while the manifest named another MD5).
