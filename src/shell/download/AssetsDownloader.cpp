@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "shell/core/BuildSettings.h"
@@ -279,8 +280,7 @@ void AssetsDownloader::Stored(const ManifestConfig& entry, const std::shared_ptr
   });
 }
 
-void AssetsDownloader::SyncStoredFolders() {
-  if (unsyncedFolders_.empty()) return;
+std::set<std::string> AssetsDownloader::TakeFoldersToSync() {
   // A folder the sink made is itself a new name in its parent: the first time a folder is
   // synced, so are the folders above it, up to the data directory.
   std::set<std::string> folders;
@@ -294,9 +294,33 @@ void AssetsDownloader::SyncStoredFolders() {
       folders.insert(at.string());
     }
   }
-  for (const auto& folder : folders)
-    engine::FileSink::syncDirectory(folder, calls_ ? *calls_ : engine::FileSystemCalls::posix());
   unsyncedFolders_.clear();
+  return folders;
+}
+
+void AssetsDownloader::SyncStoredFolders() {
+  if (unsyncedFolders_.empty()) return;
+  for (const auto& folder : TakeFoldersToSync())
+    engine::FileSink::syncDirectory(folder, calls_ ? *calls_ : engine::FileSystemCalls::posix());
+}
+
+void AssetsDownloader::SubmitBatch() {
+  if (batchRunning_ || (unreported_.empty() && !record_.HasStaged())) return;
+  batchRunning_ = true;
+  engine::Handle<AssetsDownloader> self(this);
+  engine::Engine::current().jobs().submit(
+      "make downloads durable",
+      [folders = TakeFoldersToSync(), write = record_.TakeWrite(), calls = calls_] {
+        // The names first, then the record that lists them.
+        for (const auto& folder : folders)
+          engine::FileSink::syncDirectory(folder, calls ? *calls : engine::FileSystemCalls::posix());
+        return write();
+      },
+      [self, reports = std::exchange(unreported_, {})](engine::Status written) {
+        if (!written) engine::logError("[AssetsDownloader] " + written.error());
+        if (auto* me = self.get()) me->batchRunning_ = false;
+        for (const auto& path : reports) AssetsDownloadManager::Instance()->SetAssetBeenLoad(path);
+      });
 }
 
 void AssetsDownloader::SyncRecord() {
@@ -306,6 +330,17 @@ void AssetsDownloader::SyncRecord() {
 void AssetsDownloader::Finalise(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request) {
   const std::string& path = entry.path;
   requests_.erase(path);
+  if (frameBudgetMs_ > 0) {
+    // Counted now; recorded, and reported to the planner, by the frame's batch once durable.
+    record_.Stage(path);
+    loadedNum += 1;
+    loadedSize += double(entry.size);
+    loadedDic[path] = true;
+    request->dispose();
+    unreported_.push_back(path);
+    AfterCounted(path, true);
+    return;
+  }
   // Once a frame at most: the names of every file stored so far become durable before any of
   // them is recorded (or reported to the planner).
   SyncStoredFolders();
@@ -403,7 +438,8 @@ void AssetsDownloader::RunPaced(Queue& queue, Run run, std::chrono::steady_clock
 
 void AssetsDownloader::onUpdate() {
   if (onLoadUpdate) onLoadUpdate();
-  if (loadedNum >= int(totalList.size()) && onSaveOver) {
+  const bool batchPending = batchRunning_ || !unreported_.empty() || record_.HasStaged();
+  if (loadedNum >= int(totalList.size()) && onSaveOver && !batchPending) {
     // The owner commits in onSaveOver: every file and the record are durable before.
     SyncStoredFolders();
     SyncRecord();
@@ -416,7 +452,10 @@ void AssetsDownloader::onUpdate() {
   RunPaced(downLoadListCheckQueue, [](std::function<void()>& count) { if (count) count(); }, start);
   for (std::size_t i = downloadList.size(); i-- > 0;) downLoadListCheckQueue.push_back(std::move(downloadList[i].callBack));
   downloadList.clear();
-  SyncRecord();
+  if (frameBudgetMs_ > 0)
+    SubmitBatch();
+  else
+    SyncRecord();
   const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   longestFinalisationMs_ = std::max(longestFinalisationMs_, spent);
 }

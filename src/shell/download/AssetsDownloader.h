@@ -165,6 +165,11 @@ class AssetsDownloader : public engine::Component {
   void RemoveStaleStaging();
   // Syncs the folders of the files stored since the last call, so their names are durable.
   void SyncStoredFolders();
+  // Those folders, and the first time the folders above them up to the data directory.
+  std::set<std::string> TakeFoldersToSync();
+  // With a budget: a job syncs the folders, then writes and flushes the record; the planner
+  // hears of the files when it is done. One at a time, at most one a frame.
+  void SubmitBatch();
   // Flushes what the record wrote since the last call (logged when it cannot).
   void SyncRecord();
   // Runs the steps of `queue` the frame allows: one, or as many as the budget holds.
@@ -182,6 +187,8 @@ class AssetsDownloader : public engine::Component {
   engine::FileSystemCalls* calls_ = nullptr;
   std::set<std::string> unsyncedFolders_;  // of files renamed into place and not yet recorded
   std::set<std::string> syncedFolders_;    // synced once, with the folders above them
+  std::vector<std::string> unreported_;    // counted, waiting for the batch that makes them durable
+  bool batchRunning_ = false;
 };
 
 }  // namespace shell

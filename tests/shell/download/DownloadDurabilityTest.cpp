@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
@@ -204,7 +205,7 @@ TEST_F(DownloadDurabilityTest, TheRecordNeverListsAFileThatAPowerCutTakesAndAllI
     int framesWithTwoFinalisations = 0;
     std::map<std::string, int> syncsThisFrame;
     bool recordMadeThisFrame = false;
-    std::size_t recordWritesThisFrame = 0;
+    std::size_t recordWritesThisFrame = 0;  // paths recorded
     for (std::size_t cut = 0; cut <= ops.size(); ++cut) {
       AfterPowerCut disk(ops, cut);
       const std::string record = disk.durable(root, recordPath, newFolders).value_or("");
@@ -234,7 +235,7 @@ TEST_F(DownloadDurabilityTest, TheRecordNeverListsAFileThatAPowerCutTakesAndAllI
       } else if (ops[cut].kind == ModelDisk::Op::Truncate && ops[cut].path == recordPath) {
         recordMadeThisFrame = true;
       } else if (ops[cut].kind == ModelDisk::Op::Write && ops[cut].path == recordPath) {
-        ++recordWritesThisFrame;
+        recordWritesThisFrame += std::size_t(std::count(ops[cut].bytes.begin(), ops[cut].bytes.end(), ','));
       }
     }
     // Without a budget one file a frame; with one, several are batched into a frame's sync.
