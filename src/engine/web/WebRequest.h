@@ -41,6 +41,14 @@ struct FileSinkOptions {
   bool durable = true;
 };
 
+// Transfer slots that http(s) requests share: at most `count` of them transfer at once. The
+// others wait on the network thread in the order they were started (a request started `ahead`
+// goes before those waiting), and a slot that frees goes to the next one at once, without a
+// round trip through the main thread.
+struct TransferSlots {
+  int count = 1;
+};
+
 class WebRequest : public Object {
   struct Tag {};
 
@@ -94,6 +102,8 @@ class WebRequest : public Object {
   std::uint64_t rangeStart() const { return rangeStart_; }
   // Computes the MD5 of the body as it arrives (of the whole file for a resumed sink).
   void setComputeMd5(bool compute);
+  // Transfers in one of these slots (http(s) only; local reads ignore them). Before start only.
+  void setTransferSlots(std::shared_ptr<const TransferSlots> slots, bool ahead = false);
 
   // Progress, readable while the request runs (0 and -1 before start).
   std::uint64_t bytesReceived() const;  // body bytes of this answer
@@ -142,6 +152,8 @@ class WebRequest : public Object {
   bool maxBytesSet_ = false;
   std::filesystem::path sinkTarget_;
   FileSinkOptions sinkOptions_;
+  std::shared_ptr<const TransferSlots> slots_;
+  bool slotAhead_ = false;
   std::uint64_t rangeStart_ = 0;
   bool computeMd5_ = false;
 

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "engine/web/WebResult.h"
 
 namespace engine {
+
+struct TransferSlots;
 
 struct WebRequestState {
   // Request, immutable once started.
@@ -35,6 +38,8 @@ struct WebRequestState {
   bool durable = true;            // with a sink: flush the file and sync its folder at the end
   std::uint64_t rangeStart = 0;   // bytes asked from this offset; with resume set at transfer start
   bool computeMd5 = false;
+  std::shared_ptr<const TransferSlots> slots;  // null: none
+  bool slotAhead = false;
 
   // Progress, written by the worker while the request runs.
   std::atomic<std::uint64_t> received{0};

@@ -100,14 +100,14 @@ void AssetsDownloader::StarDownLoad(std::function<void()> onSaveOver_, std::func
   // Once a start: finding the settings store's file takes system calls, too many to repeat per file.
   shellFiles_ = manifestentries::ShellFiles::Of(persistentPath);
   RemoveStaleStaging();
-  for (int i = 0; i < MAX_LOADING_NUM; ++i) DownLoadAssets();
+  for (int i = 0; i < FetchLimit(); ++i) DownLoadAssets();
 }
 
 void AssetsDownloader::ContinueDownload() {
   isDownloadError = false;
   IsAutoLoading = true;
   if (frontLoadDic) frontLoadDic->clear();
-  for (int i = 0; i < MAX_LOADING_NUM; ++i) DownLoadAssets();
+  for (int i = 0; i < FetchLimit(); ++i) DownLoadAssets();
 }
 
 void AssetsDownloader::AddInFrontAssets(const std::string& frontPath) {
@@ -117,7 +117,7 @@ void AssetsDownloader::AddInFrontAssets(const std::string& frontPath) {
   if (auto handed = taskDic.find(frontPath); handed != taskDic.end() && handed->second) return;
   if (!frontLoadList) frontLoadList.emplace();
   frontLoadList->insert(frontLoadList->begin(), entry->second);
-  if (currentLoadingNum < MAX_LOADING_NUM) DownLoadAssets();
+  if (currentLoadingNum < FetchLimit()) DownLoadAssets();
 }
 
 void AssetsDownloader::RecordFrontAssets() {
@@ -136,7 +136,7 @@ void AssetsDownloader::ClearFrontAssetsList() {
 void AssetsDownloader::DownLoadAssets() {
   // Every start of a fetch comes through here (the start, ContinueDownload, a front request,
   // a refill after a stored or failed file), so here is where the limit holds.
-  if (currentLoadingNum >= MAX_LOADING_NUM) return;
+  if (currentLoadingNum >= FetchLimit()) return;
   auto handed = [this](const std::string& path) {
     auto it = taskDic.find(path);
     return it != taskDic.end() && it->second;
@@ -147,7 +147,9 @@ void AssetsDownloader::DownLoadAssets() {
       frontLoadList->erase(frontLoadList->begin());
       // A path asked for in front twice: the later copy finds it handed and is passed over.
       if (handed(entry.path)) continue;
+      takingFront_ = true;
       LoadSingleAssets(entry);
+      takingFront_ = false;
       return;
     }
   }
@@ -203,6 +205,10 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   // Not flushed by the sink: the worker that checks it flushes it before the rename.
   request->setFileSink(staging, {.resume = checked, .keepPartial = checked, .durable = false});
   if (assets.size > 0) request->setMaxResponseBytes(std::uint64_t(assets.size));
+  if (frameBudgetMs_ > 0) {
+    if (!slots_) slots_ = std::make_shared<engine::TransferSlots>(engine::TransferSlots{MAX_LOADING_NUM});
+    request->setTransferSlots(slots_, takingFront_);
+  }
   requests_[assets.path] = request;
   CoroutineReplacer::Instance()->AddLoading(request, [self, assets, request, staging, target = *target] {
     if (auto* me = self.get()) {

@@ -20,7 +20,10 @@
 // free slot is refilled only by a finalisation. With one (the build setting
 // "downloadFrameBudgetMs", or setFrameBudgetMs) each frame finalises as many arrived files as
 // fit in that many milliseconds (at least one), and a slot is refilled as soon as its transfer
-// ends; still MAX_LOADING_NUM transfers at once.
+// ends: up to BUDGETED_REQUESTS requests are handed to the network at once (currentLoadingNum
+// counts them), sharing MAX_LOADING_NUM transfer slots (engine::TransferSlots), so the next
+// transfer starts on the network thread without waiting for a frame. Front files go ahead of
+// the requests waiting for a slot.
 //
 // Durability comes in batches. A worker flushes each checked file before renaming it into
 // place; a frame step syncs the folders of the files stored since the last step once, before
@@ -57,6 +60,9 @@ class AssetsDownloader : public engine::Component {
  public:
   static constexpr int MAX_LOADING_NUM = 4;
   static constexpr int MAX_FAILED_NUM = 3;
+  // With a frame budget: requests handed to the network at once, of which MAX_LOADING_NUM
+  // transfer while the rest wait for a slot on the network thread.
+  static constexpr int BUDGETED_REQUESTS = 256;
 
   // A file that needs no fetch, waiting to be counted.
   struct DownloadItem {
@@ -185,6 +191,9 @@ class AssetsDownloader : public engine::Component {
   int frameBudgetMs_ = 0;
   double longestFinalisationMs_ = 0;
   engine::FileSystemCalls* calls_ = nullptr;
+  std::shared_ptr<engine::TransferSlots> slots_;  // with a budget
+  bool takingFront_ = false;                     // LoadSingleAssets is given a front file
+  int FetchLimit() const { return frameBudgetMs_ > 0 ? BUDGETED_REQUESTS : MAX_LOADING_NUM; }
   std::set<std::string> unsyncedFolders_;  // of files renamed into place and not yet recorded
   std::set<std::string> syncedFolders_;    // synced once, with the folders above them
   std::vector<std::string> unreported_;    // counted, waiting for the batch that makes them durable

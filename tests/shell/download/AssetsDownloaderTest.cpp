@@ -494,9 +494,25 @@ TEST_F(AssetsDownloaderTest, AFrameBudgetFinalisesWhatFitsAndRefillsASlotWhenIts
   }
 
   // Without a budget a slot is refilled by a finalisation only, so no more than four files are
-  // ever handed out beyond those counted; with one, a fifth starts as soon as a transfer ends.
+  // ever handed out beyond those counted; with one, every file is handed to the network at once
+  // and the transfer slots keep four transferring, the next starting as one ends. The server
+  // holds each answer a while and counts how many it serves at once.
   for (int budgetMs : {0, 50}) {
-    auto list = files(6);
+    std::atomic<int> serving{0}, mostServed{0};
+    std::vector<ManifestConfig> list;
+    for (int i = 0; i < 12; ++i) {
+      const std::string path = "slot" + std::to_string(budgetMs) + "-" + std::to_string(i);
+      const std::string body = bodyOf(path);
+      server_.route("GET", "/res/" + path, [&, body](const RecordedRequest&) {
+        const int now = ++serving;
+        for (int most = mostServed; now > most && !mostServed.compare_exchange_weak(most, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        --serving;
+        return ScriptedResponse(200, body, "application/octet-stream");
+      });
+      list.push_back(entryOf(path, body));
+    }
     auto* d = task("refill" + std::to_string(budgetMs), list);
     d->setFrameBudgetMs(budgetMs);
     int mostAhead = 0, mostInFlight = 0, saveOver = 0;
@@ -509,11 +525,15 @@ TEST_F(AssetsDownloaderTest, AFrameBudgetFinalisesWhatFitsAndRefillsASlotWhenIts
                     },
                     [] {});
     ASSERT_TRUE(runUntil([&] { return saveOver == 1; })) << budgetMs;
-    EXPECT_LE(mostInFlight, 4) << budgetMs;
-    if (budgetMs == 0)
+    EXPECT_LE(mostServed.load(), 4) << budgetMs;
+    EXPECT_GE(mostServed.load(), 2) << budgetMs;
+    if (budgetMs == 0) {
+      EXPECT_LE(mostInFlight, 4);
       EXPECT_LE(mostAhead, 4);
-    else
+    } else {
+      EXPECT_EQ(mostInFlight, 12);
       EXPECT_GT(mostAhead, 4);
+    }
     for (const auto& e : list) EXPECT_EQ(stored(e.path), bodyOf(e.path)) << e.path;
   }
 }
