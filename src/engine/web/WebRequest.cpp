@@ -172,6 +172,7 @@ void WebRequest::start() {
   state->resume = sinkOptions_.resume;
   state->keepPartial = sinkOptions_.keepPartial;
   state->durable = sinkOptions_.durable;
+  state->keepPartName = sinkOptions_.keepPartName;
   state->rangeStart = rangeStart_;
   state->computeMd5 = computeMd5_;
   state->slots = slots_;

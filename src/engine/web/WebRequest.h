@@ -39,6 +39,9 @@ struct FileSinkOptions {
   // Flush the file and sync its folder when the body is complete. A caller that syncs many
   // files at once later (the download queue) turns it off.
   bool durable = true;
+  // A complete body stays in "<target>.part" instead of being renamed to the target: for a
+  // caller that checks the file and moves it into place itself.
+  bool keepPartName = false;
 };
 
 // Transfer slots that http(s) requests share: at most `count` of them transfer at once. The

@@ -36,6 +36,7 @@ struct WebRequestState {
   bool resume = false;            // with a sink: continue its partial file
   bool keepPartial = false;       // with a sink: a broken-off transfer leaves its partial file
   bool durable = true;            // with a sink: flush the file and sync its folder at the end
+  bool keepPartName = false;      // with a sink: a complete body stays in "<target>.part"
   std::uint64_t rangeStart = 0;   // bytes asked from this offset; with resume set at transfer start
   bool computeMd5 = false;
   std::shared_ptr<const TransferSlots> slots;  // null: none

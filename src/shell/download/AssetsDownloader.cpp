@@ -199,11 +199,13 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   }
   auto request = engine::WebRequest::get(UrlOf(assets.path));
   request->setTimeout(kFetchTimeoutSeconds);
-  const std::string staging = downloadstaging::StagingPathOf(*target, assets);
+  const std::string sinkTarget = downloadstaging::StagingPathOf(*target, assets);
+  // The body stays in the sink's partial file, which the check moves straight into place.
+  const std::string staging = sinkTarget + std::string(downloadstaging::PART_SUFFIX);
   const bool checked = !downloadstaging::ExpectedMd5(assets).empty();
   // Only a file whose content the MD5 will prove may be continued from a partial one.
   // Not flushed by the sink: the worker that checks it flushes it before the rename.
-  request->setFileSink(staging, {.resume = checked, .keepPartial = checked, .durable = false});
+  request->setFileSink(sinkTarget, {.resume = checked, .keepPartial = checked, .durable = false, .keepPartName = true});
   if (assets.size > 0) request->setMaxResponseBytes(std::uint64_t(assets.size));
   if (frameBudgetMs_ > 0) {
     if (!slots_) slots_ = std::make_shared<engine::TransferSlots>(engine::TransferSlots{MAX_LOADING_NUM});

@@ -8,7 +8,8 @@
 // entry has an MD5 (32 hex digits), "<target>.download" otherwise; the web request's file sink
 // writes "<staging>.part" until the body is whole. The staging file is checked (the size when
 // the entry's is above 0, the MD5 when it has one) and renamed over the target, the folder
-// synced. While a hot update can be rolled back, the file it replaces is kept aside first
+// synced. (The download queue leaves the body in "<staging>.part" and hands that file to
+// CheckAndStore, which saves a rename per file.) While a hot update can be rolled back, the file it replaces is kept aside first
 // (rollback::KeepBeforeStore). A staging file that fails the check is removed.
 
 #include <cstdint>
