@@ -432,6 +432,15 @@ void AssetsDownloader::RemoveStaleStaging() {
 
 // --- the frame ---
 
+void AssetsDownloader::SaveOver() {
+  // The owner commits in onSaveOver: every file and the record are durable before.
+  SyncStoredFolders();
+  SyncRecord();
+  auto done = std::move(onSaveOver);
+  onSaveOver = nullptr;
+  done();
+}
+
 template <typename Queue, typename Run>
 void AssetsDownloader::RunPaced(Queue& queue, Run run, std::chrono::steady_clock::time_point frameStart) {
   const auto budget = std::chrono::duration<double, std::milli>(frameBudgetMs_);
@@ -447,23 +456,25 @@ void AssetsDownloader::RunPaced(Queue& queue, Run run, std::chrono::steady_clock
 void AssetsDownloader::onUpdate() {
   if (onLoadUpdate) onLoadUpdate();
   const bool batchPending = batchRunning_ || !unreported_.empty() || record_.HasStaged();
-  if (loadedNum >= int(totalList.size()) && onSaveOver && !batchPending) {
-    // The owner commits in onSaveOver: every file and the record are durable before.
-    SyncStoredFolders();
-    SyncRecord();
-    auto done = std::move(onSaveOver);
-    onSaveOver = nullptr;
-    done();
-  }
+  if (loadedNum >= int(totalList.size()) && onSaveOver && !batchPending) SaveOver();
   const auto start = std::chrono::steady_clock::now();
   RunPaced(taskQueue(), [](std::function<void()>& step) { if (step) step(); }, start);
   RunPaced(downLoadListCheckQueue, [](std::function<void()>& count) { if (count) count(); }, start);
   for (std::size_t i = downloadList.size(); i-- > 0;) downLoadListCheckQueue.push_back(std::move(downloadList[i].callBack));
   downloadList.clear();
-  if (frameBudgetMs_ > 0)
-    SubmitBatch();
-  else
+  if (frameBudgetMs_ == 0) {
     SyncRecord();
+  } else if (loadedNum >= int(totalList.size()) && onSaveOver && !batchRunning_) {
+    // The task's last files: made durable here, so the owner hears of the end in this step
+    // rather than two frames later. The waits are short: the files' contents are flushed.
+    for (const auto& folder : TakeFoldersToSync())
+      engine::FileSink::syncDirectory(folder, calls_ ? *calls_ : engine::FileSystemCalls::posix());
+    if (auto written = record_.TakeWrite()(); !written) engine::logError("[AssetsDownloader] " + written.error());
+    for (const auto& path : std::exchange(unreported_, {})) AssetsDownloadManager::Instance()->SetAssetBeenLoad(path);
+    SaveOver();
+  } else {
+    SubmitBatch();
+  }
   const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   longestFinalisationMs_ = std::max(longestFinalisationMs_, spent);
 }

@@ -176,6 +176,8 @@ class AssetsDownloader : public engine::Component {
   // With a budget: a job syncs the folders, then writes and flushes the record; the planner
   // hears of the files when it is done. One at a time, at most one a frame.
   void SubmitBatch();
+  // Calls onSaveOver once, everything durable first.
+  void SaveOver();
   // Flushes what the record wrote since the last call (logged when it cannot).
   void SyncRecord();
   // Runs the steps of `queue` the frame allows: one, or as many as the budget holds.

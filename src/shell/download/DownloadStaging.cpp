@@ -1,6 +1,7 @@
 #include "shell/download/DownloadStaging.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
@@ -22,6 +23,9 @@ namespace fs = std::filesystem;
 namespace shell::downloadstaging {
 
 namespace {
+
+// Files from this size on start their write-back before the MD5 pass.
+constexpr std::uintmax_t kWritebackFrom = 1 << 20;
 
 bool isHex(std::string_view text) {
   for (char c : text)
@@ -93,6 +97,16 @@ engine::Status CheckAndStore(const std::string& staging, const std::string& targ
   std::error_code ec;
   const auto bytes = fs::file_size(staging, ec);
   if (ec) return engine::Failure("cannot read " + staging + ": " + ec.message());
+#ifdef __linux__
+  if (options.flushFile && bytes >= kWritebackFrom) {
+    // Hands a large file to the disk now, so the flush after the check finds little left.
+    const int fd = ::open(staging.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      ::close(fd);
+    }
+  }
+#endif
   std::string md5;
   if (!ExpectedMd5(entry).empty()) {
     try {
