@@ -126,6 +126,7 @@ bool FileSink::commit() {
     error_ = "cannot close " + target_.string() + ": " + std::strerror(err);
     return false;
   }
+  if (options_.keepTemporaryName) return true;
   if (calls().rename(part.c_str(), target_.c_str()) != 0) {
     int err = errno;
     calls().unlink(part.c_str());

@@ -46,6 +46,9 @@ class FileSink {
     bool durable = true;
     // Continue an existing temporary file (a resumed download) instead of starting empty.
     bool resume = false;
+    // The commit leaves the complete file under its temporary name, for a caller that checks
+    // it before moving it into place itself (one rename instead of two).
+    bool keepTemporaryName = false;
     // The temporary file's name is the target's followed by this.
     const char* temporarySuffix = ".part";
     // Null: the operating system's. Must outlive the sink's open file.

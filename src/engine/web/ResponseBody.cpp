@@ -117,6 +117,8 @@ bool ResponseBody::begin(long status, std::int64_t announced, std::string_view c
   if (state.toFile() && !errorPage) {
     FileSink::Options options;
     options.resume = from > 0;
+    options.durable = state.durable;
+    options.keepTemporaryName = state.keepPartName;
     if (!sink_.open(state.sinkTarget, options)) return refuse(sink_.error());
     if (from > 0 && sink_.size() != from) {
       // The partial file changed since the range was asked for.

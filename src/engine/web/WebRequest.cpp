@@ -141,6 +141,13 @@ void WebRequest::setRangeStart(std::uint64_t offset) {
   rangeStart_ = offset;
 }
 
+void WebRequest::setTransferSlots(std::shared_ptr<const TransferSlots> slots, bool ahead) {
+  checkNotStarted("transfer slots");
+  if (slots && slots->count < 1) throw ArgumentError("transfer slots: the count must be at least 1 (" + url_ + ")");
+  slots_ = std::move(slots);
+  slotAhead_ = ahead;
+}
+
 void WebRequest::setComputeMd5(bool compute) {
   checkNotStarted("ask for an MD5");
   computeMd5_ = compute;
@@ -164,8 +171,12 @@ void WebRequest::start() {
   state->sinkTarget = sinkTarget_;
   state->resume = sinkOptions_.resume;
   state->keepPartial = sinkOptions_.keepPartial;
+  state->durable = sinkOptions_.durable;
+  state->keepPartName = sinkOptions_.keepPartName;
   state->rangeStart = rangeStart_;
   state->computeMd5 = computeMd5_;
+  state->slots = slots_;
+  state->slotAhead = slotAhead_;
   state->work = BackgroundWork::begin();
   state_ = state;
 

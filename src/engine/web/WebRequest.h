@@ -36,6 +36,20 @@ struct FileSinkOptions {
   // Leave the partial file in place when the transfer breaks off (a connection error), so a
   // later attempt with `resume` continues it; any other failure still removes it.
   bool keepPartial = false;
+  // Flush the file and sync its folder when the body is complete. A caller that syncs many
+  // files at once later (the download queue) turns it off.
+  bool durable = true;
+  // A complete body stays in "<target>.part" instead of being renamed to the target: for a
+  // caller that checks the file and moves it into place itself.
+  bool keepPartName = false;
+};
+
+// Transfer slots that http(s) requests share: at most `count` of them transfer at once. The
+// others wait on the network thread in the order they were started (a request started `ahead`
+// goes before those waiting), and a slot that frees goes to the next one at once, without a
+// round trip through the main thread.
+struct TransferSlots {
+  int count = 1;
 };
 
 class WebRequest : public Object {
@@ -91,6 +105,8 @@ class WebRequest : public Object {
   std::uint64_t rangeStart() const { return rangeStart_; }
   // Computes the MD5 of the body as it arrives (of the whole file for a resumed sink).
   void setComputeMd5(bool compute);
+  // Transfers in one of these slots (http(s) only; local reads ignore them). Before start only.
+  void setTransferSlots(std::shared_ptr<const TransferSlots> slots, bool ahead = false);
 
   // Progress, readable while the request runs (0 and -1 before start).
   std::uint64_t bytesReceived() const;  // body bytes of this answer
@@ -139,6 +155,8 @@ class WebRequest : public Object {
   bool maxBytesSet_ = false;
   std::filesystem::path sinkTarget_;
   FileSinkOptions sinkOptions_;
+  std::shared_ptr<const TransferSlots> slots_;
+  bool slotAhead_ = false;
   std::uint64_t rangeStart_ = 0;
   bool computeMd5_ = false;
 

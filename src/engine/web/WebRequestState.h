@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "engine/web/WebResult.h"
 
 namespace engine {
+
+struct TransferSlots;
 
 struct WebRequestState {
   // Request, immutable once started.
@@ -32,8 +35,12 @@ struct WebRequestState {
   std::filesystem::path sinkTarget;  // empty: the body is kept in memory
   bool resume = false;            // with a sink: continue its partial file
   bool keepPartial = false;       // with a sink: a broken-off transfer leaves its partial file
+  bool durable = true;            // with a sink: flush the file and sync its folder at the end
+  bool keepPartName = false;      // with a sink: a complete body stays in "<target>.part"
   std::uint64_t rangeStart = 0;   // bytes asked from this offset; with resume set at transfer start
   bool computeMd5 = false;
+  std::shared_ptr<const TransferSlots> slots;  // null: none
+  bool slotAhead = false;
 
   // Progress, written by the worker while the request runs.
   std::atomic<std::uint64_t> received{0};

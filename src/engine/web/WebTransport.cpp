@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/storage/FileSink.h"
 #include "engine/web/ResponseBody.h"
+#include "engine/web/WebRequest.h"
 
 namespace engine {
 
@@ -208,7 +209,7 @@ void WebTransport::run() {
       cancelled.swap(cancelled_);
     }
     for (auto& state : incoming) {
-      if (!state->cancelled.load()) startTransfer(state);
+      if (!state->cancelled.load() && takeSlot(state)) startTransfer(state);
     }
     incoming.clear();
     for (auto& state : cancelled) dropTransfer(state.get());
@@ -231,6 +232,9 @@ void WebTransport::run() {
   }
   transfers_.clear();
   transferCount_ = 0;
+  for (auto& [slots, queue] : slotQueues_)
+    for (auto& state : queue.waiting) state->finish(WebResult::ConnectionError, 0, kShutDown);
+  slotQueues_.clear();
   std::lock_guard lock(queueMutex_);
   for (auto& state : incoming_) state->finish(WebResult::ConnectionError, 0, kShutDown);
   incoming_.clear();
@@ -243,6 +247,7 @@ void WebTransport::startTransfer(const std::shared_ptr<WebRequestState>& state) 
   CURL* easy = curl_easy_init();
   if (!easy) {
     state->finish(WebResult::ConnectionError, 0, "cannot create a transfer for " + state->url);
+    freeSlot(*state);
     return;
   }
   transfer->easy = easy;
@@ -309,6 +314,7 @@ void WebTransport::startTransfer(const std::shared_ptr<WebRequestState>& state) 
   if (added != CURLM_OK) {
     transfer->body->finish(WebResult::ConnectionError, 0,
                            std::string("cannot start the transfer: ") + curl_multi_strerror(added));
+    freeSlot(*state);
     return;
   }
   transfers_.emplace(state.get(), std::move(transfer));
@@ -343,11 +349,43 @@ void WebTransport::completeTransfer(void* easyHandle, int codeValue) {
                  transfer->statusLine.empty() ? "HTTP error " + std::to_string(status) : transfer->statusLine);
   } else {
     if (!body->begun()) body->begin(status, transfer->contentLength, transfer->contentRange, transfer->encoded);
-    if (body->writesFile()) {
+    if (body->writesFile() && state.durable) {
       commitLater(std::move(body), status);
     } else {
+      // Nothing to flush: closing and renaming the file here saves a trip through a job.
       body->finish(WebResult::Success, status, {});
     }
+  }
+  freeSlot(state);
+}
+
+bool WebTransport::takeSlot(const std::shared_ptr<WebRequestState>& state) {
+  if (!state->slots) return true;
+  SlotQueue& queue = slotQueues_[state->slots.get()];
+  if (queue.busy < state->slots->count) {
+    ++queue.busy;
+    return true;
+  }
+  if (state->slotAhead)
+    queue.waiting.push_front(state);
+  else
+    queue.waiting.push_back(state);
+  return false;
+}
+
+void WebTransport::freeSlot(const WebRequestState& state) {
+  if (!state.slots) return;
+  auto it = slotQueues_.find(state.slots.get());
+  if (it == slotQueues_.end()) return;
+  SlotQueue& queue = it->second;
+  --queue.busy;
+  while (!queue.waiting.empty()) {
+    auto next = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+    if (next->cancelled.load()) continue;
+    ++queue.busy;
+    startTransfer(next);
+    break;
   }
 }
 
@@ -361,10 +399,20 @@ void WebTransport::commitLater(std::shared_ptr<ResponseBody> body, long status) 
 
 void WebTransport::dropTransfer(WebRequestState* state) {
   auto it = transfers_.find(state);
-  if (it == transfers_.end()) return;  // already complete, or never started
+  if (it == transfers_.end()) {
+    // Perhaps waiting for a slot: it never starts.
+    if (!state->slots) return;
+    auto queue = slotQueues_.find(state->slots.get());
+    if (queue == slotQueues_.end()) return;
+    auto& waiting = queue->second.waiting;
+    waiting.erase(std::remove_if(waiting.begin(), waiting.end(), [state](const auto& s) { return s.get() == state; }),
+                  waiting.end());
+    return;
+  }
   curl_multi_remove_handle(multi_, it->second->easy);
   transfers_.erase(it);
   transferCount_ = transfers_.size();
+  freeSlot(*state);
 }
 
 }  // namespace engine

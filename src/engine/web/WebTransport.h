@@ -6,12 +6,15 @@
 //
 // Body bytes are written on the network thread (to memory or to a file sink); a file is
 // committed (flushed, renamed into place) by a job of the engine's job service, handed over
-// through the engine's post queue, so the network thread never waits for the disk to sync.
+// through the engine's post queue, so the network thread never waits for the disk to sync; a
+// file that is not to be flushed (FileSinkOptions::durable off) is closed and renamed here.
+// Requests with transfer slots (TransferSlots) wait here for a free one.
 //
 // Callers only queue work here (submit, cancel); they never wait for the network.
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -52,6 +55,10 @@ class WebTransport : public std::enable_shared_from_this<WebTransport> {
   void completeTransfer(void* easy, int code);
   void commitLater(std::shared_ptr<ResponseBody> body, long status);
   void dropTransfer(WebRequestState* state);
+  // Takes a slot for a request that has slots, or queues it; false when it must wait.
+  bool takeSlot(const std::shared_ptr<WebRequestState>& state);
+  // Gives the slot of an ended transfer to the next request waiting for one.
+  void freeSlot(const WebRequestState& state);
 
   Engine& engine_;
   void* multi_ = nullptr;  // CURLM*, used by the network thread only (and wakeup from any thread)
@@ -67,6 +74,11 @@ class WebTransport : public std::enable_shared_from_this<WebTransport> {
   // Network thread only.
   std::unordered_map<WebRequestState*, std::unique_ptr<Transfer>> transfers_;
   std::atomic<std::size_t> transferCount_{0};
+  struct SlotQueue {
+    int busy = 0;
+    std::deque<std::shared_ptr<WebRequestState>> waiting;
+  };
+  std::unordered_map<const TransferSlots*, SlotQueue> slotQueues_;
   std::atomic<std::uint64_t> bytesReceived_{0};
 };
 

@@ -28,6 +28,7 @@ constexpr std::string_view kHotfixPublicKey = "hotfixPublicKey";
 constexpr std::string_view kContentPublicKey = "contentPublicKey";
 constexpr std::string_view kLuaMemoryLimitMiB = "luaMemoryLimitMiB";
 constexpr std::size_t kMinLuaMemoryMiB = 16, kMaxLuaMemoryMiB = 65536;
+constexpr std::string_view kDownloadFrameBudgetMs = "downloadFrameBudgetMs";
 
 constexpr std::size_t kScriptPasswordLength = 63;
 constexpr std::size_t kModulusBytes = 128;  // 1024 bits
@@ -164,7 +165,8 @@ const std::vector<std::string_view>& BuildSettings::KeyNames() {
 }
 
 const std::vector<std::string_view>& BuildSettings::OptionalKeyNames() {
-  static const std::vector<std::string_view> names = {kHotfixPublicKey, kContentPublicKey, kLuaMemoryLimitMiB};
+  static const std::vector<std::string_view> names = {kHotfixPublicKey, kContentPublicKey, kLuaMemoryLimitMiB,
+                                                      kDownloadFrameBudgetMs};
   return names;
 }
 
@@ -247,6 +249,17 @@ BuildSettings::LoadResult BuildSettings::Parse(std::string_view jsonText) {
       settings->luaMemoryLimitMiB = mib;
     else
       result.errors.push_back(problem(kLuaMemoryLimitMiB, "must be a string of a whole number of MiB from 16 to 65536"));
+  }
+  if (const auto it = doc.find(std::string(kDownloadFrameBudgetMs)); it != doc.end()) {
+    const std::string text = it->is_string() ? it->get<std::string>() : "";
+    const bool digits = !text.empty() && text.size() <= 4 &&
+                        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const int ms = digits ? std::stoi(text) : 0;
+    if (ms >= MIN_DOWNLOAD_FRAME_BUDGET_MS && ms <= MAX_DOWNLOAD_FRAME_BUDGET_MS)
+      settings->downloadFrameBudgetMs = ms;
+    else
+      result.errors.push_back(
+          problem(kDownloadFrameBudgetMs, "must be a string of a whole number of milliseconds from 1 to 1000"));
   }
   for (const auto& [key, value] : doc.items()) {
     if (key.starts_with("_")) continue;  // free text such as "_comment"

@@ -44,6 +44,11 @@ class BuildSettings {
   // Optional. The ceiling on the memory the game's scripts take, in MiB (a string of digits
   // in the file, 16 to 65536); past it a script gets Lua's "not enough memory" error.
   std::size_t luaMemoryLimitMiB = DEFAULT_LUA_MEMORY_LIMIT_MIB;
+  // Optional. Milliseconds of main-thread work a download task may spend each frame finalising
+  // the files that have arrived (a string of digits in the file, 1 to 1000); with it a task
+  // finalises as many files a frame as fit (at least one) and starts a fetch as soon as a slot
+  // frees. 0 (absent): one file a frame, a slot refilled only by a finalisation.
+  int downloadFrameBudgetMs = 0;
 
   struct LoadResult {
     std::shared_ptr<const BuildSettings> settings;  // null unless every value is present and well formed
@@ -57,6 +62,8 @@ class BuildSettings {
   static constexpr std::size_t MAX_FILE_BYTES = std::size_t(1) << 20;
   // The scripts' memory ceiling when the file names none: 1 GiB.
   static constexpr std::size_t DEFAULT_LUA_MEMORY_LIMIT_MIB = 1024;
+  // The range of downloadFrameBudgetMs when it is given.
+  static constexpr int MIN_DOWNLOAD_FRAME_BUDGET_MS = 1, MAX_DOWNLOAD_FRAME_BUDGET_MS = 1000;
 
   // The names of the required keys above, in file order, and which of them are secrets.
   static const std::vector<std::string_view>& KeyNames();

@@ -1,9 +1,13 @@
 #include "shell/download/AssetsDownloader.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Engine.h"
+#include "shell/core/BuildSettings.h"
 #include "shell/core/RequestSuccess.h"
 #include "engine/core/Errors.h"
 #include "engine/core/Log.h"
@@ -54,7 +58,8 @@ void AssetsDownloader::SetDownLoads(const std::string& taskId_, const std::strin
   auto record = ResolveInDataDirectory(engine::app().persistentDataPath(), taskId + loadCatchFile);
   if (!record) engine::logError("[AssetsDownloader] the task \"" + taskId + "\" keeps no download record: " + record.error());
   cacheSavePath = record.valueOr("");
-  record_ = DownloadRecord(cacheSavePath);
+  record_ = DownloadRecord(cacheSavePath, calls_);
+  if (BuildSettings::IsLoaded()) frameBudgetMs_ = BuildSettings::Current()->downloadFrameBudgetMs;
   loadedNum = 0;
   taskQueue();
   indexOf_.clear();
@@ -66,6 +71,11 @@ void AssetsDownloader::SetDownLoads(const std::string& taskId_, const std::strin
     indexOf_.emplace(entry.path, i);
     totalSize += double(entry.size);
   }
+}
+
+void AssetsDownloader::setFileSystemCalls(engine::FileSystemCalls* calls) {
+  calls_ = calls;
+  record_ = DownloadRecord(cacheSavePath, calls_);
 }
 
 void AssetsDownloader::ClearDownLoadRecord() {
@@ -90,14 +100,14 @@ void AssetsDownloader::StarDownLoad(std::function<void()> onSaveOver_, std::func
   // Once a start: finding the settings store's file takes system calls, too many to repeat per file.
   shellFiles_ = manifestentries::ShellFiles::Of(persistentPath);
   RemoveStaleStaging();
-  for (int i = 0; i < MAX_LOADING_NUM; ++i) DownLoadAssets();
+  for (int i = 0; i < FetchLimit(); ++i) DownLoadAssets();
 }
 
 void AssetsDownloader::ContinueDownload() {
   isDownloadError = false;
   IsAutoLoading = true;
   if (frontLoadDic) frontLoadDic->clear();
-  for (int i = 0; i < MAX_LOADING_NUM; ++i) DownLoadAssets();
+  for (int i = 0; i < FetchLimit(); ++i) DownLoadAssets();
 }
 
 void AssetsDownloader::AddInFrontAssets(const std::string& frontPath) {
@@ -107,7 +117,7 @@ void AssetsDownloader::AddInFrontAssets(const std::string& frontPath) {
   if (auto handed = taskDic.find(frontPath); handed != taskDic.end() && handed->second) return;
   if (!frontLoadList) frontLoadList.emplace();
   frontLoadList->insert(frontLoadList->begin(), entry->second);
-  if (currentLoadingNum < MAX_LOADING_NUM) DownLoadAssets();
+  if (currentLoadingNum < FetchLimit()) DownLoadAssets();
 }
 
 void AssetsDownloader::RecordFrontAssets() {
@@ -126,7 +136,7 @@ void AssetsDownloader::ClearFrontAssetsList() {
 void AssetsDownloader::DownLoadAssets() {
   // Every start of a fetch comes through here (the start, ContinueDownload, a front request,
   // a refill after a stored or failed file), so here is where the limit holds.
-  if (currentLoadingNum >= MAX_LOADING_NUM) return;
+  if (currentLoadingNum >= FetchLimit()) return;
   auto handed = [this](const std::string& path) {
     auto it = taskDic.find(path);
     return it != taskDic.end() && it->second;
@@ -137,7 +147,9 @@ void AssetsDownloader::DownLoadAssets() {
       frontLoadList->erase(frontLoadList->begin());
       // A path asked for in front twice: the later copy finds it handed and is passed over.
       if (handed(entry.path)) continue;
+      takingFront_ = true;
       LoadSingleAssets(entry);
+      takingFront_ = false;
       return;
     }
   }
@@ -187,11 +199,18 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   }
   auto request = engine::WebRequest::get(UrlOf(assets.path));
   request->setTimeout(kFetchTimeoutSeconds);
-  const std::string staging = downloadstaging::StagingPathOf(*target, assets);
+  const std::string sinkTarget = downloadstaging::StagingPathOf(*target, assets);
+  // The body stays in the sink's partial file, which the check moves straight into place.
+  const std::string staging = sinkTarget + std::string(downloadstaging::PART_SUFFIX);
   const bool checked = !downloadstaging::ExpectedMd5(assets).empty();
   // Only a file whose content the MD5 will prove may be continued from a partial one.
-  request->setFileSink(staging, {.resume = checked, .keepPartial = checked});
+  // Not flushed by the sink: the worker that checks it flushes it before the rename.
+  request->setFileSink(sinkTarget, {.resume = checked, .keepPartial = checked, .durable = false, .keepPartName = true});
   if (assets.size > 0) request->setMaxResponseBytes(std::uint64_t(assets.size));
+  if (frameBudgetMs_ > 0) {
+    if (!slots_) slots_ = std::make_shared<engine::TransferSlots>(engine::TransferSlots{MAX_LOADING_NUM});
+    request->setTransferSlots(slots_, takingFront_);
+  }
   requests_[assets.path] = request;
   CoroutineReplacer::Instance()->AddLoading(request, [self, assets, request, staging, target = *target] {
     if (auto* me = self.get()) {
@@ -221,20 +240,27 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
     return;
   }
   engine::logInfo(target + "  " + std::to_string(request->bytesReceived()));
+  // With a budget the slot is refilled now, not when the file is finalised.
+  if (frameBudgetMs_ > 0 && !isDownloadError) DownLoadAssets();
+  const std::string folder = std::filesystem::path(target).parent_path().string();
   // Checked and moved into place on a worker: hashing on the network thread would hold up
   // every other transfer.
   engine::Handle<AssetsDownloader> self(this);
   engine::Engine::current().jobs().submit(
       "store " + path,
-      [staging, target, entry, dataDir = persistentPath] {
-        return downloadstaging::CheckAndStore(staging, target, entry, dataDir);
+      [staging, target, entry, dataDir = persistentPath, calls = calls_] {
+        return downloadstaging::CheckAndStore(staging, target, entry, dataDir,
+                                              {.flushFile = true, .syncFolder = false, .calls = calls});
       },
-      [self, entry, request](engine::Status stored) {
+      [self, entry, request, folder](engine::Status stored) {
         auto* me = self.get();
         if (!me) {
-          // The task is gone; a file that reached its place is still reported.
+          // The task is gone; a file that reached its place is still reported, once durable.
           request->dispose();
-          if (stored) AssetsDownloadManager::Instance()->SetAssetBeenLoad(entry.path);
+          if (stored) {
+            engine::FileSink::syncDirectory(folder);
+            AssetsDownloadManager::Instance()->SetAssetBeenLoad(entry.path);
+          }
           return;
         }
         if (!stored) {
@@ -243,25 +269,89 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
           me->FetchFailed(entry.path, stored.error());
           return;
         }
-        me->Stored(entry, request);
+        me->Stored(entry, request, folder);
       });
 }
 
-void AssetsDownloader::Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request) {
+void AssetsDownloader::Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
+                              const std::string& folder) {
+  unsyncedFolders_.insert(folder);
   engine::Handle<AssetsDownloader> self(this);
-  taskQueue().push_back([self, entry, request] {
+  taskQueue().push_back([self, entry, request, folder] {
     if (auto* me = self.get()) {
       me->Finalise(entry, request);
     } else {
       request->dispose();
+      engine::FileSink::syncDirectory(folder);
       AssetsDownloadManager::Instance()->SetAssetBeenLoad(entry.path);
     }
   });
 }
 
+std::set<std::string> AssetsDownloader::TakeFoldersToSync() {
+  // A folder the sink made is itself a new name in its parent: the first time a folder is
+  // synced, so are the folders above it, up to the data directory.
+  std::set<std::string> folders;
+  std::filesystem::path top = std::filesystem::path(persistentPath).lexically_normal();
+  if (!top.has_filename()) top = top.parent_path();  // "dir/"
+  for (const auto& folder : unsyncedFolders_) {
+    folders.insert(folder);
+    for (auto at = std::filesystem::path(folder).lexically_normal(); at != top && at.has_relative_path();) {
+      if (!syncedFolders_.insert(at.string()).second) break;
+      at = at.parent_path();
+      folders.insert(at.string());
+    }
+  }
+  unsyncedFolders_.clear();
+  return folders;
+}
+
+void AssetsDownloader::SyncStoredFolders() {
+  if (unsyncedFolders_.empty()) return;
+  for (const auto& folder : TakeFoldersToSync())
+    engine::FileSink::syncDirectory(folder, calls_ ? *calls_ : engine::FileSystemCalls::posix());
+}
+
+void AssetsDownloader::SubmitBatch() {
+  if (batchRunning_ || (unreported_.empty() && !record_.HasStaged())) return;
+  batchRunning_ = true;
+  engine::Handle<AssetsDownloader> self(this);
+  engine::Engine::current().jobs().submit(
+      "make downloads durable",
+      [folders = TakeFoldersToSync(), write = record_.TakeWrite(), calls = calls_] {
+        // The names first, then the record that lists them.
+        for (const auto& folder : folders)
+          engine::FileSink::syncDirectory(folder, calls ? *calls : engine::FileSystemCalls::posix());
+        return write();
+      },
+      [self, reports = std::exchange(unreported_, {})](engine::Status written) {
+        if (!written) engine::logError("[AssetsDownloader] " + written.error());
+        if (auto* me = self.get()) me->batchRunning_ = false;
+        for (const auto& path : reports) AssetsDownloadManager::Instance()->SetAssetBeenLoad(path);
+      });
+}
+
+void AssetsDownloader::SyncRecord() {
+  if (auto synced = record_.Sync(); !synced) engine::logError("[AssetsDownloader] " + synced.error());
+}
+
 void AssetsDownloader::Finalise(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request) {
   const std::string& path = entry.path;
   requests_.erase(path);
+  if (frameBudgetMs_ > 0) {
+    // Counted now; recorded, and reported to the planner, by the frame's batch once durable.
+    record_.Stage(path);
+    loadedNum += 1;
+    loadedSize += double(entry.size);
+    loadedDic[path] = true;
+    request->dispose();
+    unreported_.push_back(path);
+    AfterCounted(path, true);
+    return;
+  }
+  // Once a frame at most: the names of every file stored so far become durable before any of
+  // them is recorded (or reported to the planner).
+  SyncStoredFolders();
   if (auto recorded = record_.Add(path); !recorded) {
     // Stored but not recorded: fetched again, so the record never misses a file it holds.
     request->dispose();
@@ -342,26 +432,51 @@ void AssetsDownloader::RemoveStaleStaging() {
 
 // --- the frame ---
 
-void AssetsDownloader::onUpdate() {
-  if (onLoadUpdate) onLoadUpdate();
-  if (loadedNum >= int(totalList.size()) && onSaveOver) {
-    auto done = std::move(onSaveOver);
-    onSaveOver = nullptr;
-    done();
-  }
-  auto& queue = taskQueue();
-  if (!queue.empty()) {
+void AssetsDownloader::SaveOver() {
+  // The owner commits in onSaveOver: every file and the record are durable before.
+  SyncStoredFolders();
+  SyncRecord();
+  auto done = std::move(onSaveOver);
+  onSaveOver = nullptr;
+  done();
+}
+
+template <typename Queue, typename Run>
+void AssetsDownloader::RunPaced(Queue& queue, Run run, std::chrono::steady_clock::time_point frameStart) {
+  const auto budget = std::chrono::duration<double, std::milli>(frameBudgetMs_);
+  bool first = true;
+  while (!queue.empty() && (first || (frameBudgetMs_ > 0 && std::chrono::steady_clock::now() - frameStart < budget))) {
+    first = false;
     auto step = std::move(queue.front());
     queue.pop_front();
-    if (step) step();
+    run(step);
   }
-  if (!downLoadListCheckQueue.empty()) {
-    auto count = std::move(downLoadListCheckQueue.front());
-    downLoadListCheckQueue.pop_front();
-    if (count) count();
-  }
+}
+
+void AssetsDownloader::onUpdate() {
+  if (onLoadUpdate) onLoadUpdate();
+  const bool batchPending = batchRunning_ || !unreported_.empty() || record_.HasStaged();
+  if (loadedNum >= int(totalList.size()) && onSaveOver && !batchPending) SaveOver();
+  const auto start = std::chrono::steady_clock::now();
+  RunPaced(taskQueue(), [](std::function<void()>& step) { if (step) step(); }, start);
+  RunPaced(downLoadListCheckQueue, [](std::function<void()>& count) { if (count) count(); }, start);
   for (std::size_t i = downloadList.size(); i-- > 0;) downLoadListCheckQueue.push_back(std::move(downloadList[i].callBack));
   downloadList.clear();
+  if (frameBudgetMs_ == 0) {
+    SyncRecord();
+  } else if (loadedNum >= int(totalList.size()) && onSaveOver && !batchRunning_) {
+    // The task's last files: made durable here, so the owner hears of the end in this step
+    // rather than two frames later. The waits are short: the files' contents are flushed.
+    for (const auto& folder : TakeFoldersToSync())
+      engine::FileSink::syncDirectory(folder, calls_ ? *calls_ : engine::FileSystemCalls::posix());
+    if (auto written = record_.TakeWrite()(); !written) engine::logError("[AssetsDownloader] " + written.error());
+    for (const auto& path : std::exchange(unreported_, {})) AssetsDownloadManager::Instance()->SetAssetBeenLoad(path);
+    SaveOver();
+  } else {
+    SubmitBatch();
+  }
+  const double spent = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  longestFinalisationMs_ = std::max(longestFinalisationMs_, spent);
 }
 
 void AssetsDownloader::onDestroy() {

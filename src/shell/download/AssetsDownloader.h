@@ -16,19 +16,37 @@
 // with a Range request, and only while the manifest names the same MD5. The record file is a
 // DownloadRecord.
 //
+// Pacing. Without a frame budget each frame finalises at most one arrived file per task, and a
+// free slot is refilled only by a finalisation. With one (the build setting
+// "downloadFrameBudgetMs", or setFrameBudgetMs) each frame finalises as many arrived files as
+// fit in that many milliseconds (at least one), and a slot is refilled as soon as its transfer
+// ends: up to BUDGETED_REQUESTS requests are handed to the network at once (currentLoadingNum
+// counts them), sharing MAX_LOADING_NUM transfer slots (engine::TransferSlots), so the next
+// transfer starts on the network thread without waiting for a frame. Front files go ahead of
+// the requests waiting for a slot.
+//
+// Durability comes in batches. A worker flushes each checked file before renaming it into
+// place; a frame step syncs the folders of the files stored since the last step once, before
+// it records any of them, and flushes the record once at its end. So the record never lists a
+// file that a power cut could take back, and everything is durable before onSaveOver (the
+// owner's commit) runs.
+//
 // Main thread only. The owner creates a scene object per task, adds this component and
 // destroys the object when the task is over.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/TypeName.h"
+#include "engine/storage/FileSink.h"
 #include "engine/web/WebRequest.h"
 #include "shell/download/DownloadRecord.h"
 #include "shell/download/ManifestEntries.h"
@@ -42,6 +60,9 @@ class AssetsDownloader : public engine::Component {
  public:
   static constexpr int MAX_LOADING_NUM = 4;
   static constexpr int MAX_FAILED_NUM = 3;
+  // With a frame budget: requests handed to the network at once, of which MAX_LOADING_NUM
+  // transfer while the rest wait for a slot on the network thread.
+  static constexpr int BUDGETED_REQUESTS = 256;
 
   // A file that needs no fetch, waiting to be counted.
   struct DownloadItem {
@@ -114,6 +135,17 @@ class AssetsDownloader : public engine::Component {
   // Replaces the file with `saveStr` (a plain write); a failure names the path and the reason.
   static engine::Status SaveStrToFile(const std::string& savePath, const std::string& saveStr);
 
+  // --- pacing and durability, for the owner (not published to scripts) ---
+  // Milliseconds of main-thread work a frame may spend finalising arrived files; 0: one file a
+  // frame, slots refilled by finalisations only. SetDownLoads takes it from the build settings.
+  void setFrameBudgetMs(int ms) { frameBudgetMs_ = ms; }
+  int frameBudgetMs() const { return frameBudgetMs_; }
+  // The longest time one frame step spent finalising files (syncs included), in milliseconds.
+  double longestFinalisationMs() const { return longestFinalisationMs_; }
+  // The file-system calls that store, sync and record files (a test watches them); null: the
+  // operating system's. Before StarDownLoad; must outlive the task's file work.
+  void setFileSystemCalls(engine::FileSystemCalls* calls);
+
   // The URL of a manifest path: `preUrl` + "/" + the path, each segment percent-encoded.
   std::string UrlOf(const std::string& path) const;
 
@@ -127,7 +159,8 @@ class AssetsDownloader : public engine::Component {
   std::deque<std::function<void()>>& taskQueue();
   void FetchDone(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
                  const std::string& staging, const std::string& target);
-  void Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request);
+  void Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
+              const std::string& folder);
   void Finalise(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request);
   void FetchFailed(const std::string& path, const std::string& reason);
   // Counts a file that needed no fetch; `refill` when its count stands for a fetch slot.
@@ -136,6 +169,20 @@ class AssetsDownloader : public engine::Component {
   engine::Status RecordStored(const std::string& path);
   void AfterCounted(const std::string& path, bool refill);
   void RemoveStaleStaging();
+  // Syncs the folders of the files stored since the last call, so their names are durable.
+  void SyncStoredFolders();
+  // Those folders, and the first time the folders above them up to the data directory.
+  std::set<std::string> TakeFoldersToSync();
+  // With a budget: a job syncs the folders, then writes and flushes the record; the planner
+  // hears of the files when it is done. One at a time, at most one a frame.
+  void SubmitBatch();
+  // Calls onSaveOver once, everything durable first.
+  void SaveOver();
+  // Flushes what the record wrote since the last call (logged when it cannot).
+  void SyncRecord();
+  // Runs the steps of `queue` the frame allows: one, or as many as the budget holds.
+  template <typename Queue, typename Run>
+  void RunPaced(Queue& queue, Run run, std::chrono::steady_clock::time_point frameStart);
 
   DownloadRecord record_;
   manifestentries::ShellFiles shellFiles_;  // of the data directory, taken when the list is set
@@ -143,6 +190,16 @@ class AssetsDownloader : public engine::Component {
   std::size_t walkFrom_ = 0;  // every entry before it is handed to a fetch or counted
   // Requests of this task from their start to their finalisation.
   std::unordered_map<std::string, std::shared_ptr<engine::WebRequest>> requests_;
+  int frameBudgetMs_ = 0;
+  double longestFinalisationMs_ = 0;
+  engine::FileSystemCalls* calls_ = nullptr;
+  std::shared_ptr<engine::TransferSlots> slots_;  // with a budget
+  bool takingFront_ = false;                     // LoadSingleAssets is given a front file
+  int FetchLimit() const { return frameBudgetMs_ > 0 ? BUDGETED_REQUESTS : MAX_LOADING_NUM; }
+  std::set<std::string> unsyncedFolders_;  // of files renamed into place and not yet recorded
+  std::set<std::string> syncedFolders_;    // synced once, with the folders above them
+  std::vector<std::string> unreported_;    // counted, waiting for the batch that makes them durable
+  bool batchRunning_ = false;
 };
 
 }  // namespace shell

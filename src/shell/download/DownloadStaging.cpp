@@ -1,5 +1,8 @@
 #include "shell/download/DownloadStaging.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -21,6 +24,9 @@ namespace shell::downloadstaging {
 
 namespace {
 
+// Files from this size on start their write-back before the MD5 pass.
+constexpr std::uintmax_t kWritebackFrom = 1 << 20;
+
 bool isHex(std::string_view text) {
   for (char c : text)
     if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
@@ -31,14 +37,25 @@ bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// Renames a checked staging file over its target; "" or the reason it could not.
-engine::Status moveIntoPlace(const std::string& staging, const std::string& target) {
-  if (std::rename(staging.c_str(), target.c_str()) != 0) {
-    const int err = errno;
-    std::remove(staging.c_str());
+// Renames a checked staging file over its target (flushing it first when asked); the reason
+// when it could not.
+engine::Status moveIntoPlace(const std::string& staging, const std::string& target, const StoreOptions& options) {
+  engine::FileSystemCalls& calls = options.calls ? *options.calls : engine::FileSystemCalls::posix();
+  auto failed = [&](int err) {
+    calls.unlink(staging.c_str());
     return engine::Failure("cannot write " + target + ": " + std::strerror(err));
+  };
+  if (options.flushFile) {
+    // The content reaches the disk before the name points at it.
+    const int fd = calls.open(staging.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) return failed(errno);
+    const int flushed = calls.fsync(fd);
+    const int err = errno;
+    calls.close(fd);
+    if (flushed != 0) return failed(err);
   }
-  engine::FileSink::syncDirectory(fs::path(target).parent_path());
+  if (calls.rename(staging.c_str(), target.c_str()) != 0) return failed(errno);
+  if (options.syncFolder) engine::FileSink::syncDirectory(fs::path(target).parent_path(), calls);
   return engine::Status::success();
 }
 
@@ -76,10 +93,20 @@ engine::Result<std::string> TargetOf(const std::string& dataDir, const ManifestC
 }
 
 engine::Status CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
-                             const std::string& dataDir) {
+                             const std::string& dataDir, const StoreOptions& options) {
   std::error_code ec;
   const auto bytes = fs::file_size(staging, ec);
   if (ec) return engine::Failure("cannot read " + staging + ": " + ec.message());
+#ifdef __linux__
+  if (options.flushFile && bytes >= kWritebackFrom) {
+    // Hands a large file to the disk now, so the flush after the check finds little left.
+    const int fd = ::open(staging.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+      ::close(fd);
+    }
+  }
+#endif
   std::string md5;
   if (!ExpectedMd5(entry).empty()) {
     try {
@@ -95,7 +122,7 @@ engine::Status CheckAndStore(const std::string& staging, const std::string& targ
     return engine::Failure(target + " does not match its manifest entry: " + mismatch);
   }
   rollback::KeepBeforeStore(dataDir, entry.path);
-  return moveIntoPlace(staging, target);
+  return moveIntoPlace(staging, target, options);
 }
 
 void RemoveStaleStaging(const std::string& dataDir, const std::vector<ManifestConfig>& entries) {

@@ -8,7 +8,8 @@
 // entry has an MD5 (32 hex digits), "<target>.download" otherwise; the web request's file sink
 // writes "<staging>.part" until the body is whole. The staging file is checked (the size when
 // the entry's is above 0, the MD5 when it has one) and renamed over the target, the folder
-// synced. While a hot update can be rolled back, the file it replaces is kept aside first
+// synced. (The download queue leaves the body in "<staging>.part" and hands that file to
+// CheckAndStore, which saves a rename per file.) While a hot update can be rolled back, the file it replaces is kept aside first
 // (rollback::KeepBeforeStore). A staging file that fails the check is removed.
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "engine/storage/FileSink.h"
 #include "shell/download/ManifestEntries.h"
 #include "shell/records/ManifestConfig.h"
 
@@ -41,12 +43,22 @@ std::string StagingPathOf(const std::string& target, const ManifestConfig& entry
 engine::Result<std::string> TargetOf(const std::string& dataDir, const ManifestConfig& entry,
                                      const manifestentries::ShellFiles& shellFiles);
 
+// How CheckAndStore makes a file durable. By default the staging file is taken as flushed
+// (the sink did it) and the folder is synced after the rename. The download queue instead
+// flushes the file here, before its name points at it, and syncs the folders of all the files
+// it stored in a frame once, before it records them.
+struct StoreOptions {
+  bool flushFile = false;
+  bool syncFolder = true;
+  engine::FileSystemCalls* calls = nullptr;  // null: the operating system's
+};
+
 // Checks the staging file against its entry and renames it over `target`, the file it replaces
 // kept aside while an update of `dataDir` can be rolled back. A failure names the reason ("T
 // does not match its manifest entry: ...", "cannot write T: ..."); the staging file is gone
 // either way, unless it could not be read at all.
 engine::Status CheckAndStore(const std::string& staging, const std::string& target, const ManifestConfig& entry,
-                             const std::string& dataDir);
+                             const std::string& dataDir, const StoreOptions& options = {});
 
 // Removes the staging and partial files beside the targets of `entries` that a fetch of these
 // entries would not use (left by a run that ended while the manifest named another MD5).

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "engine/core/Errors.h"
@@ -255,6 +256,53 @@ TEST_F(WebRequestHttp, AThousandPendingRequestsAllFinish) {
     ASSERT_EQ(requests[i]->result(), WebResult::Success) << i << ": " << requests[i]->error();
     ASSERT_EQ(requests[i]->text(), "/item?n=" + std::to_string(i));
   }
+}
+
+TEST_F(WebRequestHttp, TransferSlotsLetSoManyTransferAtOnceAndTheRestWaitInOrder) {
+  // A held answer fills the one slot; the rest wait on the network thread, in order, one
+  // started ahead first.
+  server_.route("GET", "/slot", ScriptedResponse(200, "ok").heldUntilReleased());
+  std::vector<std::string> order;
+  std::mutex orderMutex;
+  server_.route("GET", "/next", [&](const testsupport::RecordedRequest& r) {
+    std::lock_guard lock(orderMutex);
+    order.push_back(r.target);
+    return ScriptedResponse(200, r.target);
+  });
+  auto slots = std::make_shared<engine::TransferSlots>(engine::TransferSlots{1});
+  std::vector<std::shared_ptr<WebRequest>> requests;
+  auto start = [&](const std::string& path, bool ahead) {
+    requests.push_back(WebRequest::get(server_.url(path)));
+    requests.back()->setTransferSlots(slots, ahead);
+    requests.back()->start();
+  };
+  start("/slot", false);
+  ASSERT_TRUE(waitUntil([&] { return server_.heldCount() == 1; }));
+  start("/next?n=1", false);
+  start("/next?n=2", false);
+  start("/next?n=dropped", false);
+  start("/next?n=ahead", true);
+  auto transport = engine::webService<engine::WebTransport>(engine_.engine());
+  engine_.frames(5);
+  EXPECT_EQ(transport->activeTransfers(), 1u);
+  EXPECT_TRUE(order.empty());
+  requests[3]->dispose();  // a waiting request that is disposed never starts
+
+  server_.release();
+  ASSERT_TRUE(waitUntil([&] {
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      if (i != 3 && !requests[i]->isDone()) return false;
+    return true;
+  }));
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (i == 3) continue;
+    EXPECT_EQ(requests[i]->result(), WebResult::Success) << i << ": " << requests[i]->error();
+  }
+  std::lock_guard lock(orderMutex);
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order, (std::vector<std::string>{"/next?n=ahead", "/next?n=1", "/next?n=2"}));
+  EXPECT_THROW(WebRequest::get(server_.url("/"))->setTransferSlots(std::make_shared<engine::TransferSlots>(engine::TransferSlots{0})),
+               engine::ArgumentError);
 }
 
 TEST_F(WebRequestHttp, ShutdownEndsRunningRequestsAndTheNextStartWorks) {

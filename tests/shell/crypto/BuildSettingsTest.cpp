@@ -101,6 +101,14 @@ TEST(BuildSettingsTest, KeyShapesAreChecked) {
       {"luaMemoryLimitMiB", "-64", "from 16 to 65536"},
       {"luaMemoryLimitMiB", "", "from 16 to 65536"},
       {"luaMemoryLimitMiB", "99999999999999999999", "from 16 to 65536"},
+      {"downloadFrameBudgetMs", "1", ""},
+      {"downloadFrameBudgetMs", "1000", ""},
+      {"downloadFrameBudgetMs", "0", "from 1 to 1000"},
+      {"downloadFrameBudgetMs", "1001", "from 1 to 1000"},
+      {"downloadFrameBudgetMs", "4.5", "from 1 to 1000"},
+      {"downloadFrameBudgetMs", "-4", "from 1 to 1000"},
+      {"downloadFrameBudgetMs", "", "from 1 to 1000"},
+      {"downloadFrameBudgetMs", "99999999999999999999", "from 1 to 1000"},
   };
   for (const auto& c : cases) {
     nlohmann::json json = cryptotest::validSettingsJson();
@@ -142,6 +150,14 @@ TEST(BuildSettingsTest, KeyShapesAreChecked) {
   json["luaMemoryLimitMiB"] = 64;
   EXPECT_EQ(joined(BuildSettings::Parse(json.dump()).errors),
             "luaMemoryLimitMiB: must be a string of a whole number of MiB from 16 to 65536\n");
+  // The download queue's frame budget: none unless given, in milliseconds.
+  json = cryptotest::validSettingsJson();
+  EXPECT_EQ(BuildSettings::Parse(json.dump()).settings->downloadFrameBudgetMs, 0);
+  json["downloadFrameBudgetMs"] = "4";
+  EXPECT_EQ(BuildSettings::Parse(json.dump()).settings->downloadFrameBudgetMs, 4);
+  json["downloadFrameBudgetMs"] = 4;
+  EXPECT_EQ(joined(BuildSettings::Parse(json.dump()).errors),
+            "downloadFrameBudgetMs: must be a string of a whole number of milliseconds from 1 to 1000\n");
 }
 
 TEST(BuildSettingsTest, BrokenFilesNeverQuoteTheirContent) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <deque>
 #include <set>
+#include <thread>
 
 #include "DownloadFixture.h"
 #include "engine/core/Errors.h"
@@ -15,6 +16,7 @@
 #include "shell/download/AssetsDownloaderEventBundle.h"
 #include "shell/download/CommaListFile.h"
 #include "shell/download/DownloadStaging.h"
+#include "support/TestSettings.h"
 
 namespace {
 
@@ -456,6 +458,84 @@ TEST_F(AssetsDownloaderTest, ABrokenTransferResumesWithARangeOnlyForTheSameMd5) 
   ASSERT_TRUE(endsWith(plainCalls, 1, plainCalls.errors));
   EXPECT_EQ(server_.requests().back().header("Range"), "");
   EXPECT_EQ(stored("plain.bin"), body);
+}
+
+TEST_F(AssetsDownloaderTest, AFrameBudgetFinalisesWhatFitsAndRefillsASlotWhenItsTransferEnds) {
+  // The budget comes from the build settings; without them, or without the key, there is none.
+  EXPECT_EQ(task("plain", {})->frameBudgetMs(), 0);
+  {
+    nlohmann::json json = cryptotest::validSettingsJson();
+    json["downloadFrameBudgetMs"] = "7";
+    cryptotest::ScopedSettings settings(json);
+    EXPECT_EQ(task("budgeted", {})->frameBudgetMs(), 7);
+  }
+
+  // A frame runs one waiting finalisation without a budget, as many as fit with one, and at
+  // least one even when the first already overruns it.
+  // (Steps that sleep take at least their time, so the upper bounds hold on a slow machine.)
+  struct Pacing {
+    int budgetMs, stepMs, waiting, leastInOneFrame, mostInOneFrame;
+  };
+  for (const Pacing& p : {Pacing{0, 0, 5, 1, 1}, Pacing{500, 0, 5, 5, 5}, Pacing{50, 30, 5, 1, 2}, Pacing{1, 20, 3, 1, 1}}) {
+    const std::string id = "paced" + std::to_string(p.budgetMs) + "-" + std::to_string(p.stepMs);
+    auto* d = task(id, {});
+    d->setFrameBudgetMs(p.budgetMs);
+    int ran = 0;
+    for (int i = 0; i < p.waiting; ++i)
+      AssetsDownloader::nextFrameCallDic()[id].push_back([&ran, ms = p.stepMs] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        ++ran;
+      });
+    engine_.frames(1);
+    EXPECT_GE(ran, p.leastInOneFrame) << id;
+    EXPECT_LE(ran, p.mostInOneFrame) << id;
+    EXPECT_GE(d->longestFinalisationMs(), p.stepMs) << id;
+    AssetsDownloader::nextFrameCallDic()[id].clear();
+  }
+
+  // Without a budget a slot is refilled by a finalisation only, so no more than four files are
+  // ever handed out beyond those counted; with one, every file is handed to the network at once
+  // and the transfer slots keep four transferring, the next starting as one ends. The server
+  // holds each answer a while and counts how many it serves at once.
+  for (int budgetMs : {0, 50}) {
+    std::atomic<int> serving{0}, mostServed{0};
+    std::vector<ManifestConfig> list;
+    for (int i = 0; i < 12; ++i) {
+      const std::string path = "slot" + std::to_string(budgetMs) + "-" + std::to_string(i);
+      const std::string body = bodyOf(path);
+      server_.route("GET", "/res/" + path, [&, body](const RecordedRequest&) {
+        const int now = ++serving;
+        for (int most = mostServed; now > most && !mostServed.compare_exchange_weak(most, now);) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        --serving;
+        return ScriptedResponse(200, body, "application/octet-stream");
+      });
+      list.push_back(entryOf(path, body));
+    }
+    auto* d = task("refill" + std::to_string(budgetMs), list);
+    d->setFrameBudgetMs(budgetMs);
+    int mostAhead = 0, mostInFlight = 0, saveOver = 0;
+    d->StarDownLoad([&] { ++saveOver; },
+                    [&] {
+                      int handed = 0;
+                      for (const auto& [path, on] : d->taskDic) handed += on ? 1 : 0;
+                      mostAhead = std::max(mostAhead, handed - d->loadedNum);
+                      mostInFlight = std::max(mostInFlight, d->currentLoadingNum);
+                    },
+                    [] {});
+    ASSERT_TRUE(runUntil([&] { return saveOver == 1; })) << budgetMs;
+    EXPECT_LE(mostServed.load(), 4) << budgetMs;
+    EXPECT_GE(mostServed.load(), 2) << budgetMs;
+    if (budgetMs == 0) {
+      EXPECT_LE(mostInFlight, 4);
+      EXPECT_LE(mostAhead, 4);
+    } else {
+      EXPECT_EQ(mostInFlight, 12);
+      EXPECT_GT(mostAhead, 4);
+    }
+    for (const auto& e : list) EXPECT_EQ(stored(e.path), bodyOf(e.path)) << e.path;
+  }
 }
 
 TEST_F(AssetsDownloaderTest, SetUpRefusesAPathListedTwice) {
