@@ -4,8 +4,8 @@
 // second of real-clock frames at 60 per second as an idle player runs them. Then each screen
 // transition over the boot screen at its midway moment, against the plain boot screen frame
 // measured beside it (with SHELL_BENCH_SHOTS set to a folder, each frame measured is also
-// written there as a PNG). The transitions give the rows of the table, without goals; the other
-// frames have nothing measured beside them.
+// written there as a PNG). The transitions give the rows of the table (transition/NAME), without
+// goals; the other frames have nothing measured beside them.
 
 #include <benchmark/benchmark.h>
 
@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
   std::vector<bench::RowSpec> rows;
   for (int kind = 0; kind < motion::kTransitionKindCount; ++kind) {
     const std::string run = "BM_TransitionFrame/" + std::to_string(kind);
-    const std::string name = "render/transition-" + rowWord(motion::transitionName(motion::TransitionKind(kind)));
+    const std::string name = "transition/" + rowWord(motion::transitionName(motion::TransitionKind(kind)));
     rows.push_back({name, {run}, [=](const bench::SecondsReporter& rep) -> std::optional<bench::Row> {
                       auto plain = rep.counter(run, "plain_ms"), ratio = rep.counter(run, "ratio");
                       if (!plain || !ratio) return std::nullopt;
