@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # SHA-1 and MD5 of one 256 MiB file: our helpers (through shell-pack digest) against
-# `openssl dgst`, best of three runs each, printed as ratios.
-#   bash bench/crypto-digests.sh BUILD_DIR
+# `openssl dgst`, best of three runs each. No goal was set for either.
+# rows: digests/sha1-256MiB digests/md5-256MiB
+#   bash bench/crypto-digests.sh BUILD_DIR [ROW]
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/bench/rows.sh"
 build="${1:-build/release}"
+only="${2:-}"
+case "$only" in
+  "") algs=(sha1 md5) ;;
+  digests/sha1-256MiB) algs=(sha1) ;;
+  digests/md5-256MiB) algs=(md5) ;;
+  *) echo "crypto-digests: no row '$only'" >&2; exit 2 ;;
+esac
 pack="$build/apps/pack/shell-pack"
 if [[ ! -x "$pack" ]]; then echo "crypto-digests: $pack is not built" >&2; exit 1; fi
 if ! command -v openssl >/dev/null; then echo "crypto-digests: the openssl command is missing" >&2; exit 1; fi
@@ -28,7 +38,7 @@ best_ms() {
 }
 
 status=0
-for alg in sha1 md5; do
+for alg in "${algs[@]}"; do
   ours=$(best_ms "$pack" digest -a "$alg" "$file")
   our_hex=$(cut -d' ' -f1 "$work/out")
   theirs=$(best_ms openssl dgst "-$alg" -r "$file")
@@ -36,10 +46,8 @@ for alg in sha1 md5; do
   if [[ "$our_hex" != "$their_hex" ]]; then
     echo "  $alg: digests differ ($our_hex against $their_hex)"
     status=1
+    continue
   fi
-  mbps() { awk -v ms="$1" 'BEGIN { printf "%.0f", (ms > 0 ? 256 * 1000 / ms : 0) }'; }
-  ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-  printf '  %-5s 256 MiB: ours %5d ms (%s MiB/s), openssl dgst %5d ms (%s MiB/s): %sx the time\n' \
-    "$alg" "$ours" "$(mbps "$ours")" "$theirs" "$(mbps "$theirs")" "$ratio"
+  bench_row "digests/$alg-256MiB" "$ours" "$theirs" ms "openssl dgst -$alg"
 done
 exit $status

@@ -5,14 +5,27 @@
 # game. Reported per round: how many converged (status 0, in the game on 1.0.1, every file the
 # manifest lists with its MD5), time to game start p50/p99, nginx's requests and errors, peak
 # memory per player. Side by side: the same players against shell-devserver serving the same
-# update (what one would run otherwise), and against nginx behind a fault layer that drops or
-# cuts 10% of the answers (bench/fault_proxy.py), where every player must still converge.
-#   bash bench/nginx-load.sh BUILD_DIR [N...]        (default N: 50 100 200, as memory allows)
+# update (what one would run otherwise: the rows give nginx's times over its, without goals), and
+# against nginx behind a fault layer that drops or cuts 10% of the answers (bench/fault_proxy.py),
+# where every player must still converge.
+# rows: load/50-players-p50 load/50-players-p99 load/100-players-p50 load/100-players-p99 load/200-players-p50 load/200-players-p99
+#   bash bench/nginx-load.sh BUILD_DIR [N...]   (default N: 50 100 200, as memory allows)
+#   bash bench/nginx-load.sh BUILD_DIR ROW      (that row's N, against nginx and shell-devserver only)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/bench/rows.sh"
 build="${1:-build/release}"
 shift || true
 counts=("$@")
+faults=1
+if [[ ${#counts[@]} -eq 1 && "${counts[0]}" == */* ]]; then
+  if [[ ! "${counts[0]}" =~ ^load/([0-9]+)-players-p(50|99)$ ]]; then
+    echo "nginx-load: no row '${counts[0]}'" >&2
+    exit 2
+  fi
+  counts=("${BASH_REMATCH[1]}")
+  faults=0
+fi
 [[ ${#counts[@]} -gt 0 ]] || counts=(50 100 200)
 player="$build/apps/player/shell-player" pack="$build/apps/pack/shell-pack" devserver="$build/apps/devserver/shell-devserver"
 for tool in "$player" "$pack" "$devserver"; do
@@ -153,15 +166,17 @@ pids+=($!)
 wait_port "$dev_port"
 make_package "http://127.0.0.1:$dev_port" "$work/package-devserver"
 
-proxy_port=$(free_port) fault_origin=$(free_port)
-start_nginx "$fault_origin" "http://127.0.0.1:$proxy_port"
-fault_prefix="$nginx_prefix"
-wait_port "$fault_origin"
-python3 "$root/bench/fault_proxy.py" "$proxy_port" "$fault_origin" 0.10 42 "$work/proxy-counts" >"$work/proxy.log" 2>&1 &
-proxy_pid=$!
-pids+=($proxy_pid)
-wait_port "$proxy_port"
-make_package "http://127.0.0.1:$proxy_port" "$work/package-faults"
+if ((faults)); then
+  proxy_port=$(free_port) fault_origin=$(free_port)
+  start_nginx "$fault_origin" "http://127.0.0.1:$proxy_port"
+  fault_prefix="$nginx_prefix"
+  wait_port "$fault_origin"
+  python3 "$root/bench/fault_proxy.py" "$proxy_port" "$fault_origin" 0.10 42 "$work/proxy-counts" >"$work/proxy.log" 2>&1 &
+  proxy_pid=$!
+  pids+=($proxy_pid)
+  wait_port "$proxy_port"
+  make_package "http://127.0.0.1:$proxy_port" "$work/package-faults"
+fi
 
 mem_kib=$(awk '/MemAvailable/ {print $2}' /proc/meminfo)
 echo "nginx-load: $(nproc) cores, $((mem_kib / 1024)) MiB available; the demo's signed update 1.0.0 -> 1.0.1 ($(ls -R "$work/update/files" | wc -l) entries under files/)"
@@ -174,16 +189,29 @@ for n in "${counts[@]}"; do
   fi
   round nginx "$n" "$work/package-nginx" "$plain_prefix/logs/access.log"
   round devserver "$n" "$work/package-devserver" ""
-  round nginx+faults "$n" "$work/package-faults" "$fault_prefix/logs/access.log"
   read -r c1 t1 p50n p99n peak <"$work/round-nginx-$n/figures"
-  read -r _ _ p50d p99d _ <"$work/round-devserver-$n/figures"
-  read -r c3 t3 _ _ _ <"$work/round-nginx+faults-$n/figures"
-  python3 -c "print('  N=%d: game start, devserver / nginx: p50 %.2fx, p99 %.2fx' % ($n, $p50d / $p50n, $p99d / $p99n))"
-  ((c1 == t1 && c3 == t3)) || status=1
+  read -r c2 t2 p50d p99d _ <"$work/round-devserver-$n/figures"
+  # Times of rounds where a player failed say nothing: no rows for them.
+  if ((c1 == t1 && c2 == t2)); then
+    bench_row "load/$n-players-p50" "$p50n" "$p50d" s "shell-devserver"
+    bench_row "load/$n-players-p99" "$p99n" "$p99d" s "shell-devserver"
+  else
+    echo "  N=$n: no rows, not every player converged"
+  fi
+  ((c1 == t1)) || status=1
+  if ((faults)); then
+    round nginx+faults "$n" "$work/package-faults" "$fault_prefix/logs/access.log"
+    read -r c3 t3 _ _ _ <"$work/round-nginx+faults-$n/figures"
+    ((c3 == t3)) || status=1
+  fi
   last_peak=$peak
 done
-kill "$proxy_pid"
-wait "$proxy_pid" 2>/dev/null || true
-echo "fault layer: $(cat "$work/proxy-counts" 2>/dev/null || echo 'no counts')"
-echo "nginx error.log lines: plain $(wc -l <"$plain_prefix/logs/error.log"), behind the faults $(wc -l <"$fault_prefix/logs/error.log")"
+if ((faults)); then
+  kill "$proxy_pid"
+  wait "$proxy_pid" 2>/dev/null || true
+  echo "fault layer: $(cat "$work/proxy-counts" 2>/dev/null || echo 'no counts')"
+  echo "nginx error.log lines: plain $(wc -l <"$plain_prefix/logs/error.log"), behind the faults $(wc -l <"$fault_prefix/logs/error.log")"
+else
+  echo "nginx error.log lines: $(wc -l <"$plain_prefix/logs/error.log")"
+fi
 exit $status

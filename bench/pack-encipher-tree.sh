@@ -3,9 +3,16 @@
 # (`cp -r`, then one `sync -f`): the copy is the floor of writing that many files, so the ratio
 # shows what enciphering and making the outputs durable add. Best of three runs each. The
 # work folder sits in the build folder, on disk: on a memory file system syncs cost nothing.
-#   bash bench/pack-encipher-tree.sh BUILD_DIR
+# No goal was set.
+# rows: pack/encipher-tree-5000
+#   bash bench/pack-encipher-tree.sh BUILD_DIR [ROW]
 set -euo pipefail
+source "$(dirname "$0")/rows.sh"
 build="${1:-build/release}"
+case "${2:-}" in
+  "" | pack/encipher-tree-5000) ;;
+  *) echo "pack-encipher-tree: no row '$2'" >&2; exit 2 ;;
+esac
 pack="$build/apps/pack/shell-pack"
 settings="$(dirname "$0")/../demo/build-settings.json"
 if [[ ! -x "$pack" ]]; then echo "pack-encipher-tree: $pack is not built" >&2; exit 1; fi
@@ -42,5 +49,4 @@ ours=$(best_ms "$pack" encipher-tree --settings "$settings" "$work/src" "$work/o
 count=$(find "$work/out" -name '*.lua.txt' | wc -l)
 theirs=$(best_ms copy)
 if [[ "$count" -ne 5000 ]]; then echo "  encipher-tree wrote $count scripts, not 5000"; exit 1; fi
-ratio=$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-printf '  encipher-tree 5000 scripts: %5d ms, cp -r and one sync %5d ms: %sx the time\n' "$ours" "$theirs" "$ratio"
+bench_row pack/encipher-tree-5000 "$ours" "$theirs" ms "cp -r and one sync -f"

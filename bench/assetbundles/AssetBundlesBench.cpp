@@ -1,4 +1,4 @@
-// Asset bundles side by side, ratios printed after the runs:
+// Asset bundles side by side, as rows of time against a plain equivalent (none has a goal):
 //   - 150 bundles requested in one frame: frames and time until every handler ran, against
 //     reading the same 150 files directly (and against opening them one by one, synchronously);
 //   - the unused-bundle sweep over 10,000 loaded records, against one pass over a vector of
@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <new>
+#include <optional>
 #include <sstream>
 
 #include "engine/assets/BundleArchive.h"
@@ -23,6 +23,7 @@
 #include "shell/assetbundles/AssetBundleDataWriter.h"
 #include "shell/assetbundles/AssetBundleManager.h"
 #include "shell/assetbundles/BundleBuilder.h"
+#include "support/BenchRows.h"
 
 namespace {
 
@@ -249,26 +250,6 @@ void analyze(benchmark::State& state) {
   }
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  std::map<std::string, double> frames;
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const auto& r : reports) {
-      if (r.run_type != Run::RT_Iteration || r.iterations == 0) continue;
-      seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-      if (auto it = r.counters.find("frames"); it != r.counters.end()) frames[r.benchmark_name()] = it->second;
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-};
-
-void printRatio(const RatioReporter& rep, const char* label, const std::string& ours, const std::string& base) {
-  const auto a = rep.seconds.find(ours), b = rep.seconds.find(base);
-  if (a == rep.seconds.end() || b == rep.seconds.end()) return;
-  std::printf("  %-44s %8.2fx the time of %s\n", label, a->second / b->second, base.c_str());
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,20 +271,26 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("dep20000/analyze", analyze)->Unit(benchmark::kMillisecond);
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  std::printf("\nRatios (time of the first against the second, lower is faster):\n");
-  printRatio(reporter, "150 bundles through the manager", "bundles150/requested_in_one_frame/real_time",
-             "bundles150/read_files_directly");
-  printRatio(reporter, "150 bundles opened one by one", "bundles150/open_one_by_one", "bundles150/read_files_directly");
-  if (auto it = reporter.frames.find("bundles150/requested_in_one_frame/real_time"); it != reporter.frames.end())
-    std::printf("  %-44s %8.1f frames until every handler ran\n", "150 bundles through the manager", it->second);
-  printRatio(reporter, "sweep over 10,000 records", "sweep/10000_records", "sweep/vector_pass_10000");
-  printRatio(reporter, "dep.all text form, 20,000 records", "dep20000/text_read", "dep20000/text_plain_read");
-  printRatio(reporter, "dep.all binary form, 20,000 records", "dep20000/binary_read", "dep20000/binary_plain_read");
-  printRatio(reporter, "Analyze of 20,000 records", "dep20000/analyze", "dep20000/text_plain_read");
-  benchmark::Shutdown();
-  return 0;
+  const char* direct = "reading the 150 files";
+  const char* plain = "a plain read of the bytes";
+  // The manager's row says beside it how many frames the requests took.
+  auto throughManager = bench::timeRatio("bundles/150-in-one-frame", "bundles150/requested_in_one_frame/real_time",
+                                         "bundles150/read_files_directly", direct, std::nullopt);
+  throughManager.make = [make = throughManager.make](const bench::SecondsReporter& rep) {
+    if (auto frames = rep.counter("bundles150/requested_in_one_frame/real_time", "frames"))
+      std::printf("  150 bundles through the manager: %.0f frames until every handler ran\n", *frames);
+    return make(rep);
+  };
+  return bench::main(
+      argc, argv,
+      {throughManager,
+       bench::timeRatio("bundles/150-one-by-one", "bundles150/open_one_by_one", "bundles150/read_files_directly", direct,
+                        std::nullopt),
+       bench::timeRatio("bundles/sweep-10000", "sweep/10000_records", "sweep/vector_pass_10000",
+                        "one pass over a vector", std::nullopt, "us"),
+       bench::timeRatio("bundles/dep-text-20000", "dep20000/text_read", "dep20000/text_plain_read", plain, std::nullopt),
+       bench::timeRatio("bundles/dep-binary-20000", "dep20000/binary_read", "dep20000/binary_plain_read", plain,
+                        std::nullopt),
+       bench::timeRatio("bundles/analyze-20000", "dep20000/analyze", "dep20000/text_plain_read",
+                        "a plain read of the text", std::nullopt)});
 }

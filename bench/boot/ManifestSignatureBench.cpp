@@ -2,6 +2,8 @@
 // check, in one run: the worker's work without a key (read the remote and the local manifest,
 // compare them) against the same with the signature checked alongside, as a build with
 // "contentPublicKey" does it, and the check alone (SHA-256 of the text, one RSA verification).
+// The goal: the signature adds under 5 ms to the check, which the row gives as the ratio of the
+// signed check to the unsigned one that 5 ms more would make.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "shell/download/HotUpdate.h"
 #include "shell/download/ManifestSignature.h"
 #include "shell/records/ManifestConfig.h"
+#include "support/BenchRows.h"
 
 namespace {
 
@@ -101,4 +104,17 @@ BENCHMARK(BM_ManifestSignature100k)->Iterations(30)->Unit(benchmark::kMillisecon
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  const std::string run = "BM_ManifestSignature100k/iterations:30/real_time";
+  bench::RowSpec row{"boot/signed-check-100k", {"BM_ManifestSignature100k"},
+                     [=](const bench::SecondsReporter& rep) -> std::optional<bench::Row> {
+                       auto plain = rep.counter(run, "unsigned_check_ms"), signed_ = rep.counter(run, "signed_check_ms");
+                       auto added = rep.counter(run, "added_ms"), alone = rep.counter(run, "signature_alone_ms");
+                       if (!plain || !signed_ || !added || !alone || *plain <= 0) return std::nullopt;
+                       std::printf("  the signature adds %.1f ms (median of paired runs; goal: under 5 ms), %.1f ms alone\n",
+                                   *added, *alone);
+                       return bench::Row{"boot/signed-check-100k", *signed_, *plain, "ms", "the check unsigned (+5 ms)",
+                                         (*plain + 5) / *plain};
+                     }};
+  return bench::main(argc, argv, {row});
+}

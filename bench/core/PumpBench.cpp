@@ -1,4 +1,5 @@
-// The request pump's per-frame step with 1,000 requests still pending: it must not allocate.
+// The request pump's per-frame step with 1,000 requests still pending: it must not allocate (the
+// benchmark ends in an error when it does). Nothing is measured beside it, so it has no row.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "shell/core/CoroutineReplacer.h"
+#include "support/BenchRows.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -47,4 +49,4 @@ static void BM_PumpStepWithPendingRequests(benchmark::State& state) {
 }
 BENCHMARK(BM_PumpStepWithPendingRequests)->Arg(1000);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench::main(argc, argv, {}); }

@@ -1,18 +1,20 @@
-// Stream cipher throughput side by side: our RC4 against OpenSSL's, and RCX and ThreeRCX
-// against our RC4. Prints the ratios after the runs.
+// Stream cipher throughput side by side: our RC4 against OpenSSL's (goal: within 1.2x), and RCX
+// and ThreeRCX against our RC4 (no goal: their format is fixed by stored files, and each RCX byte
+// waits on the one before). The rows at the end give the time of the first over the second.
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
 #include <cstdio>
-#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/crypto/RC4.h"
 #include "shell/crypto/RCX.h"
 #include "shell/crypto/ThreeRCX.h"
+#include "support/BenchRows.h"
 
 using namespace Pellory::RcxCrypto;
 
@@ -81,25 +83,6 @@ void threeRcx(benchmark::State& state, std::size_t n) {
   setBytes(state, n);
 }
 
-// Seconds per iteration of every finished run, by name.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> seconds;
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const auto& r : reports)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        seconds[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations);
-    ConsoleReporter::ReportRuns(reports);
-  }
-};
-
-void printRatio(const RatioReporter& rep, const std::string& label, const std::string& ours, const std::string& base,
-                const char* goal) {
-  const auto a = rep.seconds.find(ours), b = rep.seconds.find(base);
-  if (a == rep.seconds.end() || b == rep.seconds.end()) return;
-  std::printf("  %-34s %6.2fx the time of %s%s\n", label.c_str(), a->second / b->second, base.c_str(), goal);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,32 +90,27 @@ int main(int argc, char** argv) {
   OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
   OSSL_PROVIDER* deflt = OSSL_PROVIDER_load(nullptr, "default");
   if (legacy) g_openSslRc4 = EVP_CIPHER_fetch(nullptr, "RC4", nullptr);
+  if (!g_openSslRc4) std::printf("OpenSSL's RC4 is unavailable (legacy provider not loaded): no RC4 rows\n");
 
+  std::vector<bench::RowSpec> rows;
   for (int mib : {1, 64}) {
-    const std::string size = "/" + std::to_string(mib) + "MiB";
+    const std::string size = std::to_string(mib) + "MiB";
     const std::size_t n = std::size_t(mib) * kMiB;
-    benchmark::RegisterBenchmark(("rc4_ours" + size).c_str(), ourRc4, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("rc4_ours/" + size).c_str(), ourRc4, n)->Unit(benchmark::kMillisecond);
     if (g_openSslRc4)
-      benchmark::RegisterBenchmark(("rc4_openssl" + size).c_str(), openSslRc4, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("rcx" + size).c_str(), rcx, n)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("three_rcx" + size).c_str(), threeRcx, n)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("rc4_openssl/" + size).c_str(), openSslRc4, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("rcx/" + size).c_str(), rcx, n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("three_rcx/" + size).c_str(), threeRcx, n)->Unit(benchmark::kMillisecond);
+    if (g_openSslRc4)
+      rows.push_back(bench::timeRatio("crypto/rc4-" + size, "rc4_ours/" + size, "rc4_openssl/" + size, "OpenSSL RC4", 1.2));
+    rows.push_back(bench::timeRatio("crypto/rcx-" + size, "rcx/" + size, "rc4_ours/" + size, "our RC4", std::nullopt));
+    rows.push_back(
+        bench::timeRatio("crypto/three-rcx-" + size, "three_rcx/" + size, "rc4_ours/" + size, "our RC4", std::nullopt));
   }
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-
-  std::printf("\nRatios (time of the first against the second, lower is faster):\n");
-  if (!g_openSslRc4) std::printf("  OpenSSL's RC4 is unavailable (legacy provider not loaded): no comparison\n");
-  for (const char* size : {"/1MiB", "/64MiB"}) {
-    const std::string s = size;
-    printRatio(reporter, "our RC4" + s, "rc4_ours" + s, "rc4_openssl" + s, "  (goal: within 1.2x)");
-    printRatio(reporter, "RCX" + s, "rcx" + s, "rc4_ours" + s, "");
-    printRatio(reporter, "ThreeRCX" + s, "three_rcx" + s, "rc4_ours" + s, "");
-  }
-  benchmark::Shutdown();
+  const int status = bench::main(argc, argv, rows);
   if (g_openSslRc4) EVP_CIPHER_free(g_openSslRc4);
   if (legacy) OSSL_PROVIDER_unload(legacy);
   if (deflt) OSSL_PROVIDER_unload(deflt);
-  return 0;
+  return status;
 }

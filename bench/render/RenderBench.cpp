@@ -4,13 +4,15 @@
 // second of real-clock frames at 60 per second as an idle player runs them. Then each screen
 // transition over the boot screen at its midway moment, against the plain boot screen frame
 // measured beside it (with SHELL_BENCH_SHOTS set to a folder, each frame measured is also
-// written there as a PNG).
+// written there as a PNG). The transitions give the rows of the table (transition/NAME), without
+// goals; the other frames have nothing measured beside them.
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -35,6 +37,7 @@
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/Root.h"
 #include "engine/ui/TextField.h"
+#include "support/BenchRows.h"
 
 namespace {
 
@@ -227,4 +230,27 @@ static void BM_TransitionFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TransitionFrame)->DenseRange(0, engine::motion::kTransitionKindCount - 1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// "VerticalSlices" -> "vertical-slices".
+static std::string rowWord(const std::string& name) {
+  std::string word;
+  for (char c : name) {
+    if (std::isupper(static_cast<unsigned char>(c)) && !word.empty()) word += '-';
+    word += char(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return word;
+}
+
+int main(int argc, char** argv) {
+  namespace motion = engine::motion;
+  std::vector<bench::RowSpec> rows;
+  for (int kind = 0; kind < motion::kTransitionKindCount; ++kind) {
+    const std::string run = "BM_TransitionFrame/" + std::to_string(kind);
+    const std::string name = "transition/" + rowWord(motion::transitionName(motion::TransitionKind(kind)));
+    rows.push_back({name, {run}, [=](const bench::SecondsReporter& rep) -> std::optional<bench::Row> {
+                      auto plain = rep.counter(run, "plain_ms"), ratio = rep.counter(run, "ratio");
+                      if (!plain || !ratio) return std::nullopt;
+                      return bench::Row{name, *plain * *ratio, *plain, "ms", "the plain boot screen frame", std::nullopt};
+                    }});
+  }
+  return bench::main(argc, argv, rows);
+}
