@@ -2,6 +2,8 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -37,6 +39,40 @@ engine::Result<std::vector<ManifestConfig>> readManifest(std::string_view text, 
   if (!list->assetsList) return engine::Failure(std::string(source) + " has no \"assetsList\" array");
   return std::move(*list->assetsList);
 }
+
+// Paths to positions in a list that outlives it, by open addressing: one block of slots and
+// no node per entry, where a hash map of a large manifest spends most of its time allocating
+// and freeing nodes.
+class PathIndex {
+ public:
+  static constexpr std::uint32_t kAbsent = UINT32_MAX;
+
+  explicit PathIndex(std::size_t count) : slots_(std::bit_ceil(std::max<std::size_t>(16, count * 2))) {}
+
+  // The position stored for `path`, storing `position` first when there is none.
+  std::uint32_t insert(std::string_view path, std::uint32_t position) {
+    Slot& slot = slots_[slotOf(path)];
+    if (slot.position == kAbsent) slot = Slot{path, position};
+    return slot.position;
+  }
+  std::uint32_t find(std::string_view path) const { return slots_[slotOf(path)].position; }
+
+ private:
+  struct Slot {
+    std::string_view path;
+    std::uint32_t position = kAbsent;
+  };
+  // The slot holding `path`, or the free one where it goes (there is always one: at most half
+  // of the slots are used).
+  std::size_t slotOf(std::string_view path) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = std::hash<std::string_view>{}(path) & mask;
+    while (slots_[at].position != kAbsent && slots_[at].path != path) at = (at + 1) & mask;
+    return at;
+  }
+
+  std::vector<Slot> slots_;
+};
 
 engine::Status removeIfPresent(const std::string& path) {
   std::error_code ec;
@@ -83,37 +119,41 @@ ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList
                                     const std::optional<std::vector<ManifestConfig>>& owedLater,
                                     const std::vector<std::string>& dependFiles) {
   ManifestComparison out;
-  // The remote entries move into the index; the walk below keeps their manifest order.
-  std::vector<const ManifestConfig*> remoteOrder;
-  remoteOrder.reserve(remoteList.size());
+  // The local entries by path: the first of each path, as a map would keep it.
+  PathIndex localIndex(localList.size());
+  std::vector<std::uint32_t> firstLocal(localList.size());
+  for (std::uint32_t i = 0; i < localList.size(); ++i) firstLocal[i] = localIndex.insert(localList[i].path, i);
+  std::vector<bool> localKept(localList.size(), false);
+  // New, or an MD5 other than the local one's (the size never counts).
+  auto changed = [&](const ManifestConfig& remote) {
+    const std::uint32_t local = localIndex.find(remote.path);
+    return local == PathIndex::kAbsent || localList[local].md5 != remote.md5;
+  };
+
+  // The remote entries move into the index, the first of each path; the walk keeps their order.
+  std::vector<const ManifestConfig*> needUpdate;
   out.fullDic.reserve(remoteList.size());
   for (auto& entry : remoteList) {
     std::string path = entry.path;
     auto [at, added] = out.fullDic.try_emplace(std::move(path), std::move(entry));
-    if (added) remoteOrder.push_back(&at->second);
-  }
-  std::unordered_map<std::string_view, const ManifestConfig*> localMap;
-  localMap.reserve(localList.size());
-  for (const auto& entry : localList) localMap.emplace(entry.path, &entry);
-
-  std::vector<const ManifestConfig*> needUpdate;
-  std::unordered_set<std::string_view> updated;
-  for (const ManifestConfig* entry : remoteOrder) {
-    auto local = localMap.find(entry->path);
-    if (local == localMap.end() || local->second->md5 != entry->md5) {
-      needUpdate.push_back(entry);
-      updated.insert(entry->path);
+    if (!added) continue;
+    const ManifestConfig& remote = at->second;
+    if (const std::uint32_t local = localIndex.find(remote.path); local != PathIndex::kAbsent) {
+      localKept[local] = true;
+      if (localList[local].md5 == remote.md5) continue;
     }
+    needUpdate.push_back(&remote);
   }
-  for (const auto& entry : localList)
-    if (!out.fullDic.count(entry.path)) out.needDeleteList.push_back(entry);
+  for (std::uint32_t i = 0; i < localList.size(); ++i)
+    if (!localKept[firstLocal[i]]) out.needDeleteList.push_back(localList[i]);
   if (owedLater) {
     for (const auto& entry : *owedLater) {
-      if (updated.count(entry.path)) continue;
-      if (!out.fullDic.count(entry.path)) {
+      const auto remote = out.fullDic.find(entry.path);
+      if (remote == out.fullDic.end()) {
         engine::logInfo("[PatchScene] the deferred file " + entry.path + " is no longer in the manifest; not fetched");
         continue;
       }
+      if (changed(remote->second)) continue;  // already listed, as the new entry
       needUpdate.push_back(&entry);
     }
   }
