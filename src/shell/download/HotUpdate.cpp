@@ -2,8 +2,6 @@
 
 #include <sys/statvfs.h>
 
-#include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -16,8 +14,9 @@
 #include "engine/core/LogText.h"
 #include "shell/core/AtomicFileWriter.h"
 #include "shell/download/AssetsDownloadManager.h"
-#include "shell/download/ManifestEntries.h"
 #include "shell/download/DataDirectoryPath.h"
+#include "shell/download/ManifestEntries.h"
+#include "shell/download/PathIndex.h"
 #include "shell/download/UpdateRollback.h"
 
 namespace fs = std::filesystem;
@@ -39,40 +38,6 @@ engine::Result<std::vector<ManifestConfig>> readManifest(std::string_view text, 
   if (!list->assetsList) return engine::Failure(std::string(source) + " has no \"assetsList\" array");
   return std::move(*list->assetsList);
 }
-
-// Paths to positions in a list that outlives it, by open addressing: one block of slots and
-// no node per entry, where a hash map of a large manifest spends most of its time allocating
-// and freeing nodes.
-class PathIndex {
- public:
-  static constexpr std::uint32_t kAbsent = UINT32_MAX;
-
-  explicit PathIndex(std::size_t count) : slots_(std::bit_ceil(std::max<std::size_t>(16, count * 2))) {}
-
-  // The position stored for `path`, storing `position` first when there is none.
-  std::uint32_t insert(std::string_view path, std::uint32_t position) {
-    Slot& slot = slots_[slotOf(path)];
-    if (slot.position == kAbsent) slot = Slot{path, position};
-    return slot.position;
-  }
-  std::uint32_t find(std::string_view path) const { return slots_[slotOf(path)].position; }
-
- private:
-  struct Slot {
-    std::string_view path;
-    std::uint32_t position = kAbsent;
-  };
-  // The slot holding `path`, or the free one where it goes (there is always one: at most half
-  // of the slots are used).
-  std::size_t slotOf(std::string_view path) const {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t at = std::hash<std::string_view>{}(path) & mask;
-    while (slots_[at].position != kAbsent && slots_[at].path != path) at = (at + 1) & mask;
-    return at;
-  }
-
-  std::vector<Slot> slots_;
-};
 
 engine::Status removeIfPresent(const std::string& path) {
   std::error_code ec;
@@ -99,10 +64,10 @@ std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string
   auto entries = readManifest(text, source);
   if (entries) {
     manifestentries::NormaliseInstalledEntries(*entries, shellFiles, source);
-    std::unordered_set<std::string_view> paths;
-    paths.reserve(entries->size());
-    for (const auto& entry : *entries) {
-      if (!paths.insert(entry.path).second) {
+    PathIndex paths(entries->size());
+    for (std::uint32_t i = 0; i < entries->size(); ++i) {
+      const auto& entry = (*entries)[i];
+      if (paths.insert(entry.path, i) != i) {
         entries = engine::Failure(std::string(source) + " lists the path \"" + engine::printableText(entry.path, 200) +
                                   "\" twice");
         break;
