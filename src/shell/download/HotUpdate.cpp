@@ -64,7 +64,7 @@ std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string
   auto entries = readManifest(text, source);
   if (entries) {
     manifestentries::NormaliseInstalledEntries(*entries, shellFiles, source);
-    PathIndex paths(entries->size());
+    PathIndex paths(entries->size(), [&](std::uint32_t i) -> std::string_view { return (*entries)[i].path; });
     for (std::uint32_t i = 0; i < entries->size(); ++i) {
       const auto& entry = (*entries)[i];
       if (paths.insert(entry.path, i) != i) {
@@ -85,14 +85,14 @@ ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList
                                     const std::vector<std::string>& dependFiles) {
   ManifestComparison out;
   // The local entries by path: the first of each path, as a map would keep it.
-  PathIndex localIndex(localList.size());
+  PathIndex localIndex(localList.size(), [&](std::uint32_t i) -> std::string_view { return localList[i].path; });
   std::vector<std::uint32_t> firstLocal(localList.size());
   for (std::uint32_t i = 0; i < localList.size(); ++i) firstLocal[i] = localIndex.insert(localList[i].path, i);
   std::vector<bool> localKept(localList.size(), false);
   // New, or an MD5 other than the local one's (the size never counts).
   auto changed = [&](const ManifestConfig& remote) {
     const std::uint32_t local = localIndex.find(remote.path);
-    return local == PathIndex::kAbsent || localList[local].md5 != remote.md5;
+    return local == kNotIndexed || localList[local].md5 != remote.md5;
   };
 
   // The remote entries move into the index, the first of each path; the walk keeps their order.
@@ -103,7 +103,7 @@ ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList
     auto [at, added] = out.fullDic.try_emplace(std::move(path), std::move(entry));
     if (!added) continue;
     const ManifestConfig& remote = at->second;
-    if (const std::uint32_t local = localIndex.find(remote.path); local != PathIndex::kAbsent) {
+    if (const std::uint32_t local = localIndex.find(remote.path); local != kNotIndexed) {
       localKept[local] = true;
       if (localList[local].md5 == remote.md5) continue;
     }

@@ -224,7 +224,8 @@ engine::Status CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::str
   using engine::Failure;
   if (!readWarnings.empty()) return Failure(describeMalformed(text, source, readWarnings.front()));
   if (entries.empty()) return Failure(std::string(source) + " lists no files");
-  PathIndex seen(entries.size());  // the normalised paths in `entries`
+  // The normalised paths in `entries`.
+  PathIndex seen(entries.size(), [&](std::uint32_t i) -> std::string_view { return entries[i].path; });
   for (std::uint32_t i = 0; i < entries.size(); ++i) {
     auto& entry = entries[i];
     auto refuse = [&](const std::string& reason) {
@@ -246,7 +247,7 @@ engine::Status CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::str
       return refuse("\"size\" is " + std::to_string(entry.size) + ", not a whole number from 0 to 2^53");
     // A normalised path is indexed once it is the entry's own, so the view stays valid.
     const std::uint32_t earlier = normalised ? seen.find(normal) : seen.insert(entry.path, i);
-    if (earlier != PathIndex::kAbsent && earlier != i)
+    if (earlier != kNotIndexed && earlier != i)
       return refuse("the path \"" + engine::printableText(normal, kShownPathBytes) + "\" is listed twice (also as " +
                     entryName(earlier, entries[earlier].path) + ")");
     if (normalised) {
