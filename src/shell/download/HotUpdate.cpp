@@ -14,8 +14,9 @@
 #include "engine/core/LogText.h"
 #include "shell/core/AtomicFileWriter.h"
 #include "shell/download/AssetsDownloadManager.h"
-#include "shell/download/ManifestEntries.h"
 #include "shell/download/DataDirectoryPath.h"
+#include "shell/download/ManifestEntries.h"
+#include "shell/download/PathIndex.h"
 #include "shell/download/UpdateRollback.h"
 
 namespace fs = std::filesystem;
@@ -63,10 +64,10 @@ std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string
   auto entries = readManifest(text, source);
   if (entries) {
     manifestentries::NormaliseInstalledEntries(*entries, shellFiles, source);
-    std::unordered_set<std::string_view> paths;
-    paths.reserve(entries->size());
-    for (const auto& entry : *entries) {
-      if (!paths.insert(entry.path).second) {
+    PathIndex paths(entries->size(), [&](std::uint32_t i) -> std::string_view { return (*entries)[i].path; });
+    for (std::uint32_t i = 0; i < entries->size(); ++i) {
+      const auto& entry = (*entries)[i];
+      if (paths.insert(entry.path, i) != i) {
         entries = engine::Failure(std::string(source) + " lists the path \"" + engine::printableText(entry.path, 200) +
                                   "\" twice");
         break;
@@ -83,37 +84,41 @@ ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList
                                     const std::optional<std::vector<ManifestConfig>>& owedLater,
                                     const std::vector<std::string>& dependFiles) {
   ManifestComparison out;
-  // The remote entries move into the index; the walk below keeps their manifest order.
-  std::vector<const ManifestConfig*> remoteOrder;
-  remoteOrder.reserve(remoteList.size());
+  // The local entries by path: the first of each path, as a map would keep it.
+  PathIndex localIndex(localList.size(), [&](std::uint32_t i) -> std::string_view { return localList[i].path; });
+  std::vector<std::uint32_t> firstLocal(localList.size());
+  for (std::uint32_t i = 0; i < localList.size(); ++i) firstLocal[i] = localIndex.insert(localList[i].path, i);
+  std::vector<bool> localKept(localList.size(), false);
+  // New, or an MD5 other than the local one's (the size never counts).
+  auto changed = [&](const ManifestConfig& remote) {
+    const std::uint32_t local = localIndex.find(remote.path);
+    return local == kNotIndexed || localList[local].md5 != remote.md5;
+  };
+
+  // The remote entries move into the index, the first of each path; the walk keeps their order.
+  std::vector<const ManifestConfig*> needUpdate;
   out.fullDic.reserve(remoteList.size());
   for (auto& entry : remoteList) {
     std::string path = entry.path;
     auto [at, added] = out.fullDic.try_emplace(std::move(path), std::move(entry));
-    if (added) remoteOrder.push_back(&at->second);
-  }
-  std::unordered_map<std::string_view, const ManifestConfig*> localMap;
-  localMap.reserve(localList.size());
-  for (const auto& entry : localList) localMap.emplace(entry.path, &entry);
-
-  std::vector<const ManifestConfig*> needUpdate;
-  std::unordered_set<std::string_view> updated;
-  for (const ManifestConfig* entry : remoteOrder) {
-    auto local = localMap.find(entry->path);
-    if (local == localMap.end() || local->second->md5 != entry->md5) {
-      needUpdate.push_back(entry);
-      updated.insert(entry->path);
+    if (!added) continue;
+    const ManifestConfig& remote = at->second;
+    if (const std::uint32_t local = localIndex.find(remote.path); local != kNotIndexed) {
+      localKept[local] = true;
+      if (localList[local].md5 == remote.md5) continue;
     }
+    needUpdate.push_back(&remote);
   }
-  for (const auto& entry : localList)
-    if (!out.fullDic.count(entry.path)) out.needDeleteList.push_back(entry);
+  for (std::uint32_t i = 0; i < localList.size(); ++i)
+    if (!localKept[firstLocal[i]]) out.needDeleteList.push_back(localList[i]);
   if (owedLater) {
     for (const auto& entry : *owedLater) {
-      if (updated.count(entry.path)) continue;
-      if (!out.fullDic.count(entry.path)) {
+      const auto remote = out.fullDic.find(entry.path);
+      if (remote == out.fullDic.end()) {
         engine::logInfo("[PatchScene] the deferred file " + entry.path + " is no longer in the manifest; not fetched");
         continue;
       }
+      if (changed(remote->second)) continue;  // already listed, as the new entry
       needUpdate.push_back(&entry);
     }
   }

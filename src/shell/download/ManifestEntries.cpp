@@ -7,13 +7,13 @@
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
-#include <unordered_map>
 
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
 #include "engine/storage/SettingsStore.h"
 #include "shell/download/AssetsDownloadManager.h"
+#include "shell/download/PathIndex.h"
 #include "shell/download/UpdateRollback.h"
 #include "shell/records/VersionConfig.h"
 
@@ -224,9 +224,9 @@ engine::Status CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::str
   using engine::Failure;
   if (!readWarnings.empty()) return Failure(describeMalformed(text, source, readWarnings.front()));
   if (entries.empty()) return Failure(std::string(source) + " lists no files");
-  std::unordered_map<std::string_view, std::size_t> seen;  // views of the normalised paths in `entries`
-  seen.reserve(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) {
+  // The normalised paths in `entries`.
+  PathIndex seen(entries.size(), [&](std::uint32_t i) -> std::string_view { return entries[i].path; });
+  for (std::uint32_t i = 0; i < entries.size(); ++i) {
     auto& entry = entries[i];
     auto refuse = [&](const std::string& reason) {
       return Failure(std::string(source) + ": " + entryName(i, entry.path) + ": " + reason);
@@ -245,11 +245,15 @@ engine::Status CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::str
       return refuse("\"md5\" is not 32 hexadecimal digits (\"" + engine::printableText(entry.md5, 64) + "\")");
     if (entry.size < 0 || entry.size > MAX_ENTRY_SIZE)
       return refuse("\"size\" is " + std::to_string(entry.size) + ", not a whole number from 0 to 2^53");
-    if (auto earlier = seen.find(normal); earlier != seen.end())
+    // A normalised path is indexed once it is the entry's own, so the view stays valid.
+    const std::uint32_t earlier = normalised ? seen.find(normal) : seen.insert(entry.path, i);
+    if (earlier != kNotIndexed && earlier != i)
       return refuse("the path \"" + engine::printableText(normal, kShownPathBytes) + "\" is listed twice (also as " +
-                    entryName(earlier->second, entries[earlier->second].path) + ")");
-    if (normalised) entry.path = std::move(*normalised);
-    seen.emplace(entry.path, i);
+                    entryName(earlier, entries[earlier].path) + ")");
+    if (normalised) {
+      entry.path = std::move(*normalised);
+      seen.insert(entry.path, i);
+    }
   }
   return engine::Status::success();
 }

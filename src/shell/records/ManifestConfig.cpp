@@ -52,6 +52,9 @@ class OnDemandReader {
 
   // False when the streaming reader must decide.
   bool read(std::string_view text, ManifestList& list, std::vector<std::string>& warnings) {
+    if (readInWindows(text, list, warnings)) return true;
+    list = ManifestList{};
+    warnings.clear();
     const simdjson::padded_string padded(text);
     od::parser parser;
     od::document doc;
@@ -82,11 +85,66 @@ class OnDemandReader {
   }
 
  private:
+  // A manifest as the packer and ToJson write it, {"assetsList":[...]} and nothing else, read a
+  // window of whole entries at a time: the parser's buffers (several bytes for each byte it
+  // parses, and a padded copy) are then bounded by the window instead of the text. A window
+  // ends at the "}" of the first "},{" past its length; a cut inside a string or a nested value
+  // leaves a window that is no array of whole values, which the parser refuses, and the text is
+  // then read whole. False whenever it is not sure (the list and warnings are then partial).
+  bool readInWindows(std::string_view text, ManifestList& list, std::vector<std::string>& warnings) {
+    constexpr std::string_view kHead = R"({"assetsList":[)", kTail = "]}", kSpace = " \t\n\r", kBetween = "},{";
+    constexpr std::size_t kWindow = 64 * 1024;
+    const std::size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return false;
+    text = text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
+    if (text.size() < kHead.size() + kTail.size() || !text.starts_with(kHead) || !text.ends_with(kTail)) return false;
+    const std::string_view body = text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
+    auto& entries = list.assetsList.emplace();
+    if (body.empty()) return true;
+    // The entries are counted on the way, to reserve them once: a vector grown by doubling
+    // holds both blocks at its peak.
+    std::vector<std::size_t> cuts;  // where each window ends, at a ',' of the body
+    std::size_t count = 1;
+    for (std::size_t at = body.find(kBetween), start = 0; at != std::string_view::npos;
+         at = body.find(kBetween, at + 1)) {
+      ++count;
+      if (at + 1 - start >= kWindow) {
+        cuts.push_back(at + 1);
+        start = at + 2;
+      }
+    }
+    cuts.push_back(body.size());
+    entries.reserve(count);
+    od::parser parser;
+    if (parser.allocate(2 * kWindow)) return false;
+    std::string window;
+    std::size_t start = 0;
+    for (const std::size_t cut : cuts) {
+      window.assign(1, '[');
+      window.append(body.substr(start, cut - start));
+      window.push_back(']');
+      const std::size_t length = window.size();
+      window.append(simdjson::SIMDJSON_PADDING, ' ');
+      od::document doc;
+      od::array array;
+      if (parser.iterate(window.data(), length, window.size()).get(doc) || doc.get_array().get(array) ||
+          !readItems(array, entries, warnings) || doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
+        return false;
+      start = cut + 1;
+    }
+    return true;
+  }
+
   bool readList(od::value value, std::vector<ManifestConfig>& entries, std::vector<std::string>& warnings) {
     od::array array;
     std::size_t count = 0;
     if (value.get_array().get(array) || array.count_elements().get(count)) return false;
     entries.reserve(count);
+    return readItems(array, entries, warnings);
+  }
+
+  // The items of "assetsList" (nesting level 2) into `entries`.
+  bool readItems(od::array array, std::vector<ManifestConfig>& entries, std::vector<std::string>& warnings) {
     for (auto result : array) {
       od::value item;
       od::json_type type;

@@ -83,6 +83,44 @@ TEST(HotUpdateComparison, Md5DecidesAndEveryChangedFileFindsItsGroup) {
   EXPECT_TRUE(all.needDeleteList.empty());
 }
 
+// A path listed twice counts by its first entry on either side, as an index by path keeps it;
+// the deferred file no longer listed is named in the log.
+TEST(HotUpdateComparison, APathListedTwiceCountsByItsFirstEntry) {
+  testsupport::TestEngine engine;
+  testsupport::LogCapture log;
+  const std::vector<ManifestConfig> local = {entry("dup", "a"), entry("dup", "b"), entry("gone", "g"),
+                                             entry("gone", "g2")};
+  const std::vector<ManifestConfig> remote = {entry("dup", "b"), entry("twice", "t1", 1), entry("twice", "t2", 2)};
+  const std::vector<ManifestConfig> owed = {entry("owed-gone", "o", 1, false)};
+  auto r = hu::CompareManifests(local, remote, owed, {});
+  ASSERT_EQ(pathsOf(r.finalUpdateList), (std::vector<std::string>{"dup", "twice"}));
+  EXPECT_EQ(r.finalUpdateList[1].md5, "t1");
+  EXPECT_DOUBLE_EQ(r.totalSize, 11);
+  EXPECT_EQ(pathsOf(r.needDeleteList), (std::vector<std::string>{"gone", "gone"}));
+  EXPECT_EQ(r.fullDic.size(), 2u);
+  EXPECT_EQ(r.fullDic.at("twice").md5, "t1");
+  EXPECT_TRUE(log.contains("the deferred file owed-gone is no longer in the manifest; not fetched"));
+}
+
+// Enough entries that paths share slots of the index: every one still finds its own.
+TEST(HotUpdateComparison, ThousandsOfPathsEachFindTheirOwn) {
+  std::vector<ManifestConfig> local, remote;
+  for (int i = 0; i < 5000; ++i) {
+    const std::string path = "AssetBundles/" + std::to_string(i) + ".ab";
+    if (i % 7 != 0) local.push_back(entry(path, "v1"));                      // every 7th is new
+    if (i % 11 != 0) remote.push_back(entry(path, i % 3 == 0 ? "v2" : "v1"));  // every 11th is gone
+  }
+  auto r = hu::CompareManifests(local, remote, std::nullopt, {});
+  std::size_t expectUpdate = 0, expectDelete = 0;
+  for (int i = 0; i < 5000; ++i) {
+    if (i % 11 != 0 && (i % 7 == 0 || i % 3 == 0)) ++expectUpdate;
+    if (i % 11 == 0 && i % 7 != 0) ++expectDelete;
+  }
+  EXPECT_EQ(r.finalUpdateList.size(), expectUpdate);
+  EXPECT_EQ(r.needDeleteList.size(), expectDelete);
+  EXPECT_EQ(r.fullDic.size(), remote.size());
+}
+
 // Every way a remote manifest is refused whole, with the one line that names why (the reason
 // the boot scene logs before its retries and page 8).
 TEST(HotUpdateRemoteManifest, RefusedWholeWithOneLineNamingTheEntry) {

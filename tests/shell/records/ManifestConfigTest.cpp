@@ -208,4 +208,35 @@ TEST(ManifestListReaders, AgreeOnGeneratedManifests) {
   }
 }
 
+// Manifests of a few hundred kilobytes, which the quicker parser reads a window of whole entries
+// at a time: with a few odd entries, with "},{" inside every path or a list of objects inside
+// every entry (so windows are cut inside strings and nested values), and with a damaged byte.
+TEST(ManifestListReaders, AgreeOnLargeManifestsReadInWindows) {
+  engine::Engine engine;
+  testsupport::LogCapture log(engine.log());
+  std::mt19937 random(20270102);
+  const char* odd[] = {R"({"path":"a},{b","size":1})", R"({"path":"x","extra":[{},{"y":1},{}]})", "7",
+                       R"({"size":"big"})", R"({"md5":"\"},{\""})", "{}", R"({"path":"e\u0041"})"};
+  for (int i = 0; i < 12; ++i) {
+    const int kind = i % 3;
+    std::string doc = R"({"assetsList":[)";
+    for (int e = 0; e < 2500; ++e) {
+      if (e) doc += ",";
+      if (random() % 40 == 0) {
+        doc += odd[random() % std::size(odd)];
+        continue;
+      }
+      doc += R"({"path":"AssetBundles/)" + std::to_string(e) + (kind == 1 ? "},{" : "") + R"(.ab","size":)" +
+             std::to_string(e) + R"(,"md5":"0123456789abcdef0123456789abcdef","packToPackage":)" +
+             (e % 2 ? "true" : "false") + (kind == 2 ? R"(,"deps":[{},{"a":[{},{}]}])" : "") + "}";
+    }
+    doc += "]}";
+    if (i % 4 == 3) doc += "\n";
+    if (i >= 6) doc[random() % doc.size()] = "{}[]\",:x0"[random() % 9];  // one damaged byte
+    expectSameAsDocumentReader(doc, log);
+    if (HasFailure()) break;
+  }
+}
+
 }  // namespace
+
