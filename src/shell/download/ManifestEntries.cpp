@@ -8,6 +8,7 @@
 #include <optional>
 #include <type_traits>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/LogText.h"
@@ -24,13 +25,6 @@ namespace shell::manifestentries {
 namespace {
 
 constexpr std::size_t kShownPathBytes = 200;  // of a path named in a log line
-
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return out;
-}
 
 // The lower-case form of a path, kept on the stack when it is short: Reason runs for every
 // entry of a manifest.
@@ -197,7 +191,7 @@ ShellFiles ShellFiles::Of(const std::string& dataDir) {
   return files;
 }
 
-void ShellFiles::AddSettingsFile(std::string_view normalPath) { settingsFiles_.push_back(asciiLower(normalPath)); }
+void ShellFiles::AddSettingsFile(std::string_view normalPath) { settingsFiles_.push_back(engine::asciiLower(normalPath)); }
 
 std::string ShellFiles::Reason(std::string_view normalPath) const {
   const LowerPath lower(normalPath);
