@@ -174,6 +174,8 @@ std::string buildSettings(const Keys& keys) {
   s["umengAndroidKey"] = randomText(24, "0123456789abcdef");
   s["talkingDataAppId"] = randomText(32, "0123456789ABCDEF");
   s["customAnalyticsUrl"] = "";
+  // Downloads paced by the network, as the demo's (docs/downloads.md).
+  s["downloadFrameBudgetMs"] = "4";
   const std::string text = s.dump(2) + "\n";
   const auto checked = shell::BuildSettings::Parse(text);
   if (!checked.errors.empty()) throw PackError("the new build settings do not pass their own checks: " + checked.errors.front());

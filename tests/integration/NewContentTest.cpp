@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "support/Paths.h"
 #include "support/PlayerProcess.h"
@@ -28,6 +29,9 @@ TEST(NewContent, TheNewFolderPackagesAndThePlayerReachesItsEntryScript) {
   struct stat info {};
   ASSERT_EQ(::stat((content / "build-settings.json").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+  // Downloads paced by the network, as in the demo.
+  EXPECT_EQ(nlohmann::json::parse(testsupport::readFile(content / "build-settings.json")).value("downloadFrameBudgetMs", ""),
+            "4");
   // A second new over it refuses and keeps what is there.
   auto again = testsupport::runProcess(pack, {"new", content.string()});
   EXPECT_EQ(again.status, 1) << again.output;

@@ -144,10 +144,15 @@ bool ResponseBody::begin(long status, std::int64_t announced, std::string_view c
     }
   }
 
-  // A resumed file is hashed whole when it is complete.
-  if (state.computeMd5 && !(toFile_ && resumed_)) {
+  if (state.computeMd5) {
     md5_ = EVP_MD_CTX_new();
     if (!md5_ || EVP_DigestInit_ex(ctx(md5_), EVP_md5(), nullptr) != 1) return refuse("cannot start an MD5 digest");
+    // The digest is of the whole file: the bytes a resumed file kept from before are read
+    // once, here, and the rest is hashed as it arrives.
+    if (toFile_ && resumed_) {
+      std::string readError;
+      if (!hashPartialFile(readError)) return refuse(readError);
+    }
   }
   return true;
 }
@@ -187,32 +192,26 @@ bool ResponseBody::take(std::vector<std::uint8_t>&& bytes) {
   return true;
 }
 
-std::string ResponseBody::md5OfPartialFile(std::string& error) const {
+bool ResponseBody::hashPartialFile(std::string& error) {
   const auto path = sink_.temporaryPath();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = "cannot read " + path.string() + ": " + std::strerror(errno);
-    return {};
+    return false;
   }
-  EVP_MD_CTX* digest = EVP_MD_CTX_new();
-  EVP_DigestInit_ex(digest, EVP_md5(), nullptr);
   std::vector<std::uint8_t> chunk(256 * 1024);
-  for (;;) {
-    ssize_t n = ::read(fd, chunk.data(), chunk.size());
+  for (std::uint64_t left = kept_; left > 0;) {
+    ssize_t n = ::read(fd, chunk.data(), std::size_t(std::min<std::uint64_t>(left, chunk.size())));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      error = "cannot read " + path.string() + ": " + std::strerror(errno);
+    if (n <= 0) {
+      error = "cannot read " + path.string() + ": " + (n < 0 ? std::strerror(errno) : "it is shorter than it was");
       break;
     }
-    if (n == 0) break;
-    EVP_DigestUpdate(digest, chunk.data(), std::size_t(n));
+    EVP_DigestUpdate(ctx(md5_), chunk.data(), std::size_t(n));
+    left -= std::uint64_t(n);
   }
   ::close(fd);
-  unsigned char out[EVP_MAX_MD_SIZE];
-  unsigned size = 0;
-  EVP_DigestFinal_ex(digest, out, &size);
-  EVP_MD_CTX_free(digest);
-  return error.empty() ? hex(out, size) : std::string();
+  return error.empty();
 }
 
 void ResponseBody::finish(WebResult kind, long status, std::string error) {
@@ -230,15 +229,7 @@ void ResponseBody::finish(WebResult kind, long status, std::string error) {
   }
   if (kind == WebResult::Success) {
     std::string digest;
-    if (state.computeMd5 && toFile_ && resumed_) {
-      std::string readError;
-      digest = md5OfPartialFile(readError);
-      if (!readError.empty()) {
-        sink_.abort();
-        state.finish(WebResult::DataProcessingError, status, readError);
-        return;
-      }
-    } else if (md5_) {
+    if (md5_) {
       unsigned char out[EVP_MAX_MD_SIZE];
       unsigned size = 0;
       EVP_DigestFinal_ex(ctx(md5_), out, &size);

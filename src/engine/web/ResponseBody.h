@@ -53,7 +53,8 @@ class ResponseBody {
  private:
   bool refuse(std::string why);
   bool accept(const std::uint8_t* bytes, std::size_t count);
-  std::string md5OfPartialFile(std::string& error) const;
+  // Adds the bytes a resumed partial file kept from before to the digest.
+  bool hashPartialFile(std::string& error);
 
   std::shared_ptr<WebRequestState> state_;
   FileSink sink_;

@@ -24,6 +24,8 @@ namespace shell {
 namespace {
 
 constexpr int kFetchTimeoutSeconds = 300;
+// Files up to this size are hashed on the network thread as they arrive.
+constexpr std::uint64_t kHashInTransferUpTo = 256 * 1024;
 
 // The class-wide per-task queues live as long as their engine.
 struct DownloadTaskQueues {
@@ -206,6 +208,12 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   // Only a file whose content the MD5 will prove may be continued from a partial one.
   // Not flushed by the sink: the worker that checks it flushes it before the rename.
   request->setFileSink(sinkTarget, {.resume = checked, .keepPartial = checked, .durable = false, .keepPartName = true});
+  // A small file is hashed as its body is written (a resumed one's kept bytes once, at its
+  // start), so its check only compares: that saves opening and reading it again, which is most
+  // of a small file's cost. A large one is hashed by the worker that checks it, reading it back
+  // from the page cache: hashed on the network thread it would hold up every other transfer
+  // (on loopback that doubles the time of 8 MiB files).
+  request->setComputeMd5(checked && assets.size > 0 && std::uint64_t(assets.size) <= kHashInTransferUpTo);
   if (assets.size > 0) request->setMaxResponseBytes(std::uint64_t(assets.size));
   if (frameBudgetMs_ > 0) {
     if (!slots_) slots_ = std::make_shared<engine::TransferSlots>(engine::TransferSlots{MAX_LOADING_NUM});
@@ -243,14 +251,13 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
   // With a budget the slot is refilled now, not when the file is finalised.
   if (frameBudgetMs_ > 0 && !isDownloadError) DownLoadAssets();
   const std::string folder = std::filesystem::path(target).parent_path().string();
-  // Checked and moved into place on a worker: hashing on the network thread would hold up
-  // every other transfer.
+  // Checked, flushed and moved into place on a worker.
   engine::Handle<AssetsDownloader> self(this);
   engine::Engine::current().jobs().submit(
       "store " + path,
-      [staging, target, entry, dataDir = persistentPath, calls = calls_] {
+      [staging, target, entry, dataDir = persistentPath, calls = calls_, md5 = request->md5()] {
         return downloadstaging::CheckAndStore(staging, target, entry, dataDir,
-                                              {.flushFile = true, .syncFolder = false, .calls = calls});
+                                              {.flushFile = true, .syncFolder = false, .calls = calls, .md5 = md5});
       },
       [self, entry, request, folder](engine::Status stored) {
         auto* me = self.get();

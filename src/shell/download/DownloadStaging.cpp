@@ -97,6 +97,7 @@ engine::Status CheckAndStore(const std::string& staging, const std::string& targ
   std::error_code ec;
   const auto bytes = fs::file_size(staging, ec);
   if (ec) return engine::Failure("cannot read " + staging + ": " + ec.message());
+  const bool readBack = options.md5.empty() && !ExpectedMd5(entry).empty();
 #ifdef __linux__
   if (options.flushFile && bytes >= kWritebackFrom) {
     // Hands a large file to the disk now, so the flush after the check finds little left.
@@ -107,8 +108,8 @@ engine::Status CheckAndStore(const std::string& staging, const std::string& targ
     }
   }
 #endif
-  std::string md5;
-  if (!ExpectedMd5(entry).empty()) {
+  std::string md5 = options.md5;
+  if (readBack) {
     try {
       md5 = Md5Util::GetFile(staging);
     } catch (const std::exception& e) {

@@ -51,6 +51,9 @@ struct StoreOptions {
   bool flushFile = false;
   bool syncFolder = true;
   engine::FileSystemCalls* calls = nullptr;  // null: the operating system's
+  // The staging file's MD5 (lower-case hex) as its body was written, so the check only
+  // compares; empty: the check reads the file back.
+  std::string md5;
 };
 
 // Checks the staging file against its entry and renames it over `target`, the file it replaces

@@ -460,6 +460,53 @@ TEST_F(AssetsDownloaderTest, ABrokenTransferResumesWithARangeOnlyForTheSameMd5) 
   EXPECT_EQ(stored("plain.bin"), body);
 }
 
+TEST_F(AssetsDownloaderTest, TheMd5OfAResumedOrRestartedFileIsOfTheWholeFile) {
+  // A small file is hashed as it arrives, a large one read back by its check: either way the
+  // digest is of the file as stored, the bytes kept from before included.
+  struct Case {
+    const char* name;
+    std::size_t size;
+    bool ignoresRange;  // the server answers 200 with the whole body
+    bool wrongPrefix;   // the partial file holds other bytes than the body's first ones
+  };
+  const Case cases[] = {
+      {"small, resumed", 3000, false, false},
+      {"small, resumed over wrong bytes", 3000, false, true},
+      {"small, range ignored", 3000, true, true},
+      {"large, resumed", 600000, false, false},
+      {"large, resumed over wrong bytes", 600000, false, true},
+      {"large, range ignored", 600000, true, true},
+  };
+  int n = 0;
+  std::deque<Calls> tasks;
+  for (const auto& c : cases) {
+    const std::string path = "kept/" + std::to_string(n++) + ".bin";
+    const std::string body = bodyOf(path, c.size);
+    ScriptedResponse response(200, body, "application/octet-stream");
+    if (c.ignoresRange) response.ignoringRanges();
+    server_.route("GET", "/res/" + path, response);
+    const auto entry = entryOf(path, body);
+    const std::size_t kept = c.size / 3;
+    const std::string prefix = c.wrongPrefix ? std::string(kept, 'x') : body.substr(0, kept);
+    const std::string target = (engine_.persistent() / path).string();
+    writeFile(shell::downloadstaging::StagingPathOf(target, entry) + ".part", prefix);
+    const std::size_t before = server_.requestCount();
+    auto* d = task("kept" + std::to_string(n), {entry});
+    Calls& calls = tasks.emplace_back();
+    start(d, calls);
+    ASSERT_TRUE(endsWith(calls, 1, 0)) << c.name;
+    EXPECT_EQ(server_.requests()[before].header("Range"), "bytes=" + std::to_string(kept) + "-") << c.name;
+    EXPECT_EQ(stored(path), body) << c.name;
+    // Wrong bytes kept are caught by the MD5 of what was stored; the next fetch starts over.
+    const std::string refused = target + " does not match its manifest entry: its MD5 is " +
+                                shell::Md5Util::Get(prefix + body.substr(kept)) + ", the entry says " + entry.md5;
+    const bool caught = c.wrongPrefix && !c.ignoresRange;
+    EXPECT_EQ(engine_.logged(refused), caught) << c.name;
+    EXPECT_EQ(server_.requestCount(), before + (caught ? 2 : 1)) << c.name;
+  }
+  EXPECT_TRUE(leftovers(engine_.persistent()).empty());
+}
+
 TEST_F(AssetsDownloaderTest, AFrameBudgetFinalisesWhatFitsAndRefillsASlotWhenItsTransferEnds) {
   // The budget comes from the build settings; without them, or without the key, there is none.
   EXPECT_EQ(task("plain", {})->frameBudgetMs(), 0);

@@ -122,6 +122,20 @@ TEST_F(DownloadStagingStore, AMatchingFileReplacesItsTargetAndAnyOtherIsRemoved)
             0u);
 }
 
+TEST_F(DownloadStagingStore, AnMd5ComputedAsTheBodyArrivedIsComparedAndTheFileNotReadAgain) {
+  const auto entry = entryOf("given.bin", "the body");
+  const std::string staging = ds::StagingPathOf(target(entry.path), entry);
+  writeFile(staging, "the body");
+  const std::string other = shell::Md5Util::Get("other");
+  EXPECT_EQ(ds::CheckAndStore(staging, target(entry.path), entry, root(), {.md5 = other}).error(),
+            target("given.bin") + " does not match its manifest entry: its MD5 is " + other + ", the entry says " +
+                entry.md5);
+  EXPECT_FALSE(fs::exists(staging));
+  writeFile(staging, "the body");
+  EXPECT_EQ(ds::CheckAndStore(staging, target(entry.path), entry, root(), {.md5 = entry.md5}).error(), "");
+  EXPECT_EQ(readFile(dir_ / "given.bin"), "the body");
+}
+
 TEST_F(DownloadStagingStore, WhileAnUpdateCanBeRolledBackTheReplacedFileIsKeptFirst) {
   namespace rb = shell::rollback;
   writeFile(dir_ / "a.bin", "a of 1.0.0");
