@@ -72,10 +72,17 @@ bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// ASCII hexadecimal digits, whatever the C locale says (std::isxdigit is a call per byte).
+// ASCII hexadecimal digits, whatever the C locale says (std::isxdigit is a call per byte). Every
+// byte is looked at without a branch of its own: the digits of a digest are random, so a branch
+// on digit or letter would be mispredicted a third of the time.
 bool isMd5(std::string_view text) {
-  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-  return text.size() == 32 && std::all_of(text.begin(), text.end(), hex);
+  if (text.size() != 32) return false;
+  bool hex = true;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex &= (static_cast<unsigned char>(byte - '0') <= 9) | (static_cast<unsigned char>((byte | 0x20) - 'a') <= 5);
+  }
+  return hex;
 }
 
 // "assetsList[3] (\"a/b\")", the entry as a log line names it.
