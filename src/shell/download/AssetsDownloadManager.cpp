@@ -112,10 +112,9 @@ void AssetsDownloadManager::StartIndexJob(const std::string& localPath, bool emp
         engine::logError("[AssetsDownloadManager] async local manifest parse failed or assetsList is null: " + path);
       } else {
         manifestentries::NormaliseInstalledEntries(*list->assetsList, shellFiles, path);
-        auto dic = std::make_shared<ManifestDic>();
-        dic->reserve(list->assetsList->size());
+        auto dic = std::make_shared<ManifestDic>(list->assetsList->size());
         for (auto& entry : *list->assetsList)
-          if (!entry.path.empty()) (*dic)[entry.path] = std::move(entry);
+          if (!entry.path.empty()) dic->insertOrAssign(std::move(entry));
         const std::size_t count = dic->size();
         if (!full->publish(generation, std::move(dic), true)) return dropped();
         engine::logInfo("[AssetsDownloadManager] async manifest ready, fullCount=" + std::to_string(count) +
@@ -155,8 +154,7 @@ void AssetsDownloadManager::LoadFullManifestNow(const std::string& localPath) {
   const auto shellFiles = manifestentries::ShellFiles::Of(engine::app().persistentDataPath());
   auto& entries = *list->assetsList;
   engine::logInfo("[AssetsDownloadManager] local manifest assets count=" + std::to_string(entries.size()));
-  auto dic = std::make_shared<ManifestDic>();
-  dic->reserve(entries.size());
+  auto dic = std::make_shared<ManifestDic>(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     auto& entry = entries[i];
     if (entry.path.empty()) {
@@ -169,12 +167,10 @@ void AssetsDownloadManager::LoadFullManifestNow(const std::string& localPath) {
       continue;
     }
     entry.path = std::move(*normal);
-    auto [at, added] = dic->try_emplace(entry.path, entry);
-    if (!added) {
+    if (dic->contains(entry.path))
       engine::logWarning("[AssetsDownloadManager] duplicate manifest path ignored: " + entry.path +
                          ", index=" + std::to_string(i));
-      at->second = entry;
-    }
+    dic->insertOrAssign(std::move(entry));
   }
   full_->dic.store(std::move(dic), std::memory_order_release);
 }
@@ -255,7 +251,7 @@ std::vector<ManifestConfig> AssetsDownloadManager::CheckLoadingList() {
       pendingBeenLoaded_.clear();
       beenLoaded_.MarkInStep();
       laterList = std::move(*owed);
-      for (const auto& entry : *laterList) laterDic.emplace(entry.path, entry);
+      for (const auto& entry : *laterList) laterDic.insert(entry);
     } else {
       laterList.emplace();
     }
@@ -288,9 +284,7 @@ std::vector<ManifestConfig> AssetsDownloadManager::CheckLoadingList() {
 // --- stored files ---
 
 void AssetsDownloadManager::SetAssetBeenLoad(const std::string& filePath) {
-  auto it = laterDic.find(filePath);
-  if (it == laterDic.end()) return;
-  laterDic.erase(it);
+  if (!laterDic.erase(filePath)) return;
   if (!toSaveDic) toSaveDic.emplace();
   (*toSaveDic)[filePath] = true;
   waitForNextFrame = true;
@@ -303,7 +297,7 @@ void AssetsDownloadManager::SetAssetBeenLoad(const std::string& filePath) {
     partner = replaceAll(filePath, ".ab.manifest", ".ab");
   else if (filePath.find(".ab") != std::string::npos)
     partner = replaceAll(filePath, ".ab", ".ab.manifest");
-  if (!partner.empty() && (laterDic.count(partner) || !exists(inDataDirectory(partner)))) return;
+  if (!partner.empty() && (laterDic.contains(partner) || !exists(inDataDirectory(partner)))) return;
 
   const std::string bundleName = replaceAll(replaceAll(filePath, ".ab.manifest", ".ab"), "AssetBundles/", "");
   if (!bundleDebugNameOf) return;
@@ -359,20 +353,20 @@ void AssetsDownloadManager::ClearLaterManifest() {
 // --- queries for scripts ---
 
 bool AssetsDownloadManager::IsFileNeedDownload(const std::string& filePath) const {
-  return laterDic.count(filePath) > 0;
+  return laterDic.contains(filePath);
 }
 
 bool AssetsDownloadManager::IsFileExist(const std::string& filePath) const {
   auto full = fullDic();
-  return full && full->count(filePath) > 0;
+  return full && full->contains(filePath);
 }
 
 std::optional<ManifestConfig> AssetsDownloadManager::GetManifestConfigOfFilePath(const std::string& filePath) const {
   auto full = fullDic();
   if (!full) return std::nullopt;
-  auto it = full->find(filePath);
-  if (it == full->end()) return std::nullopt;
-  return it->second;
+  const ManifestConfig* entry = full->find(filePath);
+  if (!entry) return std::nullopt;
+  return *entry;
 }
 
 std::string AssetsDownloadManager::GetAbNameByPathAndRecord(const std::string& path) {

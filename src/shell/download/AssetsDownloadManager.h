@@ -30,6 +30,7 @@
 #include "engine/core/TypeName.h"
 #include "shell/core/Singleton.h"
 #include "shell/download/CommaListFile.h"
+#include "shell/download/ManifestDic.h"
 #include "shell/records/ManifestConfig.h"
 
 namespace shell {
@@ -38,7 +39,7 @@ class AssetsDownloadManager : public Singleton<AssetsDownloadManager> {
   ENGINE_TYPE_NAME("AssetsDownloadManager")
 
  public:
-  using ManifestDic = std::unordered_map<std::string, ManifestConfig>;
+  using ManifestDic = shell::ManifestDic;
 
   static constexpr const char* LATER_MANIFEST_NAME = "manifest_later";
   static constexpr const char* BEEN_LOADED_CACHE = "later_been_loaded_files";

@@ -65,14 +65,14 @@ std::vector<ManifestConfig> ReadLocalManifest(std::string_view text, std::string
   if (entries) {
     manifestentries::NormaliseInstalledEntries(*entries, shellFiles, source);
     PathIndex paths(entries->size(), [&](std::uint32_t i) -> std::string_view { return (*entries)[i].path; });
-    for (std::uint32_t i = 0; i < entries->size(); ++i) {
-      const auto& entry = (*entries)[i];
-      if (paths.insert(entry.path, i) != i) {
-        entries = engine::Failure(std::string(source) + " lists the path \"" + engine::printableText(entry.path, 200) +
-                                  "\" twice");
-        break;
-      }
-    }
+    std::optional<std::uint32_t> twice;
+    paths.insertEach(static_cast<std::uint32_t>(entries->size()), [&](std::uint32_t i, std::uint32_t) {
+      twice = i;
+      return false;
+    });
+    if (twice)
+      entries = engine::Failure(std::string(source) + " lists the path \"" +
+                                engine::printableText((*entries)[*twice].path, 200) + "\" twice");
   }
   if (entries) return std::move(*entries);
   engine::logError("[PatchScene] the local manifest is not usable (" + entries.error() +
@@ -87,7 +87,11 @@ ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList
   // The local entries by path: the first of each path, as a map would keep it.
   PathIndex localIndex(localList.size(), [&](std::uint32_t i) -> std::string_view { return localList[i].path; });
   std::vector<std::uint32_t> firstLocal(localList.size());
-  for (std::uint32_t i = 0; i < localList.size(); ++i) firstLocal[i] = localIndex.insert(localList[i].path, i);
+  for (std::uint32_t i = 0; i < localList.size(); ++i) firstLocal[i] = i;
+  localIndex.insertEach(static_cast<std::uint32_t>(localList.size()), [&](std::uint32_t i, std::uint32_t earlier) {
+    firstLocal[i] = earlier;
+    return true;
+  });
   std::vector<bool> localKept(localList.size(), false);
   // New, or an MD5 other than the local one's (the size never counts).
   auto changed = [&](const ManifestConfig& remote) {
@@ -95,30 +99,30 @@ ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList
     return local == kNotIndexed || localList[local].md5 != remote.md5;
   };
 
-  // The remote entries move into the index, the first of each path; the walk keeps their order.
+  // The index takes the remote entries over, the first of each path, in their order.
+  out.fullDic = ManifestDic(std::move(remoteList));
   std::vector<const ManifestConfig*> needUpdate;
-  out.fullDic.reserve(remoteList.size());
-  for (auto& entry : remoteList) {
-    std::string path = entry.path;
-    auto [at, added] = out.fullDic.try_emplace(std::move(path), std::move(entry));
-    if (!added) continue;
-    const ManifestConfig& remote = at->second;
-    if (const std::uint32_t local = localIndex.find(remote.path); local != kNotIndexed) {
-      localKept[local] = true;
-      if (localList[local].md5 == remote.md5) continue;
-    }
-    needUpdate.push_back(&remote);
-  }
+  const ManifestConfig* const remotes = out.fullDic.data();
+  localIndex.findEach(
+      static_cast<std::uint32_t>(out.fullDic.size()),
+      [&](std::uint32_t i) -> std::string_view { return remotes[i].path; },
+      [&](std::uint32_t i, std::uint32_t local) {
+        if (local != kNotIndexed) {
+          localKept[local] = true;
+          if (localList[local].md5 == remotes[i].md5) return;
+        }
+        needUpdate.push_back(&remotes[i]);
+      });
   for (std::uint32_t i = 0; i < localList.size(); ++i)
     if (!localKept[firstLocal[i]]) out.needDeleteList.push_back(localList[i]);
   if (owedLater) {
     for (const auto& entry : *owedLater) {
-      const auto remote = out.fullDic.find(entry.path);
-      if (remote == out.fullDic.end()) {
+      const ManifestConfig* remote = out.fullDic.find(entry.path);
+      if (!remote) {
         engine::logInfo("[PatchScene] the deferred file " + entry.path + " is no longer in the manifest; not fetched");
         continue;
       }
-      if (changed(remote->second)) continue;  // already listed, as the new entry
+      if (changed(*remote)) continue;  // already listed, as the new entry
       needUpdate.push_back(&entry);
     }
   }
@@ -129,7 +133,7 @@ ManifestComparison CompareManifests(const std::vector<ManifestConfig>& localList
       out.depUpdateList.push_back(*entry);
     } else if (!entry->packToPackage) {
       out.laterUpdateList.push_back(*entry);
-      out.laterDic.emplace(entry->path, *entry);
+      out.laterDic.insert(*entry);
     } else {
       out.finalUpdateList.push_back(*entry);
       out.totalSize += double(entry->size);

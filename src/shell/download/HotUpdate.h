@@ -13,17 +13,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Result.h"
+#include "shell/download/ManifestDic.h"
 #include "shell/download/ManifestEntries.h"
 #include "shell/records/ManifestConfig.h"
 #include "shell/records/VersionConfig.h"
 
 namespace shell::hotupdate {
 
-using ManifestDic = std::unordered_map<std::string, ManifestConfig>;
+using shell::ManifestDic;
 
 struct ManifestComparison {
   std::vector<ManifestConfig> depUpdateList;    // changed dependency files of the bundles, fetched first

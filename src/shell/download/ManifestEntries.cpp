@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "engine/core/AsciiText.h"
 #include "engine/core/Json.h"
@@ -65,10 +66,17 @@ bool endsWith(std::string_view text, std::string_view tail) {
   return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-// ASCII hexadecimal digits, whatever the C locale says (std::isxdigit is a call per byte).
+// ASCII hexadecimal digits, whatever the C locale says (std::isxdigit is a call per byte). Every
+// byte is looked at without a branch of its own: the digits of a digest are random, so a branch
+// on digit or letter would be mispredicted a third of the time.
 bool isMd5(std::string_view text) {
-  auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); };
-  return text.size() == 32 && std::all_of(text.begin(), text.end(), hex);
+  if (text.size() != 32) return false;
+  bool hex = true;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex &= (static_cast<unsigned char>(byte - '0') <= 9) | (static_cast<unsigned char>((byte | 0x20) - 'a') <= 5);
+  }
+  return hex;
 }
 
 // "assetsList[3] (\"a/b\")", the entry as a log line names it.
@@ -218,9 +226,10 @@ engine::Status CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::str
   using engine::Failure;
   if (!readWarnings.empty()) return Failure(describeMalformed(text, source, readWarnings.front()));
   if (entries.empty()) return Failure(std::string(source) + " lists no files");
-  // The normalised paths in `entries`.
-  PathIndex seen(entries.size(), [&](std::uint32_t i) -> std::string_view { return entries[i].path; });
-  for (std::uint32_t i = 0; i < entries.size(); ++i) {
+  // Each entry on its own first, up to the first refused; then the paths listed twice among the
+  // entries before it, in one tight walk of the index. The refusal is the earliest entry's.
+  std::vector<std::pair<std::uint32_t, std::string>> asListed;  // the paths that were normalised, as listed
+  auto refuseEntry = [&](std::uint32_t i) -> engine::Status {
     auto& entry = entries[i];
     auto refuse = [&](const std::string& reason) {
       return Failure(std::string(source) + ": " + entryName(i, entry.path) + ": " + reason);
@@ -239,17 +248,25 @@ engine::Status CheckRemoteEntries(std::vector<ManifestConfig>& entries, std::str
       return refuse("\"md5\" is not 32 hexadecimal digits (\"" + engine::printableText(entry.md5, 64) + "\")");
     if (entry.size < 0 || entry.size > MAX_ENTRY_SIZE)
       return refuse("\"size\" is " + std::to_string(entry.size) + ", not a whole number from 0 to 2^53");
-    // A normalised path is indexed once it is the entry's own, so the view stays valid.
-    const std::uint32_t earlier = normalised ? seen.find(normal) : seen.insert(entry.path, i);
-    if (earlier != kNotIndexed && earlier != i)
-      return refuse("the path \"" + engine::printableText(normal, kShownPathBytes) + "\" is listed twice (also as " +
-                    entryName(earlier, entries[earlier].path) + ")");
-    if (normalised) {
-      entry.path = std::move(*normalised);
-      seen.insert(entry.path, i);
-    }
-  }
-  return engine::Status::success();
+    if (normalised) asListed.emplace_back(i, std::exchange(entry.path, std::move(*normalised)));
+    return engine::Status::success();
+  };
+  engine::Status refused = engine::Status::success();
+  std::uint32_t checked = 0;
+  for (; checked < entries.size(); ++checked)
+    if (refused = refuseEntry(checked); !refused) break;
+  // The normalised paths of the entries that passed.
+  PathIndex seen(checked, [&](std::uint32_t i) -> std::string_view { return entries[i].path; });
+  seen.insertEach(checked, [&](std::uint32_t i, std::uint32_t earlier) {
+    std::string_view listed = entries[i].path;
+    for (const auto& [at, path] : asListed)
+      if (at == i) listed = path;
+    refused = Failure(std::string(source) + ": " + entryName(i, listed) + ": the path \"" +
+                      engine::printableText(entries[i].path, kShownPathBytes) + "\" is listed twice (also as " +
+                      entryName(earlier, entries[earlier].path) + ")");
+    return false;
+  });
+  return refused;
 }
 
 engine::Result<std::string> InstalledPath(std::string_view path, const ShellFiles& shellFiles) {

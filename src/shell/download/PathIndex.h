@@ -31,10 +31,76 @@ class PathIndex {
     if (slot.position == kNotIndexed) slot = Slot{tagOf(hash), position};
     return slot.position;
   }
+  // Inserts the paths of the positions from 0 to `count` in order, as `insert` would; for a path
+  // already there, `onRepeat(position, earlier)` says whether to go on. The slots are asked for
+  // some positions ahead, so their cache misses overlap instead of coming one after another.
+  template <class OnRepeat>
+  void insertEach(std::uint32_t count, OnRepeat&& onRepeat) {
+    constexpr std::uint32_t kAhead = 8;
+    std::size_t hashes[kAhead];
+    const std::size_t mask = slots_.size() - 1;
+    auto ask = [&](std::uint32_t i) {
+      hashes[i % kAhead] = std::hash<std::string_view>{}(pathOf_(i));
+      __builtin_prefetch(&slots_[hashes[i % kAhead] & mask]);
+    };
+    for (std::uint32_t i = 0; i < std::min(count, kAhead); ++i) ask(i);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t hash = hashes[i % kAhead];
+      if (i + kAhead < count) ask(i + kAhead);
+      Slot& slot = slots_[slotOf(pathOf_(i), hash)];
+      if (slot.position == kNotIndexed)
+        slot = Slot{tagOf(hash), i};
+      else if (!onRepeat(i, slot.position))
+        return;
+    }
+  }
+  // Looks the paths `pathAt(0)` to `pathAt(count - 1)` up in order, calling `onFound(i, position)`
+  // with the position of each (kNotIndexed when it has none); asks for the slots ahead, as
+  // insertEach does.
+  template <class PathAt, class OnFound>
+  void findEach(std::uint32_t count, PathAt&& pathAt, OnFound&& onFound) const {
+    constexpr std::uint32_t kAhead = 8;
+    std::size_t hashes[kAhead];
+    const std::size_t mask = slots_.size() - 1;
+    auto ask = [&](std::uint32_t i) {
+      hashes[i % kAhead] = std::hash<std::string_view>{}(pathAt(i));
+      __builtin_prefetch(&slots_[hashes[i % kAhead] & mask]);
+    };
+    for (std::uint32_t i = 0; i < std::min(count, kAhead); ++i) ask(i);
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::size_t hash = hashes[i % kAhead];
+      if (i + kAhead < count) ask(i + kAhead);
+      onFound(i, slots_[slotOf(pathAt(i), hash)].position);
+    }
+  }
   // The position of `path`, or kNotIndexed.
   std::uint32_t find(std::string_view path) const {
     return slots_[slotOf(path, std::hash<std::string_view>{}(path))].position;
   }
+  // Stores `position` for `path`, which must be indexed.
+  void reposition(std::string_view path, std::uint32_t position) {
+    slots_[slotOf(path, std::hash<std::string_view>{}(path))].position = position;
+  }
+  // Forgets `path`, whose position must still give it. The entries after it in its run move
+  // back, so every lookup still ends at the first free slot (no markers of removed entries).
+  void erase(std::string_view path) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t hole = slotOf(path, std::hash<std::string_view>{}(path));
+    if (slots_[hole].position == kNotIndexed) return;
+    for (std::size_t at = (hole + 1) & mask; slots_[at].position != kNotIndexed; at = (at + 1) & mask) {
+      const std::size_t home = std::hash<std::string_view>{}(pathOf_(slots_[at].position)) & mask;
+      // The entry may fill the hole when its home does not lie in the part of the run after the hole.
+      const bool homeAfterHole = hole <= at ? (hole < home && home <= at) : (hole < home || home <= at);
+      if (homeAfterHole) continue;
+      slots_[hole] = slots_[at];
+      hole = at;
+    }
+    slots_[hole] = Slot{};
+  }
+  // The most paths the index takes.
+  std::size_t capacity() const { return slots_.size() / 2; }
+  // The list moved (its positions did not).
+  void rebind(PathOf pathOf) { pathOf_ = std::move(pathOf); }
 
  private:
   struct Slot {

@@ -120,8 +120,8 @@ TEST_F(PlannerTest, ADeferredBundleIsAnnouncedOnceBothItsFilesAreStored) {
   // second report completes the bundle, and only it sends.
   write("AssetBundles/y.ab", "bundle");
   write("AssetBundles/y.ab.manifest", "manifest");
-  planner()->laterDic["AssetBundles/y.ab"] = ManifestConfig{"AssetBundles/y.ab", 1, "", false};
-  planner()->laterDic["AssetBundles/y.ab.manifest"] = ManifestConfig{"AssetBundles/y.ab.manifest", 1, "", false};
+  planner()->laterDic.insert(ManifestConfig{"AssetBundles/y.ab", 1, "", false});
+  planner()->laterDic.insert(ManifestConfig{"AssetBundles/y.ab.manifest", 1, "", false});
   planner()->bundleDebugNameOf = [](const std::string& name) { return std::optional<std::string>("Assets/" + name); };
   planner()->SetAssetBeenLoad("AssetBundles/y.ab");
   EXPECT_EQ(events.size(), 1u);
@@ -257,7 +257,7 @@ TEST_F(PlannerTest, TheListsOfACheckArrivingWhileAnIndexJobRunsAreTheIndex) {
   planner()->CheckLoadingList();
   ManifestConfig kept;
   kept.path = "kept";
-  planner()->SetManifestLists({}, {{"kept", kept}}, {});
+  planner()->SetManifestLists({}, AssetsDownloadManager::ManifestDic({kept}), {});
   EXPECT_FALSE(planner()->isFullManifestLoading());
   busy.release();
   ASSERT_TRUE(engine_.runUntilWall([&] { return engine_.logged(kDropped); }));
@@ -273,8 +273,8 @@ TEST_F(PlannerTest, TheListsOfAManifestCheckReplaceTheFiles) {
   write("later_been_loaded_files", ",stale");
   ManifestConfig later;
   later.path = "new";
-  AssetsDownloadManager::ManifestDic full{{"new", later}, {"kept", ManifestConfig{}}};
-  planner()->SetManifestLists({later}, full, {{"new", later}});
+  using Dic = AssetsDownloadManager::ManifestDic;
+  planner()->SetManifestLists({later}, Dic({later, ManifestConfig{"kept", 0, "", false}}), Dic({later}));
   EXPECT_TRUE(planner()->isFullManifestReady());
   EXPECT_TRUE(planner()->IsFileExist("kept"));
   EXPECT_EQ(pathsOf(planner()->CheckLoadingList()), std::vector<std::string>{"new"});
@@ -282,7 +282,7 @@ TEST_F(PlannerTest, TheListsOfAManifestCheckReplaceTheFiles) {
 
   // Another deferred file stored later is written over the old list, not after it.
   planner()->laterList->push_back(ManifestConfig{"other", 1, "", false});
-  planner()->laterDic["other"] = planner()->laterList->back();
+  planner()->laterDic.insert(planner()->laterList->back());
   planner()->SetAssetBeenLoad("new");
   engine_.frames(1);
   EXPECT_EQ(readFile(engine_.persistent() / "later_been_loaded_files"), ",new");
