@@ -227,15 +227,6 @@ long long recordBytes(const std::vector<ManifestConfig>& entries) {
   return bytes;
 }
 
-// Kibibytes of a line of /proc/self/status ("VmHWM:", "VmRSS:").
-long statusKiB(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-  return 0;
-}
-
 struct Measured {
   double seconds = 0;
   long long peak = 0;  // bytes above those allocated before
@@ -295,9 +286,9 @@ void BM_ParseManifest100k(benchmark::State& state) {
     if (which == 0) records = m.records;
     ::malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
-    const long before = statusKiB("VmRSS:");
+    const long before = bench::statusKiB("VmRSS:");
     runReader(which, text);
-    residentKiB[which] = statusKiB("VmHWM:") - before;
+    residentKiB[which] = bench::statusKiB("VmHWM:") - before;
   }
   // Each run times them all in a rotating order, so none always meets a warmer heap.
   std::vector<double> seconds(kReaders, 0);
@@ -459,49 +450,34 @@ void BM_CompareManifests100k(benchmark::State& state) {
 }
 BENCHMARK(BM_CompareManifests100k)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A row from two counters of one benchmark's run.
-bench::RowSpec counterRow(std::string name, std::string benchmarkName, std::string run, std::string ours,
-                          std::string reference, std::string unit, std::string referenceName,
-                          std::optional<double> goal) {
-  bench::RowSpec spec;
-  spec.name = name;
-  spec.benchmarks = {benchmarkName};
-  spec.make = [=](const bench::SecondsReporter& rep) -> std::optional<bench::Row> {
-    auto a = rep.counter(run, ours), b = rep.counter(run, reference);
-    if (!a || !b) return std::nullopt;
-    return bench::Row{name, *a, *b, unit, referenceName, goal};
-  };
-  return spec;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string parse = "BM_ParseManifest100k", parseRun = parse + "/iterations:10/real_time";
   const std::string compare = "BM_CompareManifests100k", compareRun = compare + "/iterations:5/real_time";
   const std::vector<bench::RowSpec> rows = {
-      counterRow("manifest/compare-100k", compare, compareRun, "ours_ms", "python_ms", "ms",
-                 "Python script (json + dict)", 0.25),
-      counterRow("manifest/compare-100k-streaming", compare, compareRun, "streaming_ms", "python_ms", "ms",
-                 "Python script (json + dict)", std::nullopt),
-      counterRow("manifest/parse-100k", parse, parseRun, "ours_ms", "simdjson_walk_ms", "ms",
-                 "simdjson on-demand walk", 1.5),
-      counterRow("manifest/parse-100k-streaming", parse, parseRun, "streaming_ms", "simdjson_walk_ms", "ms",
-                 "simdjson on-demand walk", std::nullopt),
-      counterRow("manifest/parse-100k-records", parse, parseRun, "ours_ms", "simdjson_records_ms", "ms",
-                 "simdjson walk building records", std::nullopt),
-      counterRow("manifest/parse-100k-document", parse, parseRun, "ours_ms", "document_ms", "ms",
-                 "nlohmann document + copy", std::nullopt),
-      counterRow("manifest/peak-memory", parse, parseRun, "ours_peak_MiB", "records_MiB", "MiB",
-                 "records' bytes (vector+strings)", 1.2),
-      counterRow("manifest/peak-memory-streaming", parse, parseRun, "streaming_peak_MiB", "records_MiB", "MiB",
-                 "records' bytes (vector+strings)", std::nullopt),
-      counterRow("manifest/peak-memory-simdjson", parse, parseRun, "simdjson_records_peak_MiB", "records_MiB", "MiB",
-                 "records' bytes (vector+strings)", std::nullopt),
-      counterRow("manifest/peak-resident", parse, parseRun, "ours_resident_peak_MiB", "records_MiB", "MiB",
-                 "records' bytes (vector+strings)", std::nullopt),
-      counterRow("manifest/peak-resident-streaming", parse, parseRun, "streaming_resident_peak_MiB", "records_MiB",
-                 "MiB", "records' bytes (vector+strings)", std::nullopt),
+      bench::counterRatio("manifest/compare-100k", compare, compareRun, "ours_ms", "python_ms", "ms",
+                          "Python script (json + dict)", 0.25),
+      bench::counterRatio("manifest/compare-100k-streaming", compare, compareRun, "streaming_ms", "python_ms", "ms",
+                          "Python script (json + dict)", std::nullopt),
+      bench::counterRatio("manifest/parse-100k", parse, parseRun, "ours_ms", "simdjson_walk_ms", "ms",
+                          "simdjson on-demand walk", 1.5),
+      bench::counterRatio("manifest/parse-100k-streaming", parse, parseRun, "streaming_ms", "simdjson_walk_ms", "ms",
+                          "simdjson on-demand walk", std::nullopt),
+      bench::counterRatio("manifest/parse-100k-records", parse, parseRun, "ours_ms", "simdjson_records_ms", "ms",
+                          "simdjson walk building records", std::nullopt),
+      bench::counterRatio("manifest/parse-100k-document", parse, parseRun, "ours_ms", "document_ms", "ms",
+                          "nlohmann document + copy", std::nullopt),
+      bench::counterRatio("manifest/peak-memory", parse, parseRun, "ours_peak_MiB", "records_MiB", "MiB",
+                          "records' bytes (vector+strings)", 1.2),
+      bench::counterRatio("manifest/peak-memory-streaming", parse, parseRun, "streaming_peak_MiB", "records_MiB", "MiB",
+                          "records' bytes (vector+strings)", std::nullopt),
+      bench::counterRatio("manifest/peak-memory-simdjson", parse, parseRun, "simdjson_records_peak_MiB", "records_MiB", "MiB",
+                          "records' bytes (vector+strings)", std::nullopt),
+      bench::counterRatio("manifest/peak-resident", parse, parseRun, "ours_resident_peak_MiB", "records_MiB", "MiB",
+                          "records' bytes (vector+strings)", std::nullopt),
+      bench::counterRatio("manifest/peak-resident-streaming", parse, parseRun, "streaming_resident_peak_MiB", "records_MiB",
+                          "MiB", "records' bytes (vector+strings)", std::nullopt),
   };
   return bench::main(argc, argv, rows);
 }

@@ -186,15 +186,6 @@ class FileServer {
   bool nginx_ = false;
 };
 
-// Kibibytes of a line of /proc/self/status ("VmHWM:", "VmRSS:").
-long statusKiB(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-  return 0;
-}
-
 // `count` files of `size` bytes, different from each other, in dir/served; their entries.
 std::vector<ManifestConfig> makeFiles(const fs::path& dir, int count, std::size_t size) {
   fs::create_directories(dir / "served");
@@ -234,7 +225,7 @@ QueueRun runQueue(const std::string& base, const std::vector<ManifestConfig>& en
   if (pid == 0) {
     ::close(fds[0]);
     QueueRun run;
-    const long before = statusKiB("VmRSS:");
+    const long before = bench::statusKiB("VmRSS:");
     {
       engine::Engine engine;
       engine.app().setPaths({dataDir.string(), dataDir.string(), dataDir.string()});
@@ -257,7 +248,7 @@ QueueRun runQueue(const std::string& base, const std::vector<ManifestConfig>& en
       run.longestFrameMs = downloader->longestFinalisationMs();
       if (failed) std::snprintf(run.problem, sizeof run.problem, "the download failed: %s", firstProblem.c_str());
     }
-    run.peakMiB = double(statusKiB("VmHWM:") - before) / 1024;
+    run.peakMiB = double(bench::statusKiB("VmHWM:") - before) / 1024;
     [[maybe_unused]] auto written = ::write(fds[1], &run, sizeof run);
     ::_exit(0);
   }
@@ -376,15 +367,8 @@ std::string serverName() { return findNginx().empty() ? "the bench server" : "ng
 
 // The queue's time against curl's, from one benchmark's counters.
 bench::RowSpec againstCurl(std::string row, std::string benchmarkName, std::string run, std::optional<double> goal) {
-  bench::RowSpec spec;
-  spec.name = row;
-  spec.benchmarks = {benchmarkName};
-  spec.make = [row, run, goal](const bench::SecondsReporter& r) -> std::optional<bench::Row> {
-    auto ours = r.counter(run, "queue_ms"), curl = r.counter(run, "curl_ms");
-    if (!ours || !curl) return std::nullopt;
-    return bench::Row{row, *ours, *curl, "ms", "curl --parallel-max 4, " + serverName(), goal};
-  };
-  return spec;
+  return bench::counterRatio(row, benchmarkName, run, "queue_ms", "curl_ms", "ms",
+                             "curl --parallel-max 4, " + serverName(), goal);
 }
 
 }  // namespace

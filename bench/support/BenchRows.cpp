@@ -84,6 +84,28 @@ RowSpec timeRatio(std::string name, std::string ours, std::string reference, std
   return spec;
 }
 
+RowSpec counterRatio(std::string name, std::string benchmark, std::string run, std::string oursCounter,
+                     std::string referenceCounter, std::string unit, std::string referenceName,
+                     std::optional<double> goal) {
+  RowSpec spec;
+  spec.name = name;
+  spec.benchmarks = {benchmark};
+  spec.make = [=](const SecondsReporter& rep) -> std::optional<Row> {
+    auto a = rep.counter(run, oursCounter), b = rep.counter(run, referenceCounter);
+    if (!a || !b) return std::nullopt;
+    return Row{name, *a, *b, unit, referenceName, goal};
+  };
+  return spec;
+}
+
+long statusKiB(const char* key) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+  return 0;
+}
+
 int main(int argc, char** argv, const std::vector<RowSpec>& rows, const std::vector<std::string>& defaultArgs) {
   std::vector<std::string> args(argv, argv + argc);
   std::optional<std::string> onlyRow;

@@ -60,6 +60,14 @@ struct RowSpec {
 RowSpec timeRatio(std::string name, std::string ours, std::string reference, std::string referenceName,
                   std::optional<double> goal, std::string unit = "ms");
 
+// A row from two counters of one run (named as printed), already in `unit`.
+RowSpec counterRatio(std::string name, std::string benchmark, std::string run, std::string oursCounter,
+                     std::string referenceCounter, std::string unit, std::string referenceName,
+                     std::optional<double> goal);
+
+// Kibibytes of a line of /proc/self/status ("VmHWM:", "VmRSS:"); 0 when it is missing.
+long statusKiB(const char* key);
+
 // The main of a bench executable. Beyond Google Benchmark's flags it takes --row=NAME (run
 // only what that row needs; nothing, and exit 0, when the executable has no such row) and
 // --list-rows. `defaultArgs` are added unless the command line gives the same flag.
