@@ -6,11 +6,11 @@ bench_row() {
   tsv="$(awk -v n="$1" -v o="$2" -v r="$3" -v u="$4" -v rn="$5" -v g="${6:-}" 'BEGIN {
     ratio = r > 0 ? o / r : 0
     met = g == "" ? "-" : (r > 0 && ratio <= g + 0 ? "met" : "not met")
-    printf "%s\t%.3f\t%.3f\t%s\t%s\t%.2f\t%s\t%s\n", n, o, r, u, rn, ratio, (g == "" ? "-" : "<= " g), met
+    printf "%s\t%.3f\t%.3f\t%s\t%s\t%.2f\t%s\t%s\n", n, o, r, u, rn, ratio, (g == "" ? "-" : sprintf("<= %.2f", g)), met
   }')"
   local name ours ref unit refname ratio goal met
   IFS=$'\t' read -r name ours ref unit refname ratio goal met <<<"$tsv"
-  printf '  row %-28s ours %10s %-3s  %-28s %10s %-3s  ratio %6s  goal %-7s %s\n' "$name" "$ours" "$unit" \
+  printf '  row %-30s ours %11s %-6s %-34s %11s %-6s ratio %6s  goal %-8s %s\n' "$name" "$ours" "$unit" \
     "$refname" "$ref" "$unit" "$ratio" "$goal" "$([[ $met == - ]] || { [[ $met == met ]] && echo met || echo "NOT MET"; })"
   if [[ -n "${BENCH_ROWS:-}" ]]; then printf '%s\n' "$tsv" >>"$BENCH_ROWS"; fi
 }

@@ -229,7 +229,7 @@ void throwLuaError(lua_State* L, int status) {
 }
 
 void pcallOrThrow(lua_State* L, int nargs, int nresults, int handler) {
-  ScriptWatch& watch = *bridge(L).watch;
+  ScriptWatch& watch = *bridge(L).core->watch;
   watch.enter(L);
   const int status = lua_pcall(L, nargs, nresults, handler);
   watch.leave(L);

@@ -20,8 +20,6 @@
 
 namespace engine::lua {
 
-class ScriptWatch;
-
 // ---------------------------------------------------------------------------------------
 // Member slots, owned by their class descriptor. Lua sees them as closures (calls) or as
 // light userdata in the members table (fields and properties).
@@ -120,7 +118,6 @@ struct EnumInfo {
 // environment through its extra space.
 struct Bridge {
   std::shared_ptr<EnvCore> core;
-  ScriptWatch* watch = nullptr;  // the environment's: every call into Lua enters it
   std::vector<ClassInfo*> classesByType;  // by typeSlot
   std::unordered_map<std::type_index, ClassInfo*> classesByTypeId;
   std::vector<std::unique_ptr<ClassInfo>> classes;

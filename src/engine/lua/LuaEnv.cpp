@@ -92,7 +92,6 @@ LuaEnv::LuaEnv() {
   bridge_ = std::make_unique<Bridge>();
   bridge_->core = core_;
   watch_ = std::make_unique<ScriptWatch>(L_);
-  bridge_->watch = watch_.get();
   core_->watch = watch_.get();
   allocation_->watch = watch_.get();
   *static_cast<Bridge**>(lua_getextraspace(L_)) = bridge_.get();
@@ -116,6 +115,7 @@ void LuaEnv::dispose() {
   lua_close(L);
   bridge_.reset();
   allocation_->watch = nullptr;
+  core_->watch = nullptr;  // the core outlives the environment in references
   watch_.reset();
 }
 

@@ -71,7 +71,7 @@ std::optional<RoutineWait> resume(const Thread& thread) {
   lua_State* co = thread.co;
   int results = 0;
   // The first resume finds the body alone on the thread's stack; later ones pass nothing back.
-  ScriptWatch& watch = *bridge(co).watch;
+  ScriptWatch& watch = *bridge(co).core->watch;
   watch.prepareThread(co);
   watch.enter(co);
   const int status = lua_resume(co, nullptr, 0, &results);

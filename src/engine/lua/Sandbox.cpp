@@ -134,7 +134,7 @@ int resumeWatched(lua_State* L, lua_State* co, int narg) {
     return -1;
   }
   lua_xmove(L, co, narg);
-  ScriptWatch& watch = *bridge(L).watch;
+  ScriptWatch& watch = *bridge(L).core->watch;
   watch.prepareThread(co);
   int results = 0;
   watch.enter(co);

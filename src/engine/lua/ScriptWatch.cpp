@@ -83,7 +83,7 @@ void ScriptWatch::endBudget() {
 }
 
 void ScriptWatch::hook(lua_State* L, lua_Debug* ar) {
-  ScriptWatch& w = *bridge(L).watch;
+  ScriptWatch& w = *bridge(L).core->watch;
   const auto run = w.run_.load(std::memory_order_relaxed);
   char where[512];
   // From here on the hook comes at every instruction of this thread, so a run that catches
