@@ -10,6 +10,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <vector>
 
 #include "shell/records/VersionConfig.h"
 #include "support/Paths.h"
@@ -75,34 +76,36 @@ TEST(WholeRoad, InstallsUpdatesStartsTheGameAndSummarisesThenTheNextRunIsLatest)
   const auto run = play();
   ASSERT_EQ(run.status, 0) << run.output;
   const auto at = [&](const std::string& text) { return run.output.find(text); };
-  const char* inOrder[] = {"ui Main/tips_controller page=1\n",
-                           "[PatchScene] branch=need_hotfix_manifest_check",
-                           "remote manifest load success",
-                           "need download size is ",
-                           "ui Main/tips_controller page=3\n",
-                           "ui Main/tips_controller page=4\n",
-                           "all file loaded.",
-                           "version and manifest been updated",
-                           "[PatchScene] OnStartGame begin",
-                           "[PatchScene] abManager.Init callback",
-                           "[demo] awake: version 1.0.1",  // the host wakes as the object becomes active
-                           "[PatchScene] LoadObjects done, luaObj active",
-                           // The demo's session, played by itself to its end.
-                           "[demo] game.Boot: demo game scripts 1.0.1",
-                           "[demo] logged in: ",
-                           "[demo] transition done",
-                           "[demo] connected to 127.0.0.1:",
-                           "[demo] received welcome (100)",
-                           "[demo] deferred download done: 3 files",
-                           "[demo] deferred image shown: Gallery/Sunset",
-                           "[demo] session over\n",
-                           "\nsummary:\n"};
-  for (std::size_t i = 0; i < std::size(inOrder); ++i) {
-    ASSERT_NE(at(inOrder[i]), std::string::npos) << inOrder[i] << "\n" << run.output;
-    if (i > 0) {
-      EXPECT_LT(at(inOrder[i - 1]), at(inOrder[i])) << inOrder[i];
+  // The boot runs in one order; in the game scene the server session and the deferred downloads
+  // start together and race, so each is ordered only within its own thread of events.
+  const std::vector<std::vector<const char*>> chains = {
+      {"ui Main/tips_controller page=1\n",
+       "[PatchScene] branch=need_hotfix_manifest_check",
+       "remote manifest load success",
+       "need download size is ",
+       "ui Main/tips_controller page=3\n",
+       "ui Main/tips_controller page=4\n",
+       "all file loaded.",
+       "version and manifest been updated",
+       "[PatchScene] OnStartGame begin",
+       "[PatchScene] abManager.Init callback",
+       "[demo] awake: version 1.0.1",  // the host wakes as the object becomes active
+       "[PatchScene] LoadObjects done, luaObj active",
+       // The demo's session, played by itself to its end.
+       "[demo] game.Boot: demo game scripts 1.0.1",
+       "[demo] logged in: ",
+       "[demo] transition done"},
+      {"[demo] transition done", "[demo] connected to 127.0.0.1:", "[demo] received welcome (100)",
+       "[demo] session over\n"},
+      {"[demo] transition done", "[demo] deferred download done: 3 files", "[demo] deferred image shown: Gallery/Sunset",
+       "[demo] session over\n", "\nsummary:\n"}};
+  for (const auto& inOrder : chains)
+    for (std::size_t i = 0; i < inOrder.size(); ++i) {
+      ASSERT_NE(at(inOrder[i]), std::string::npos) << inOrder[i] << "\n" << run.output;
+      if (i > 0) {
+        EXPECT_LT(at(inOrder[i - 1]), at(inOrder[i])) << inOrder[i];
+      }
     }
-  }
   EXPECT_FALSE(testsupport::printed(run, "down load assets failed ~")) << run.output;
   EXPECT_FALSE(testsupport::printed(run, "OnStartGame ignored")) << run.output;
 
