@@ -1,7 +1,8 @@
 // Reading manifests of 100,000 entries, as a hot update does (the remote one, "manifest" and
 // "manifest_later"), each ratio side by side in one run:
-//  - parse: ManifestList::Parse (simdjson's on-demand parser) against a plain on-demand walk of
-//    the same text that touches every field and builds nothing, and for reference the streaming
+//  - parse: ManifestList::Parse (simdjson's on-demand parser, up to four threads on a text this
+//    large) against a plain on-demand walk of the same text that touches every field and builds
+//    nothing, on one thread; beside it ours on one thread, and for reference the streaming
 //    reader it replaced (ManifestList::ParseStreaming, still its fallback) and the document way
 //    (parse the whole text into a JSON document, then copy it into records);
 //  - peak memory: the bytes allocated while parsing above those allocated before (counted by
@@ -251,15 +252,16 @@ Measured measure(Parse&& parse) {
 }
 
 // The readers: ours, the plain walk, the streaming reader, the document way, the walk that
-// builds records.
-constexpr int kReaders = 5;
+// builds records, ours on the calling thread alone.
+constexpr int kReaders = 6;
 Measured runReader(int which, const std::string& text) {
   switch (which) {
     case 0: return measure([&] { return ManifestList::Parse(text); });
     case 1: return measure([&] { return simdjsonWalk(text); });
     case 2: return measure([&] { return ManifestList::ParseStreaming(text); });
     case 3: return measure([&] { return parseByDocument(text); });
-    default: return measure([&] { return simdjsonRecords(text); });
+    case 4: return measure([&] { return simdjsonRecords(text); });
+    default: return measure([&] { return ManifestList::ParseUsingThreads(1, text); });
   }
 }
 
@@ -267,7 +269,8 @@ void BM_ParseManifest100k(benchmark::State& state) {
   const std::string& text = localText();
   if (ManifestList::Parse(text)->ToJson() != ManifestList::ParseStreaming(text)->ToJson() ||
       ManifestList::Parse(text)->ToJson() != parseByDocument(text)->ToJson() ||
-      ManifestList::Parse(text)->ToJson() != simdjsonRecords(text)->ToJson()) {
+      ManifestList::Parse(text)->ToJson() != simdjsonRecords(text)->ToJson() ||
+      ManifestList::Parse(text)->ToJson() != ManifestList::ParseUsingThreads(1, text)->ToJson()) {
     state.SkipWithError("the readers disagree");
     return;
   }
@@ -311,6 +314,8 @@ void BM_ParseManifest100k(benchmark::State& state) {
   state.counters["streaming_ms"] = seconds[2] / runs * 1000;
   state.counters["document_ms"] = seconds[3] / runs * 1000;
   state.counters["simdjson_records_ms"] = seconds[4] / runs * 1000;
+  state.counters["one_thread_ms"] = seconds[5] / runs * 1000;
+  state.counters["one_thread_peak_MiB"] = double(peak[5]) / kMiB;
   state.counters["ours_peak_MiB"] = double(peak[0]) / kMiB;
   state.counters["simdjson_walk_peak_MiB"] = double(peak[1]) / kMiB;
   state.counters["streaming_peak_MiB"] = double(peak[2]) / kMiB;
@@ -462,6 +467,8 @@ int main(int argc, char** argv) {
                           "Python script (json + dict)", std::nullopt),
       bench::counterRatio("manifest/parse-100k", parse, parseRun, "ours_ms", "simdjson_walk_ms", "ms",
                           "simdjson on-demand walk", 1.5),
+      bench::counterRatio("manifest/parse-100k-one-thread", parse, parseRun, "one_thread_ms", "simdjson_walk_ms", "ms",
+                          "simdjson on-demand walk", std::nullopt),
       bench::counterRatio("manifest/parse-100k-streaming", parse, parseRun, "streaming_ms", "simdjson_walk_ms", "ms",
                           "simdjson on-demand walk", std::nullopt),
       bench::counterRatio("manifest/parse-100k-records", parse, parseRun, "ours_ms", "simdjson_records_ms", "ms",
@@ -470,6 +477,8 @@ int main(int argc, char** argv) {
                           "nlohmann document + copy", std::nullopt),
       bench::counterRatio("manifest/peak-memory", parse, parseRun, "ours_peak_MiB", "records_MiB", "MiB",
                           "records' bytes (vector+strings)", 1.2),
+      bench::counterRatio("manifest/peak-memory-one-thread", parse, parseRun, "one_thread_peak_MiB", "records_MiB",
+                          "MiB", "records' bytes (vector+strings)", std::nullopt),
       bench::counterRatio("manifest/peak-memory-streaming", parse, parseRun, "streaming_peak_MiB", "records_MiB", "MiB",
                           "records' bytes (vector+strings)", std::nullopt),
       bench::counterRatio("manifest/peak-memory-simdjson", parse, parseRun, "simdjson_records_peak_MiB", "records_MiB", "MiB",

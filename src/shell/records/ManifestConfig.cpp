@@ -2,8 +2,11 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/JsonFields.h"
 #include "engine/core/Log.h"
@@ -20,13 +23,6 @@ namespace od = simdjson::ondemand;
 
 constexpr std::string_view kLogPrefix = "[ManifestConfig] ";
 
-// A manifest read with simdjson's on-demand parser, which is several times quicker than the
-// streaming reader (engine::readRecordText) on the manifests of 100,000 entries a hot update
-// reads. It reads only what it is sure that reader reads the same way: every value is walked
-// and checked, keys given twice count as there (the last value), and on anything else (a
-// refusal of any kind, nesting beyond the bound, trailing text) it gives up, and the streaming
-// reader reads the text again and words the refusal. So the refusals, the records and the
-// warnings, in their order, stay that reader's.
 // A key known by its length: a comparison the compiler inlines.
 template <std::size_t N>
 bool is(std::string_view key, const char (&name)[N]) {
@@ -46,9 +42,17 @@ bool keyOf(od::field& field, std::string_view& key) {
   return !field.unescaped_key().get(key);
 }
 
+// A manifest read with simdjson's on-demand parser, which is several times quicker than the
+// streaming reader (engine::readRecordText) on the manifests of 100,000 entries a hot update
+// reads. It reads only what it is sure that reader reads the same way: every value is walked
+// and checked, keys given twice count as there (the last value), and on anything else (a
+// refusal of any kind, nesting beyond the bound, trailing text) it gives up, and the streaming
+// reader reads the text again and words the refusal. So the refusals, the records and the
+// warnings, in their order, stay that reader's.
 class OnDemandReader {
  public:
-  OnDemandReader(std::string_view source, int maxDepth) : source_(source), maxDepth_(maxDepth) {}
+  OnDemandReader(std::string_view source, int maxDepth, std::size_t maxThreads)
+      : source_(source), maxDepth_(maxDepth), maxThreads_(maxThreads) {}
 
   // False when the streaming reader must decide.
   bool read(std::string_view text, ManifestList& list, std::vector<std::string>& warnings) {
@@ -93,7 +97,6 @@ class OnDemandReader {
   // then read whole. False whenever it is not sure (the list and warnings are then partial).
   bool readInWindows(std::string_view text, ManifestList& list, std::vector<std::string>& warnings) {
     constexpr std::string_view kHead = R"({"assetsList":[)", kTail = "]}", kSpace = " \t\n\r", kBetween = "},{";
-    constexpr std::size_t kWindow = 64 * 1024;
     const std::size_t first = text.find_first_not_of(kSpace);
     if (first == std::string_view::npos) return false;
     text = text.substr(first, text.find_last_not_of(kSpace) + 1 - first);
@@ -101,36 +104,125 @@ class OnDemandReader {
     const std::string_view body = text.substr(kHead.size(), text.size() - kHead.size() - kTail.size());
     auto& entries = list.assetsList.emplace();
     if (body.empty()) return true;
-    // The entries are counted on the way, to reserve them once: a vector grown by doubling
-    // holds both blocks at its peak.
-    std::vector<std::size_t> cuts;  // where each window ends, at a ',' of the body
-    std::size_t count = 1;
-    for (std::size_t at = body.find(kBetween), start = 0; at != std::string_view::npos;
-         at = body.find(kBetween, at + 1)) {
-      ++count;
-      if (at + 1 - start >= kWindow) {
-        cuts.push_back(at + 1);
-        start = at + 2;
+    // The entries are counted on the way, to reserve them once (a vector grown by doubling holds
+    // both blocks at its peak) and to share the windows out among threads.
+    std::vector<Window> windows;
+    Window window;
+    for (std::size_t at = body.find(kBetween); at != std::string_view::npos; at = body.find(kBetween, at + 1)) {
+      ++window.entries;
+      if (at + 1 - window.start >= kWindow) {
+        window.end = at + 1;
+        windows.push_back(window);
+        window = Window{at + 2, 0, 0};
       }
     }
-    cuts.push_back(body.size());
-    entries.reserve(count);
+    window.end = body.size();
+    ++window.entries;
+    windows.push_back(window);
+    std::size_t total = 0;
+    for (const auto& w : windows) total += w.entries;
+    if (const std::size_t threads = threadsFor(windows.size(), maxThreads_); threads > 1) {
+      if (readInParallel(body, windows, total, threads, entries, warnings)) return true;
+      entries.clear();
+      warnings.clear();
+    }
+    entries.reserve(total);
     od::parser parser;
     if (parser.allocate(2 * kWindow)) return false;
-    std::string window;
-    std::size_t start = 0;
-    for (const std::size_t cut : cuts) {
-      window.assign(1, '[');
-      window.append(body.substr(start, cut - start));
-      window.push_back(']');
-      const std::size_t length = window.size();
-      window.append(simdjson::SIMDJSON_PADDING, ' ');
-      od::document doc;
-      od::array array;
-      if (parser.iterate(window.data(), length, window.size()).get(doc) || doc.get_array().get(array) ||
-          !readItems(array, entries, warnings) || doc.current_location().error() != simdjson::OUT_OF_BOUNDS)
+    std::string padded;
+    for (const auto& w : windows)
+      if (!readWindow(parser, padded, body.substr(w.start, w.end - w.start), [&] { return &entries.emplace_back(); },
+                      warnings))
         return false;
-      start = cut + 1;
+    return true;
+  }
+
+  static constexpr std::size_t kWindow = 64 * 1024;
+  // A thread is worth its start for this many windows at least.
+  static constexpr std::size_t kWindowsPerThread = 4;
+
+  // Part of the body, [start, end), holding this many entries if every item is an object and no
+  // string holds "},{".
+  struct Window {
+    std::size_t start = 0, end = 0, entries = 0;
+  };
+
+  static std::size_t threadsFor(std::size_t windows, std::size_t maxThreads) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::min({maxThreads, cores, windows / kWindowsPerThread});
+  }
+
+  // One window, `[` + part of the body + `]`, each entry into the slot `next` hands out.
+  template <class Next>
+  bool readWindow(od::parser& parser, std::string& padded, std::string_view part, Next&& next,
+                  std::vector<std::string>& warnings) {
+    padded.assign(1, '[');
+    padded.append(part);
+    padded.push_back(']');
+    const std::size_t length = padded.size();
+    padded.append(simdjson::SIMDJSON_PADDING, ' ');
+    od::document doc;
+    od::array array;
+    return !parser.iterate(padded.data(), length, padded.size()).get(doc) && !doc.get_array().get(array) &&
+           readItems(array, next, warnings) && doc.current_location().error() == simdjson::OUT_OF_BOUNDS;
+  }
+
+  // The windows shared out among threads in runs of neighbours, each run filling its own stretch
+  // of the entries, found from the counts: a window whose count was wrong (an item that is not an
+  // object, a "},{" inside a string) makes the reading give up, and the windows are read again
+  // one after another. The warnings keep their order: each run's, in the order of the runs.
+  bool readInParallel(std::string_view body, const std::vector<Window>& windows, std::size_t total,
+                      std::size_t threads, std::vector<ManifestConfig>& entries, std::vector<std::string>& warnings) {
+    entries.resize(total);
+    struct Run {
+      std::size_t firstWindow = 0, endWindow = 0, firstEntry = 0, endEntry = 0;
+      std::vector<std::string> warnings;
+      bool ok = false;
+    };
+    std::vector<Run> runs(threads);
+    for (std::size_t t = 0, entry = 0; t < threads; ++t) {
+      Run& run = runs[t];
+      run.firstWindow = t == 0 ? 0 : runs[t - 1].endWindow;
+      run.endWindow = windows.size() * (t + 1) / threads;
+      run.firstEntry = entry;
+      for (std::size_t w = run.firstWindow; w < run.endWindow; ++w) entry += windows[w].entries;
+      run.endEntry = entry;
+    }
+    // A run that fails for any reason, an allocation too, gives up; the reading one after another
+    // then meets the same fault where it can throw.
+    auto read = [&](Run& run) noexcept {
+      try {
+        od::parser parser;
+        if (parser.allocate(2 * kWindow)) return;
+        std::string padded;
+        ManifestConfig* slot = entries.data() + run.firstEntry;
+        ManifestConfig* const end = entries.data() + run.endEntry;
+        const auto next = [&]() -> ManifestConfig* { return slot < end ? slot++ : nullptr; };
+        for (std::size_t w = run.firstWindow; w < run.endWindow; ++w) {
+          const Window& window = windows[w];
+          if (!readWindow(parser, padded, body.substr(window.start, window.end - window.start), next, run.warnings))
+            return;
+        }
+        run.ok = slot == end;
+      } catch (...) {
+        run.ok = false;
+      }
+    };
+    {
+      std::vector<std::jthread> helpers;
+      std::size_t started = 1;
+      try {
+        for (; started < threads; ++started) helpers.emplace_back([&, started] { read(runs[started]); });
+      } catch (const std::system_error&) {
+        // No thread to be had: this one reads what is left over.
+      }
+      read(runs[0]);
+      for (std::size_t t = started; t < threads; ++t) read(runs[t]);
+    }
+    for (auto& run : runs) {
+      if (!run.ok) return false;
+      warnings.insert(warnings.end(), std::make_move_iterator(run.warnings.begin()),
+                      std::make_move_iterator(run.warnings.end()));
     }
     return true;
   }
@@ -140,11 +232,13 @@ class OnDemandReader {
     std::size_t count = 0;
     if (value.get_array().get(array) || array.count_elements().get(count)) return false;
     entries.reserve(count);
-    return readItems(array, entries, warnings);
+    return readItems(array, [&] { return &entries.emplace_back(); }, warnings);
   }
 
-  // The items of "assetsList" (nesting level 2) into `entries`.
-  bool readItems(od::array array, std::vector<ManifestConfig>& entries, std::vector<std::string>& warnings) {
+  // The items of "assetsList" (nesting level 2), each entry into the slot `next` hands out (none:
+  // give up).
+  template <class Next>
+  bool readItems(od::array array, Next&& next, std::vector<std::string>& warnings) {
     for (auto result : array) {
       od::value item;
       od::json_type type;
@@ -155,7 +249,8 @@ class OnDemandReader {
         if (!skip(item, 3)) return false;
         continue;
       }
-      if (3 > maxDepth_ || !readEntry(item, entries.emplace_back(), warnings)) return false;
+      ManifestConfig* entry = next();
+      if (!entry || 3 > maxDepth_ || !readEntry(item, *entry, warnings)) return false;
     }
     return true;
   }
@@ -207,13 +302,16 @@ class OnDemandReader {
       // its bytes already); one with escapes is unescaped by the parser. Either way the value is
       // consumed: the parser steps over a value left unread as if a string before a ':' were a
       // key, and would take {"path":"a":1} for valid.
+      // The token runs to the next structural character: the closing quote, then white space.
       const std::string_view token = v.raw_json_token();
+      std::size_t quoted = token.size();
+      while (quoted > 1 && token[quoted - 1] != '"') --quoted;
       const char* body = token.data() + 1;
-      const auto* end = static_cast<const char*>(std::memchr(body, '"', token.size() - 1));
-      if (end && !std::memchr(body, '\\', std::size_t(end - body))) {
+      const std::size_t length = quoted >= 2 ? quoted - 2 : 0;
+      if (quoted >= 2 && !std::memchr(body, '\\', length)) {
         od::raw_json_string consumed;
         if (v.get_raw_json_string().get(consumed)) return false;
-        member.assign(body, std::size_t(end - body));
+        member.assign(body, length);
         wrong = false;
         return true;
       }
@@ -314,15 +412,22 @@ class OnDemandReader {
 
   std::string_view source_;
   int maxDepth_;
+  std::size_t maxThreads_;
 };
 
 }  // namespace
 
 engine::Result<ManifestList> ManifestList::Parse(std::string_view text, std::string_view source,
                                                  std::vector<std::string>* warnings) {
+  return ParseUsingThreads(kParseThreads, text, source, warnings);
+}
+
+engine::Result<ManifestList> ManifestList::ParseUsingThreads(std::size_t threads, std::string_view text,
+                                                             std::string_view source,
+                                                             std::vector<std::string>* warnings) {
   ManifestList list;
   std::vector<std::string> found;
-  if (OnDemandReader(source, engine::kMaxJsonDepth).read(text, list, found)) {
+  if (OnDemandReader(source, engine::kMaxJsonDepth, std::max<std::size_t>(threads, 1)).read(text, list, found)) {
     if (warnings)
       *warnings = std::move(found);
     else

@@ -52,8 +52,15 @@ class ManifestList {
   // A list from manifest text, or the reason when the text is not a JSON object. Entries that
   // are not objects are skipped with a warning, and a value of the wrong kind keeps its default
   // with one; given `warnings`, they go there instead of the log.
+  // A text of many entries (half a megabyte and up) is read by up to kParseThreads threads, a
+  // run of whole entries each.
   static engine::Result<ManifestList> Parse(std::string_view text, std::string_view source = "manifest",
                                             std::vector<std::string>* warnings = nullptr);
+  // The same with at most `threads` threads (one: all on the calling thread).
+  static engine::Result<ManifestList> ParseUsingThreads(std::size_t threads, std::string_view text,
+                                                        std::string_view source = "manifest",
+                                                        std::vector<std::string>* warnings = nullptr);
+  static constexpr std::size_t kParseThreads = 4;
   // The same with the streaming reader alone (engine::readRecordText): Parse hands it every text
   // its quicker parser is not sure of, so the two agree on every text.
   static engine::Result<ManifestList> ParseStreaming(std::string_view text, std::string_view source = "manifest",

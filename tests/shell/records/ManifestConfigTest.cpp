@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <unordered_set>
@@ -236,6 +237,46 @@ TEST(ManifestListReaders, AgreeOnLargeManifestsReadInWindows) {
     expectSameAsDocumentReader(doc, log);
     if (HasFailure()) break;
   }
+}
+
+// Manifests of a megabyte and more, whose windows are shared out among threads: clean, with
+// warnings in every run (they keep their order), and with what makes a run's count of entries
+// wrong (an item that is not an object, a "},{" inside a string), so the reading gives up and
+// reads the windows one after another.
+TEST(ManifestListReaders, AgreeOnManifestsReadByThreads) {
+  engine::Engine engine;
+  testsupport::LogCapture log(engine.log());
+  const auto manifest = [](const std::function<std::string(int)>& odd) {
+    std::string doc = R"({"assetsList":[)";
+    for (int e = 0; e < 12000; ++e) {
+      if (e) doc += ",";
+      const std::string special = odd(e);
+      doc += !special.empty() ? special
+                              : R"({"path":"AssetBundles/)" + std::to_string(e) + R"(.ab","size":)" + std::to_string(e) +
+                                    R"(,"md5":"0123456789abcdef0123456789abcdef","packToPackage":)" +
+                                    (e % 2 ? "true" : "false") + "}";
+    }
+    return doc + "]}";
+  };
+  const std::string texts[] = {
+      manifest([](int) { return std::string(); }),
+      manifest([](int e) { return e % 997 == 5 ? R"({"path":)" + std::to_string(e) + R"(,"size":"x"})" : ""; }),
+      manifest([](int e) { return e == 11000 ? std::string("7") : ""; }),
+      manifest([](int e) { return e == 6001 ? std::string(R"({"path":"a},{b","md5":"\"},{\""})") : ""; }),
+  };
+  for (const auto& text : texts) {
+    expectSameAsDocumentReader(text, log);
+    log.clear();
+    std::vector<std::string> byThreads, byOne;
+    const auto four = ManifestList::ParseUsingThreads(4, text, "manifest", &byThreads);
+    const auto one = ManifestList::ParseUsingThreads(1, text, "manifest", &byOne);
+    ASSERT_TRUE(four && one);
+    EXPECT_EQ(four->ToJson(), one->ToJson());
+    EXPECT_EQ(byThreads, byOne);
+  }
+  std::string damaged = texts[1];
+  damaged[damaged.size() * 3 / 4] = '"';
+  expectSameAsDocumentReader(damaged, log);
 }
 
 }  // namespace
