@@ -154,7 +154,7 @@ TEST_F(DownloadStagingStore, OnlyStagingFilesNoFetchOfTheEntriesWouldUseAreStale
   const ManifestConfig plain{"b.bin", 1, "", true};
   const std::string old = shell::Md5Util::Get("old");
   const std::string current = "sub/a.bin." + a.md5 + ".download.part";
-  for (const std::string name : {current, "sub/a.bin." + old + ".download.part", "sub/a.bin." + old + ".download",
+  for (const std::string& name : {current, "sub/a.bin." + old + ".download.part", "sub/a.bin." + old + ".download",
                                  std::string("sub/a.bin.download"), std::string("b.bin.download.part"),
                                  "b.bin." + old + ".download", std::string("sub/a.bin"), std::string("sub/notes.txt"),
                                  std::string("sub/other.bin.download"), std::string("elsewhere/a.bin.download")})

@@ -45,7 +45,9 @@ TEST(ManifestDicTest, AgreesWithAMapThroughInsertsReplacementsAndErasures) {
         const auto [at, added] = dic.insert(std::move(entry));
         ASSERT_EQ(added, model.emplace(path, md5).second);
         EXPECT_EQ(at->md5, model[path]);
-        if (!added) EXPECT_EQ(entry.md5, md5);  // left as it was
+        if (!added) {
+          EXPECT_EQ(entry.md5, md5);  // left as it was
+        }
         break;
       }
       case 1:
