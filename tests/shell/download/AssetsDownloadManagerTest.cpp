@@ -214,19 +214,26 @@ TEST_F(PlannerTest, OnADeviceTheIndexIsPublishedByTheWorkerAndReadWithoutWaiting
 }
 
 // Holds every worker of the job service until released, so an index job waits in the queue.
+// It returns once every worker holds a block (a loaded machine may start them late), and a
+// block lets go by itself after a minute, so a failing test cannot hang.
 class BusyWorkers {
  public:
   explicit BusyWorkers(engine::JobService& jobs) {
     for (unsigned i = 0; i < jobs.workerCount(); ++i)
-      jobs.submit("block", [go = go_] {
-        for (int n = 0; n < 5000 && !*go; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      jobs.submit("block", [go = go_, held = held_] {
+        ++*held;
+        for (int n = 0; n < 60000 && !*go; ++n) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       });
+    for (int n = 0; n < 60000 && *held_ < int(jobs.workerCount()); ++n)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(*held_, int(jobs.workerCount())) << "the workers never took their blocks";
   }
   ~BusyWorkers() { release(); }
   void release() { *go_ = true; }
 
  private:
   std::shared_ptr<std::atomic<bool>> go_ = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<int>> held_ = std::make_shared<std::atomic<int>>(0);
 };
 
 const std::string kDropped = "[AssetsDownloadManager] async manifest dropped, a newer request replaced it: ";
