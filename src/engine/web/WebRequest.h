@@ -21,6 +21,7 @@
 
 #include "engine/core/JobService.h"
 #include "engine/core/Object.h"
+#include "engine/web/FileStep.h"
 #include "engine/web/WebResult.h"
 
 namespace engine {
@@ -105,6 +106,13 @@ class WebRequest : public Object {
   std::uint64_t rangeStart() const { return rangeStart_; }
   // Computes the MD5 of the body as it arrives (of the whole file for a resumed sink).
   void setComputeMd5(bool compute);
+  // With a file sink: work on the complete file (closed, flushed when durable) that runs
+  // before the request reports done, so the caller hears of a file already handled. It runs
+  // off the main thread and, for http(s), off the network thread too: on a body worker that
+  // also computes the MD5 as the file grows, reading it back while the transfer goes on, so
+  // the digest is ready soon after the last byte; a large file is worth it, a small one is
+  // cheaper hashed on the network thread without a step. Only 2xx answers reach it.
+  void setFileStep(FileStep step);
   // Transfers in one of these slots (http(s) only; local reads ignore them). Before start only.
   void setTransferSlots(std::shared_ptr<const TransferSlots> slots, bool ahead = false);
 
@@ -159,6 +167,7 @@ class WebRequest : public Object {
   bool slotAhead_ = false;
   std::uint64_t rangeStart_ = 0;
   bool computeMd5_ = false;
+  FileStep fileStep_;
 
   bool started_ = false;
   bool disposed_ = false;

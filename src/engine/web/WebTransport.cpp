@@ -195,6 +195,7 @@ void WebTransport::shutdown() {
   }
   curl_multi_wakeup(multi_);
   thread_.join();
+  bodyWorkers_.stop(kShutDown);  // after the thread: no body is fed any more
   std::lock_guard lock(queueMutex_);
   stopping_ = false;
 }
@@ -259,7 +260,7 @@ void WebTransport::startTransfer(const std::shared_ptr<WebRequestState>& state) 
     if (::stat(part.c_str(), &info) == 0 && S_ISREG(info.st_mode)) state->rangeStart = std::uint64_t(info.st_size);
   }
   if (!get) state->rangeStart = 0;
-  transfer->body = std::make_shared<ResponseBody>(state);
+  transfer->body = std::make_shared<ResponseBody>(state, &bodyWorkers_);
 
   Transfer* t = transfer.get();
   curl_easy_setopt(easy, CURLOPT_URL, state->url.c_str());
@@ -349,7 +350,7 @@ void WebTransport::completeTransfer(void* easyHandle, int codeValue) {
                  transfer->statusLine.empty() ? "HTTP error " + std::to_string(status) : transfer->statusLine);
   } else {
     if (!body->begun()) body->begin(status, transfer->contentLength, transfer->contentRange, transfer->encoded);
-    if (body->writesFile() && state.durable) {
+    if (body->writesFile() && state.durable && !state.fileStep) {
       commitLater(std::move(body), status);
     } else {
       // Nothing to flush: closing and renaming the file here saves a trip through a job.
