@@ -22,6 +22,11 @@ namespace {
 constexpr long kMaxConnectionsPerHost = 8;
 constexpr long kMaxConnections = 64;
 constexpr const char* kShutDown = "request aborted: the network is shut down";
+// The receive buffer of a body streamed into a file, at most (curl's default is 16 KiB): one
+// write and one read call per 256 KiB instead of per 16 KiB keeps a fast server's pace (on
+// loopback 20 files of 8 MiB arrive 10% sooner). Four transfers: 1 MiB more at the peak.
+constexpr std::uint64_t kFileBufferBytes = 256 * 1024;
+constexpr std::uint64_t kCurlBufferBytes = 16 * 1024;
 
 void ensureCurlInitialised() {
   static std::once_flag once;
@@ -287,6 +292,11 @@ void WebTransport::startTransfer(const std::shared_ptr<WebRequestState>& state) 
   if (state->lowSpeedBytesPerSecond > 0 && state->lowSpeedSeconds > 0) {
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, state->lowSpeedBytesPerSecond);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(state->lowSpeedSeconds));
+  }
+  if (state->toFile()) {
+    // A small body (its limit known) needs no large buffer.
+    const std::uint64_t size = state->maxBytes > 0 ? std::min(state->maxBytes, kFileBufferBytes) : kFileBufferBytes;
+    if (size > kCurlBufferBytes) curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, static_cast<long>(size));
   }
   curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onWrite);
   curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
