@@ -12,7 +12,8 @@ namespace engine {
 
 namespace {
 
-constexpr std::size_t kReadSize = 64 * 1024;
+// Small: a read of the page cache costs little, and four workers hold four of these.
+constexpr std::size_t kReadSize = 16 * 1024;
 // Write-back is started in pieces of this size at least.
 constexpr std::uint64_t kWritebackStep = 2 * 1024 * 1024;
 

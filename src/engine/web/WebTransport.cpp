@@ -22,10 +22,11 @@ namespace {
 constexpr long kMaxConnectionsPerHost = 8;
 constexpr long kMaxConnections = 64;
 constexpr const char* kShutDown = "request aborted: the network is shut down";
-// The receive buffer of a body streamed into a file, at most (curl's default is 16 KiB): one
-// write and one read call per 256 KiB instead of per 16 KiB keeps a fast server's pace (on
-// loopback 20 files of 8 MiB arrive 10% sooner). Four transfers: 1 MiB more at the peak.
-constexpr std::uint64_t kFileBufferBytes = 256 * 1024;
+// The receive buffer of a body streamed into a file, at most (curl's default is 16 KiB): a
+// read and a write call per 128 KiB instead of per 16 KiB keeps a fast server's pace (on
+// loopback 20 files of 8 MiB arrive about 5% sooner; 256 KiB gains a little more for 0.5 MiB
+// more at the peak of four transfers).
+constexpr std::uint64_t kFileBufferBytes = 128 * 1024;
 constexpr std::uint64_t kCurlBufferBytes = 16 * 1024;
 
 void ensureCurlInitialised() {
