@@ -2,8 +2,8 @@
 // One web request: a GET, or a PUT of a text body, to an http(s) URL, or a local read of a
 // file ("file://" URL or plain path) or of an archive entry ("jar:file://ARCHIVE!/ENTRY",
 // ARCHIVE a zip file or a directory). The caller starts it and then polls isDone() once a
-// frame; the work happens on the current engine's network thread and job service, and
-// nothing here blocks.
+// frame; the work happens on the current engine's network thread (and its body workers) and
+// job service, and nothing here blocks.
 //
 // The body is kept in memory (up to a size limit) or streamed into a file that appears under
 // its name only when the request succeeds; an MD5 of it can be computed as it arrives, and a
@@ -111,7 +111,8 @@ class WebRequest : public Object {
   // off the main thread and, for http(s), off the network thread too: on a body worker that
   // also computes the MD5 as the file grows, reading it back while the transfer goes on, so
   // the digest is ready soon after the last byte; a large file is worth it, a small one is
-  // cheaper hashed on the network thread without a step. Only 2xx answers reach it.
+  // cheaper hashed on the network thread without a step. Only a successful body (a 2xx answer
+  // or a local read) reaches it. Before start only.
   void setFileStep(FileStep step);
   // Transfers in one of these slots (http(s) only; local reads ignore them). Before start only.
   void setTransferSlots(std::shared_ptr<const TransferSlots> slots, bool ahead = false);
