@@ -33,6 +33,7 @@
 #include "support/BenchRows.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FrameLoop.h"
+#include "shell/core/CoroutineReplacer.h"
 #include "shell/crypto/Md5Util.h"
 #include "shell/download/AssetsDownloader.h"
 
@@ -234,6 +235,9 @@ QueueRun runQueue(const std::string& base, const std::vector<ManifestConfig>& en
         if (type != engine::LogType::Info && firstProblem.empty()) firstProblem = std::string(message);
       });
       engine::FrameLoop loop(engine, engine::ClockKind::Real);
+      // In the game the boot's requests made the request poller long before any download
+      // task, so it polls ahead of the queue in every frame.
+      shell::CoroutineReplacer::Instance()->Touch();
       auto* downloader = engine.createObject("downloader")->addComponent<shell::AssetsDownloader>();
       downloader->SetDownLoads("bench", "10000", base, entries);
       downloader->setFrameBudgetMs(budgetMs);

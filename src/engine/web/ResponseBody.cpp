@@ -67,12 +67,14 @@ std::optional<ContentRange> parseContentRange(std::string_view text) {
 
 }  // namespace
 
-ResponseBody::ResponseBody(std::shared_ptr<WebRequestState> state) : state_(std::move(state)) {
+ResponseBody::ResponseBody(std::shared_ptr<WebRequestState> state, BodyWorkers* workers)
+    : state_(std::move(state)), workers_(workers) {
   limit_ = state_->maxBytes;
 }
 
 ResponseBody::~ResponseBody() {
   if (md5_) EVP_MD_CTX_free(ctx(md5_));
+  if (stream_) stream_->cancel();
   // The sink's own destructor removes an uncommitted partial file.
   if (!finished_ && !state_->done.load(std::memory_order_acquire) && !state_->cancelled.load()) {
     state_->data.clear();
@@ -85,6 +87,8 @@ bool ResponseBody::refuse(std::string why) {
     failed_ = true;
     failure_ = std::move(why);
   }
+  if (stream_) stream_->cancel();
+  stream_.reset();
   sink_.abort();
   return false;
 }
@@ -129,6 +133,11 @@ bool ResponseBody::begin(long status, std::int64_t announced, std::string_view c
     resumed_ = from > 0;
     kept_ = from;
     state.resumedFrom.store(from);
+    if (state.fileStep && workers_) {
+      // The worker hashes the file from its first byte, a resumed file's kept ones included.
+      stream_ = workers_->open(sink_.temporaryPath(), state.computeMd5);
+      stream_->written(sink_.size());
+    }
   } else {
     if (errorPage) {
       capSilently_ = true;
@@ -144,7 +153,7 @@ bool ResponseBody::begin(long status, std::int64_t announced, std::string_view c
     }
   }
 
-  if (state.computeMd5) {
+  if (state.computeMd5 && !stream_) {
     md5_ = EVP_MD_CTX_new();
     if (!md5_ || EVP_DigestInit_ex(ctx(md5_), EVP_md5(), nullptr) != 1) return refuse("cannot start an MD5 digest");
     // The digest is of the whole file: the bytes a resumed file kept from before are read
@@ -171,6 +180,7 @@ bool ResponseBody::write(const std::uint8_t* bytes, std::size_t count) {
   if (!accept(bytes, count)) return false;
   if (toFile_) {
     if (!sink_.write(std::span(bytes, count))) return refuse(sink_.error());
+    if (stream_) stream_->written(sink_.size());
   } else {
     std::size_t room = count;
     if (capSilently_) room = std::min<std::size_t>(count, limit_ > state_->data.size() ? limit_ - state_->data.size() : 0);
@@ -218,7 +228,9 @@ void ResponseBody::finish(WebResult kind, long status, std::string error) {
   if (finished_) return;
   finished_ = true;
   auto& state = *state_;
+  auto stream = std::move(stream_);
   if (state.cancelled.load()) {
+    if (stream) stream->cancel();
     sink_.abort();
     return;
   }
@@ -227,13 +239,19 @@ void ResponseBody::finish(WebResult kind, long status, std::string error) {
     error = failure_;
     state.data.clear();
   }
+  if (kind == WebResult::Success && stream) {
+    // The worker hashes the rest, then finishes the file there.
+    stream->finish([self = shared_from_this(), status](Result<std::string> digest, bool stopped) {
+      self->finishFile(status, std::move(digest), stopped);
+    });
+    return;
+  }
+  if (stream) stream->cancel();
   if (kind == WebResult::Success) {
-    std::string digest;
-    if (md5_) {
-      unsigned char out[EVP_MAX_MD_SIZE];
-      unsigned size = 0;
-      EVP_DigestFinal_ex(ctx(md5_), out, &size);
-      digest = hex(out, size);
+    std::string digest = takeDigest();
+    if (toFile_ && state.fileStep) {
+      finishFile(status, std::move(digest), false);
+      return;
     }
     if (toFile_ && !sink_.commit()) {
       state.finish(WebResult::DataProcessingError, status, sink_.error());
@@ -246,6 +264,47 @@ void ResponseBody::finish(WebResult kind, long status, std::string error) {
     sink_.abort();
   }
   state.finish(kind, status, std::move(error));
+}
+
+std::string ResponseBody::takeDigest() {
+  if (!md5_) return {};
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned size = 0;
+  EVP_DigestFinal_ex(ctx(md5_), out, &size);
+  return hex(out, size);
+}
+
+void ResponseBody::finishFile(long status, Result<std::string> digest, bool stopped) {
+  auto& state = *state_;
+  if (state.cancelled.load()) {
+    sink_.abort();
+    return;
+  }
+  if (!digest) {
+    if (stopped && state.keepPartial)
+      sink_.keep();  // cut off like a broken transfer: the next attempt resumes
+    else
+      sink_.abort();
+    state.finish(stopped ? WebResult::ConnectionError : WebResult::DataProcessingError, status, digest.error());
+    return;
+  }
+  const auto path = state.keepPartName ? sink_.temporaryPath() : sink_.target();
+  if (!sink_.commit()) {
+    state.finish(WebResult::DataProcessingError, status, sink_.error());
+    return;
+  }
+  Status stepped = Failure("the file step failed");
+  try {
+    stepped = state.fileStep(FinishedFile{path, status, kept_, digest.value()});
+  } catch (const std::exception& e) {
+    stepped = Failure(std::string("the file step failed: ") + e.what());
+  }
+  if (!stepped) {
+    state.finish(WebResult::DataProcessingError, status, stepped.error());
+    return;
+  }
+  state.md5 = std::move(digest).value();
+  state.finish(WebResult::Success, status, {});
 }
 
 void ResponseBody::dropPartial() {

@@ -4,6 +4,8 @@
 // with MD5 as it arrives, and checked against the byte range that was asked for. It also
 // ends the request: finish() publishes the outcome, and a body dropped unfinished (its
 // thread stopped, its job dropped) ends the request as aborted and removes the partial file.
+// A file body with a finishing step is hashed by a body worker (BodyWorkers) instead, and
+// its success is published by that worker once the step ran.
 //
 // Used by one thread at a time; hand-overs between threads go through locked queues.
 
@@ -14,16 +16,19 @@
 #include <vector>
 
 #include "engine/storage/FileSink.h"
+#include "engine/web/BodyWorkers.h"
 #include "engine/web/WebRequestState.h"
 
 namespace engine {
 
-class ResponseBody {
+class ResponseBody : public std::enable_shared_from_this<ResponseBody> {
  public:
   // Error bodies of requests with a file sink are kept in memory up to this size.
   static constexpr std::size_t kErrorBodyCap = 1 << 20;
 
-  explicit ResponseBody(std::shared_ptr<WebRequestState> state);
+  // Without workers a file step runs on the thread that finishes the body. Made shared: a
+  // body waiting for its worker is kept alive by it.
+  explicit ResponseBody(std::shared_ptr<WebRequestState> state, BodyWorkers* workers = nullptr);
   ~ResponseBody();
   ResponseBody(const ResponseBody&) = delete;
   ResponseBody& operator=(const ResponseBody&) = delete;
@@ -55,9 +60,15 @@ class ResponseBody {
   bool accept(const std::uint8_t* bytes, std::size_t count);
   // Adds the bytes a resumed partial file kept from before to the digest.
   bool hashPartialFile(std::string& error);
+  // The digest of what was hashed here; "" when nothing was.
+  std::string takeDigest();
+  // The success of a file body with a step: commit, step, publish.
+  void finishFile(long status, Result<std::string> digest, bool stopped);
 
   std::shared_ptr<WebRequestState> state_;
   FileSink sink_;
+  BodyWorkers* workers_ = nullptr;
+  std::shared_ptr<BodyWorkers::Stream> stream_;  // a file body with a step, while it is written
   void* md5_ = nullptr;  // EVP_MD_CTX, kept out of this header
   bool begun_ = false;
   bool finished_ = false;

@@ -153,6 +153,11 @@ void WebRequest::setComputeMd5(bool compute) {
   computeMd5_ = compute;
 }
 
+void WebRequest::setFileStep(FileStep step) {
+  checkNotStarted("set a file step");
+  fileStep_ = std::move(step);
+}
+
 void WebRequest::start() {
   checkNotStarted("start");
   started_ = true;
@@ -175,6 +180,7 @@ void WebRequest::start() {
   state->keepPartName = sinkOptions_.keepPartName;
   state->rangeStart = rangeStart_;
   state->computeMd5 = computeMd5_;
+  state->fileStep = fileStep_;
   state->slots = slots_;
   state->slotAhead = slotAhead_;
   state->work = BackgroundWork::begin();

@@ -2,8 +2,8 @@
 // One web request: a GET, or a PUT of a text body, to an http(s) URL, or a local read of a
 // file ("file://" URL or plain path) or of an archive entry ("jar:file://ARCHIVE!/ENTRY",
 // ARCHIVE a zip file or a directory). The caller starts it and then polls isDone() once a
-// frame; the work happens on the current engine's network thread and job service, and
-// nothing here blocks.
+// frame; the work happens on the current engine's network thread (and its body workers) and
+// job service, and nothing here blocks.
 //
 // The body is kept in memory (up to a size limit) or streamed into a file that appears under
 // its name only when the request succeeds; an MD5 of it can be computed as it arrives, and a
@@ -21,6 +21,7 @@
 
 #include "engine/core/JobService.h"
 #include "engine/core/Object.h"
+#include "engine/web/FileStep.h"
 #include "engine/web/WebResult.h"
 
 namespace engine {
@@ -105,6 +106,14 @@ class WebRequest : public Object {
   std::uint64_t rangeStart() const { return rangeStart_; }
   // Computes the MD5 of the body as it arrives (of the whole file for a resumed sink).
   void setComputeMd5(bool compute);
+  // With a file sink: work on the complete file (closed, flushed when durable) that runs
+  // before the request reports done, so the caller hears of a file already handled. It runs
+  // off the main thread and, for http(s), off the network thread too: on a body worker that
+  // also computes the MD5 as the file grows, reading it back while the transfer goes on, so
+  // the digest is ready soon after the last byte; a large file is worth it, a small one is
+  // cheaper hashed on the network thread without a step. Only a successful body (a 2xx answer
+  // or a local read) reaches it. Before start only.
+  void setFileStep(FileStep step);
   // Transfers in one of these slots (http(s) only; local reads ignore them). Before start only.
   void setTransferSlots(std::shared_ptr<const TransferSlots> slots, bool ahead = false);
 
@@ -159,6 +168,7 @@ class WebRequest : public Object {
   bool slotAhead_ = false;
   std::uint64_t rangeStart_ = 0;
   bool computeMd5_ = false;
+  FileStep fileStep_;
 
   bool started_ = false;
   bool disposed_ = false;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/BackgroundWork.h"
+#include "engine/web/FileStep.h"
 #include "engine/web/WebResult.h"
 
 namespace engine {
@@ -39,6 +40,7 @@ struct WebRequestState {
   bool keepPartName = false;      // with a sink: a complete body stays in "<target>.part"
   std::uint64_t rangeStart = 0;   // bytes asked from this offset; with resume set at transfer start
   bool computeMd5 = false;
+  FileStep fileStep;  // with a sink: run on the complete file before done
   std::shared_ptr<const TransferSlots> slots;  // null: none
   bool slotAhead = false;
 

@@ -8,7 +8,9 @@
 // committed (flushed, renamed into place) by a job of the engine's job service, handed over
 // through the engine's post queue, so the network thread never waits for the disk to sync; a
 // file that is not to be flushed (FileSinkOptions::durable off) is closed and renamed here.
-// Requests with transfer slots (TransferSlots) wait here for a free one.
+// Requests with transfer slots (TransferSlots) wait here for a free one. A file body with a
+// finishing step is hashed and finished by the transport's body workers (BodyWorkers), which
+// stop right after the network thread.
 //
 // Callers only queue work here (submit, cancel); they never wait for the network.
 
@@ -21,6 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/web/BodyWorkers.h"
 #include "engine/web/WebRequestState.h"
 
 namespace engine {
@@ -80,6 +83,7 @@ class WebTransport : public std::enable_shared_from_this<WebTransport> {
   };
   std::unordered_map<const TransferSlots*, SlotQueue> slotQueues_;
   std::atomic<std::uint64_t> bytesReceived_{0};
+  BodyWorkers bodyWorkers_;
 };
 
 }  // namespace engine

@@ -24,7 +24,9 @@ namespace shell {
 namespace {
 
 constexpr int kFetchTimeoutSeconds = 300;
-// Files up to this size are hashed on the network thread as they arrive.
+// Files up to this size are hashed on the network thread as they arrive. With a frame budget a
+// larger one is hashed by a body worker of the network side as it arrives, and checked and
+// moved into place there before its request reports done.
 constexpr std::uint64_t kHashInTransferUpTo = 256 * 1024;
 
 // The class-wide per-task queues live as long as their engine.
@@ -213,26 +215,50 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   // of a small file's cost. A large one is hashed by the worker that checks it, reading it back
   // from the page cache: hashed on the network thread it would hold up every other transfer
   // (on loopback that doubles the time of 8 MiB files).
-  request->setComputeMd5(checked && assets.size > 0 && std::uint64_t(assets.size) <= kHashInTransferUpTo);
+  const bool large = assets.size > 0 && std::uint64_t(assets.size) > kHashInTransferUpTo;
+  // With a budget a large file is hashed while it arrives, off the network thread, and checked,
+  // flushed and moved into place before its request reports done: a frame sooner than a job
+  // the main thread starts once it sees the request done, and the digest is ready by then.
+  const bool storedByRequest = frameBudgetMs_ > 0 && large;
+  request->setComputeMd5(checked && assets.size > 0 && (!large || storedByRequest));
+  if (storedByRequest) {
+    request->setFileStep([staging, target = *target, assets, dataDir = persistentPath,
+                          calls = calls_](const engine::FinishedFile& file) -> engine::Status {
+      const bool whole = file.status == 0 || file.status == 200 || (file.status == 206 && file.resumedFrom > 0);
+      if (!whole) {
+        std::remove(staging.c_str());
+        return engine::Failure("HTTP status " + std::to_string(file.status));
+      }
+      return downloadstaging::CheckAndStore(staging, target, assets, dataDir,
+                                            {.flushFile = true, .syncFolder = false, .calls = calls, .md5 = file.md5});
+    });
+  }
   if (assets.size > 0) request->setMaxResponseBytes(std::uint64_t(assets.size));
   if (frameBudgetMs_ > 0) {
     if (!slots_) slots_ = std::make_shared<engine::TransferSlots>(engine::TransferSlots{MAX_LOADING_NUM});
     request->setTransferSlots(slots_, takingFront_);
   }
   requests_[assets.path] = request;
-  CoroutineReplacer::Instance()->AddLoading(request, [self, assets, request, staging, target = *target] {
+  CoroutineReplacer::Instance()->AddLoading(request, [self, assets, request, staging, target = *target, storedByRequest] {
     if (auto* me = self.get()) {
-      me->FetchDone(assets, request, staging, target);
+      me->FetchDone(assets, request, staging, target, storedByRequest);
       return;
     }
-    if (request->result() == engine::WebResult::Success) std::remove(staging.c_str());
+    const bool success = request->result() == engine::WebResult::Success;
     request->dispose();
+    if (success && storedByRequest) {
+      // The task is gone; the file reached its place and is still reported, once durable.
+      engine::FileSink::syncDirectory(std::filesystem::path(target).parent_path());
+      AssetsDownloadManager::Instance()->SetAssetBeenLoad(assets.path);
+    } else if (success) {
+      std::remove(staging.c_str());
+    }
   });
   request->start();
 }
 
 void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
-                                 const std::string& staging, const std::string& target) {
+                                 const std::string& staging, const std::string& target, bool storedByRequest) {
   currentLoadingNum -= 1;
   const std::string& path = entry.path;
   const bool answered = request->result() == engine::WebResult::Success;
@@ -251,6 +277,10 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
   // With a budget the slot is refilled now, not when the file is finalised.
   if (frameBudgetMs_ > 0 && !isDownloadError) DownLoadAssets();
   const std::string folder = std::filesystem::path(target).parent_path().string();
+  if (storedByRequest) {
+    Stored(entry, request, folder);  // checked, flushed and in place already
+    return;
+  }
   // Checked, flushed and moved into place on a worker.
   engine::Handle<AssetsDownloader> self(this);
   engine::Engine::current().jobs().submit(

@@ -25,6 +25,9 @@
 // transfer starts on the network thread without waiting for a frame. Front files go ahead of
 // the requests waiting for a slot.
 //
+// With a budget a large file (over 256 KiB) is hashed as it arrives and checked, flushed and
+// moved into place by its request's file step, before the request reports done.
+//
 // Durability comes in batches. A worker flushes each checked file before renaming it into
 // place; a frame step syncs the folders of the files stored since the last step once, before
 // it records any of them, and flushes the record once at its end. So the record never lists a
@@ -158,7 +161,7 @@ class AssetsDownloader : public engine::Component {
  private:
   std::deque<std::function<void()>>& taskQueue();
   void FetchDone(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
-                 const std::string& staging, const std::string& target);
+                 const std::string& staging, const std::string& target, bool storedByRequest);
   void Stored(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request,
               const std::string& folder);
   void Finalise(const ManifestConfig& entry, const std::shared_ptr<engine::WebRequest>& request);

@@ -2,13 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include "WebTestHelpers.h"
 #include "engine/core/Errors.h"
 #include "engine/storage/FileSink.h"
+#include "engine/core/Engine.h"
 #include "engine/web/WebRequest.h"
+#include "engine/web/WebTransport.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempDir.h"
 #include "support/ZipBuilder.h"
@@ -356,6 +362,177 @@ TEST_F(WebRequestBody, AKeptPartialFileOfABrokenTransferIsResumedByTheNextAttemp
   EXPECT_EQ(readFile(target), whole);
   EXPECT_EQ(resumed->md5(), md5Hex(whole));
   EXPECT_FALSE(fs::exists(FileSink::partPath(target)));
+}
+
+}  // namespace
+
+namespace {
+
+// What file steps saw, for the test to read once their requests are done. Shared with the
+// steps, which may outlive a failed test's body.
+struct StepLog : std::enable_shared_from_this<StepLog> {
+  std::mutex mutex;
+  std::vector<engine::FinishedFile> seen;
+  std::atomic<int> running{0};
+  std::atomic<bool> held{false};  // steps wait while it is set (for at most 20 s)
+
+  engine::FileStep step(std::string failure = {}) {
+    return [self = shared_from_this(), failure](const engine::FinishedFile& file) -> engine::Status {
+      ++self->running;
+      for (int i = 0; self->held && i < 20000; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      {
+        std::lock_guard lock(self->mutex);
+        self->seen.push_back(file);
+      }
+      if (failure.empty()) return engine::Status::success();
+      std::filesystem::remove(file.path);
+      return engine::Failure(failure);
+    };
+  }
+  std::size_t count() {
+    std::lock_guard lock(mutex);
+    return seen.size();
+  }
+};
+
+TEST_F(WebRequestBody, AFileStepRunsOnTheWholeFileBeforeTheRequestIsDone) {
+  // Large bodies are hashed by a body worker while they arrive (from the file's first byte,
+  // so a resumed file's kept bytes count), small ones and local reads where they are read.
+  const std::string large = pattern(3 << 20), small = pattern(5000);
+  writeFile(dir_ / "local.bin", large);
+  struct Case {
+    const char* name;
+    std::string url;
+    std::string body;
+    std::optional<std::string> partial;  // left by an earlier attempt
+    std::uint64_t resumedFrom;
+    long status;
+    const char* failure;  // the step's, "" for none
+  };
+  const std::string cutPrefix = large.substr(0, 1 << 20);
+  const Case cases[] = {
+      {"large", binaryRoute("/large", large), large, std::nullopt, 0, 200, ""},
+      {"small", binaryRoute("/small", small), small, std::nullopt, 0, 200, ""},
+      {"large, resumed", server_.url("/large"), large, cutPrefix, cutPrefix.size(), 206, ""},
+      {"large, range ignored", binaryRoute("/plain", large), large, std::string(1 << 20, 'x'), 0, 200, ""},
+      {"local read", (dir_ / "local.bin").string(), large, std::nullopt, 0, 0, ""},
+      {"large, refused by the step", server_.url("/large"), large, std::nullopt, 0, 200, "not the file I want"},
+  };
+  server_.route("GET", "/plain", ScriptedResponse(200, large, "application/octet-stream").ignoringRanges());
+  int n = 0;
+  for (const auto& c : cases) {
+    const fs::path target = dir_ / ("stepped" + std::to_string(n++)) / "file.bin";
+    if (c.partial) {
+      fs::create_directories(target.parent_path());
+      writeFile(FileSink::partPath(target), *c.partial);
+    }
+    auto log = std::make_shared<StepLog>();
+    auto request = WebRequest::get(c.url);
+    request->setFileSink(target, {.resume = true, .durable = false, .keepPartName = true});
+    request->setComputeMd5(true);
+    request->setFileStep(log->step(c.failure));
+    request->start();
+    ASSERT_TRUE(waitDone(request)) << c.name;
+    ASSERT_EQ(log->count(), 1u) << c.name;  // before done, once
+    const auto& file = log->seen.front();
+    EXPECT_EQ(file.path, FileSink::partPath(target)) << c.name;
+    EXPECT_EQ(file.status, c.status) << c.name;
+    EXPECT_EQ(file.resumedFrom, c.resumedFrom) << c.name;
+    EXPECT_EQ(file.md5, md5Hex(c.body)) << c.name;
+    if (*c.failure) {
+      EXPECT_EQ(request->result(), WebResult::DataProcessingError) << c.name;
+      EXPECT_EQ(request->error(), c.failure) << c.name;
+      EXPECT_EQ(request->md5(), "") << c.name;
+      EXPECT_FALSE(fs::exists(FileSink::partPath(target))) << c.name;
+    } else {
+      EXPECT_EQ(request->result(), WebResult::Success) << c.name << ": " << request->error();
+      EXPECT_EQ(request->md5(), md5Hex(c.body)) << c.name;
+      EXPECT_EQ(readFile(FileSink::partPath(target)), c.body) << c.name;
+    }
+  }
+}
+
+TEST_F(WebRequestBody, AStepIsNeverRunForABodyThatIsCancelledFailsOrIsShutDown) {
+  // Under the sanitizers: no body, stream or worker outlives its end.
+  const std::string body = pattern(2 << 20);
+  server_.route("GET", "/paused", ScriptedResponse(200, body, "application/octet-stream").pausingAfter(1 << 20));
+  server_.route("GET", "/cut", ScriptedResponse(200, body, "application/octet-stream").cutAfter(1 << 20));
+  server_.route("GET", "/missing", ScriptedResponse(404, "no", "text/plain"));
+  binaryRoute("/whole", body);
+  auto log = std::make_shared<StepLog>();
+  int n = 0;
+  auto start = [&](const std::string& path, engine::FileStep step = {}) {
+    const fs::path target = dir_ / ("ended" + std::to_string(n++)) / "file.bin";
+    auto request = WebRequest::get(server_.url(path));
+    request->setFileSink(target, {.resume = true, .keepPartial = true, .durable = false, .keepPartName = true});
+    request->setComputeMd5(true);
+    request->setFileStep(step ? std::move(step) : log->step());
+    request->start();
+    return std::make_pair(request, target);
+  };
+
+  // Cancelled in the middle of the body: its partial file goes, nothing is published.
+  auto [cancelled, cancelledTarget] = start("/paused");
+  ASSERT_TRUE(waitUntil([&] { return server_.heldCount() == 1 && cancelled->bytesReceived() >= (1u << 20); }));
+  cancelled->dispose();
+  EXPECT_TRUE(waitUntil([&] { return !fs::exists(FileSink::partPath(cancelledTarget)); }));
+
+  // A broken transfer keeps what arrived for the next attempt; a refused one keeps nothing.
+  auto [cut, cutTarget] = start("/cut");
+  auto [missing, missingTarget] = start("/missing");
+  ASSERT_TRUE(waitDone(cut));
+  ASSERT_TRUE(waitDone(missing));
+  EXPECT_EQ(cut->result(), WebResult::ConnectionError);
+  EXPECT_EQ(readFile(FileSink::partPath(cutTarget)), body.substr(0, 1 << 20));
+  EXPECT_EQ(missing->result(), WebResult::ProtocolError);
+  EXPECT_FALSE(fs::exists(FileSink::partPath(missingTarget)));
+  EXPECT_EQ(log->count(), 0u);
+
+  // Shut down with a body in the middle of its transfer, four steps running and a fifth
+  // finished body waiting for a worker: the transfer ends as a connection error, the running
+  // steps end and publish, the waiting body is ended unstepped, its partial file kept.
+  auto [inFlight, inFlightTarget] = start("/paused");
+  std::vector<std::pair<std::shared_ptr<WebRequest>, fs::path>> whole;
+  auto slow = std::make_shared<StepLog>();
+  slow->held = true;
+  for (int i = 0; i < 5; ++i) whole.push_back(start("/whole", slow->step()));
+  auto* transport = engine::Engine::current().service<engine::WebTransport>();
+  const bool steady = waitUntil([&] { return slow->running == 4 && transport->activeTransfers() == 1; });
+  if (!steady) slow->held = false;
+  ASSERT_TRUE(steady) << slow->running << " steps running, " << transport->activeTransfers() << " transfers";
+  // The shutdown waits for the running steps, which go on a moment later.
+  std::thread releaser([slow] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    slow->held = false;
+  });
+  WebRequest::shutdownNetwork();
+  releaser.join();
+  ASSERT_TRUE(inFlight->isDone());
+  EXPECT_EQ(inFlight->result(), WebResult::ConnectionError);
+  EXPECT_EQ(readFile(FileSink::partPath(inFlightTarget)).size(), std::size_t(1) << 20);
+  int stepped = 0, ended = 0;
+  for (auto& [request, target] : whole) {
+    ASSERT_TRUE(request->isDone());
+    if (request->result() == WebResult::Success) {
+      ++stepped;
+      EXPECT_EQ(readFile(FileSink::partPath(target)), body);
+    } else {
+      ++ended;
+      EXPECT_EQ(request->result(), WebResult::ConnectionError);
+      EXPECT_EQ(request->error(), "request aborted: the network is shut down");
+      EXPECT_EQ(readFile(FileSink::partPath(target)), body);  // whole, and checked again when resumed
+    }
+  }
+  EXPECT_EQ(stepped, 4);
+  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(slow->count(), 4u);
+  server_.release();
+
+  // The network and its workers start again with the next request.
+  auto [again, againTarget] = start("/whole");
+  ASSERT_TRUE(waitDone(again));
+  EXPECT_EQ(again->result(), WebResult::Success) << again->error();
+  EXPECT_EQ(log->count(), 1u);
 }
 
 }  // namespace

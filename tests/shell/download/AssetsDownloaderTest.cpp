@@ -461,8 +461,9 @@ TEST_F(AssetsDownloaderTest, ABrokenTransferResumesWithARangeOnlyForTheSameMd5) 
 }
 
 TEST_F(AssetsDownloaderTest, TheMd5OfAResumedOrRestartedFileIsOfTheWholeFile) {
-  // A small file is hashed as it arrives, a large one read back by its check: either way the
-  // digest is of the file as stored, the bytes kept from before included.
+  // A small file is hashed as it arrives, a large one read back by its check, or with a frame
+  // budget hashed by a body worker as it arrives and checked before its request is done:
+  // every way the digest is of the file as stored, the bytes kept from before included.
   struct Case {
     const char* name;
     std::size_t size;
@@ -479,7 +480,9 @@ TEST_F(AssetsDownloaderTest, TheMd5OfAResumedOrRestartedFileIsOfTheWholeFile) {
   };
   int n = 0;
   std::deque<Calls> tasks;
+  for (int budgetMs : {0, 50})
   for (const auto& c : cases) {
+    const std::string name = std::string(c.name) + (budgetMs ? ", budget" : "");
     const std::string path = "kept/" + std::to_string(n++) + ".bin";
     const std::string body = bodyOf(path, c.size);
     ScriptedResponse response(200, body, "application/octet-stream");
@@ -492,17 +495,18 @@ TEST_F(AssetsDownloaderTest, TheMd5OfAResumedOrRestartedFileIsOfTheWholeFile) {
     writeFile(shell::downloadstaging::StagingPathOf(target, entry) + ".part", prefix);
     const std::size_t before = server_.requestCount();
     auto* d = task("kept" + std::to_string(n), {entry});
+    d->setFrameBudgetMs(budgetMs);
     Calls& calls = tasks.emplace_back();
     start(d, calls);
-    ASSERT_TRUE(endsWith(calls, 1, 0)) << c.name;
-    EXPECT_EQ(server_.requests()[before].header("Range"), "bytes=" + std::to_string(kept) + "-") << c.name;
-    EXPECT_EQ(stored(path), body) << c.name;
+    ASSERT_TRUE(endsWith(calls, 1, 0)) << name;
+    EXPECT_EQ(server_.requests()[before].header("Range"), "bytes=" + std::to_string(kept) + "-") << name;
+    EXPECT_EQ(stored(path), body) << name;
     // Wrong bytes kept are caught by the MD5 of what was stored; the next fetch starts over.
     const std::string refused = target + " does not match its manifest entry: its MD5 is " +
                                 shell::Md5Util::Get(prefix + body.substr(kept)) + ", the entry says " + entry.md5;
     const bool caught = c.wrongPrefix && !c.ignoresRange;
-    EXPECT_EQ(engine_.logged(refused), caught) << c.name;
-    EXPECT_EQ(server_.requestCount(), before + (caught ? 2 : 1)) << c.name;
+    EXPECT_EQ(engine_.logged(refused), caught) << name;
+    EXPECT_EQ(server_.requestCount(), before + (caught ? 2 : 1)) << name;
   }
   EXPECT_TRUE(leftovers(engine_.persistent()).empty());
 }

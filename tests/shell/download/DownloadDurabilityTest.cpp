@@ -181,7 +181,9 @@ TEST_F(DownloadDurabilityTest, TheRecordNeverListsAFileThatAPowerCutTakesAndAllI
     std::vector<ManifestConfig> list;
     std::map<std::string, std::string> bodies;
     for (const char* path : {"a.bin", "sub/b.bin", "sub/deeper/c.bin", "d.bin", "sub/e.bin", "sub/deeper/f.bin"}) {
-      const std::string body = std::string(c.name) + " " + path + std::string(5000, 'x');
+      // The last one is large: with a budget its request's file step checks and stores it.
+      const std::size_t size = std::string_view(path) == "sub/deeper/f.bin" ? 300000 : 5000;
+      const std::string body = std::string(c.name) + " " + path + std::string(size, 'x');
       bodies[path] = body;
       list.push_back(serve(path, body));
     }
