@@ -220,8 +220,10 @@ int main(int argc, char** argv) {
                                       "one allocation a message", 0.0};
                   }});
   // Pairs run interleaved and repeated: the machine may be busy, and a ratio of medians taken
-  // side by side is what we want to read.
+  // side by side is what we want to read. A round trip wakes threads on other cores, whose
+  // latency swings from one run to the next: nine repetitions keep one slow stretch from
+  // deciding the median.
   return bench::main(argc, argv, rows,
-                     {"--benchmark_repetitions=5", "--benchmark_enable_random_interleaving=true",
+                     {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
                       "--benchmark_report_aggregates_only=true"});
 }
