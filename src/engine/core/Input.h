@@ -55,6 +55,8 @@ class Input {
   }
 
   std::array<KeyState, static_cast<std::size_t>(KeyCode::Count)> keys_{};
+  bool reported_ = false;  // a key change reported since the last frame began
+  bool edges_ = false;     // a key went down or up in this frame: the next one clears it
   Vec2 mousePosition_;
 };
 

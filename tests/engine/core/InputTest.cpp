@@ -32,6 +32,33 @@ TEST(Input, MouseButtonsAreKeysAndAnyKeySeesEveryKey) {
   EXPECT_FALSE(input.anyKey());
 }
 
+// A down or up lasts one frame, also when nothing is reported in the next; a press and release
+// between two frames shows both for one frame.
+TEST(Input, EdgesLastOneFrameWhenNothingMoreIsReported) {
+  testsupport::TestEngine t;
+  auto& input = t->input();
+  input.setKey(KeyCode::A, true);
+  t.frames(1);
+  EXPECT_TRUE(input.getKeyDown(KeyCode::A));
+  t.frames(1);
+  EXPECT_FALSE(input.getKeyDown(KeyCode::A));
+  EXPECT_TRUE(input.getKey(KeyCode::A));
+  input.setKey(KeyCode::A, false);
+  t.frames(1);
+  EXPECT_TRUE(input.getKeyUp(KeyCode::A));
+  t.frames(3);
+  EXPECT_FALSE(input.getKeyUp(KeyCode::A));
+  EXPECT_FALSE(input.anyKey());
+  input.setKey(KeyCode::B, true);
+  input.setKey(KeyCode::B, false);
+  t.frames(1);
+  EXPECT_TRUE(input.getKeyDown(KeyCode::B));
+  EXPECT_TRUE(input.getKeyUp(KeyCode::B));
+  EXPECT_FALSE(input.getKey(KeyCode::B));
+  t.frames(1);
+  EXPECT_FALSE(input.getKeyDown(KeyCode::B) || input.getKeyUp(KeyCode::B));
+}
+
 TEST(Random, TheSameSeedGivesTheSameNumbersWithinTheirRanges) {
   testsupport::TestEngine t;
   auto& random = engine::Random::current();
