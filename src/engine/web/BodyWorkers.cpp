@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/AsciiText.h"
+
 namespace engine {
 
 namespace {
@@ -18,17 +20,6 @@ constexpr std::size_t kReadSize = 16 * 1024;
 constexpr std::uint64_t kWritebackStep = 2 * 1024 * 1024;
 
 EVP_MD_CTX* ctx(void* p) { return static_cast<EVP_MD_CTX*>(p); }
-
-std::string hex(const unsigned char* bytes, unsigned size) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (unsigned i = 0; i < size; ++i) {
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 0xF];
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -212,7 +203,7 @@ void BodyWorkers::Stream::work() {
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned size = 0;
         EVP_DigestFinal_ex(ctx(md5_), out, &size);
-        digest = hex(out, size);
+        digest = lowerHex(std::span<const std::uint8_t>(out, size));
       }
       then(std::move(digest), false);
       return;

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <optional>
 
+#include "engine/core/AsciiText.h"
+
 namespace engine {
 
 namespace {
@@ -17,17 +19,6 @@ namespace {
 constexpr const char* kAborted = "request aborted: the engine is shut down";
 
 EVP_MD_CTX* ctx(void* p) { return static_cast<EVP_MD_CTX*>(p); }
-
-std::string hex(const unsigned char* bytes, unsigned size) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(size * 2);
-  for (unsigned i = 0; i < size; ++i) {
-    out += kHex[bytes[i] >> 4];
-    out += kHex[bytes[i] & 0xF];
-  }
-  return out;
-}
 
 struct ContentRange {
   std::uint64_t first = 0;
@@ -271,7 +262,7 @@ std::string ResponseBody::takeDigest() {
   unsigned char out[EVP_MAX_MD_SIZE];
   unsigned size = 0;
   EVP_DigestFinal_ex(ctx(md5_), out, &size);
-  return hex(out, size);
+  return lowerHex(std::span<const std::uint8_t>(out, size));
 }
 
 void ResponseBody::finishFile(long status, Result<std::string> digest, bool stopped) {

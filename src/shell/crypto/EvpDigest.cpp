@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "engine/core/AsciiText.h"
 #include "engine/core/Errors.h"
 #include "shell/crypto/CryptoError.h"
 
@@ -79,15 +80,6 @@ std::string EvpDigest::HexOfFile(Algorithm algorithm, const std::filesystem::pat
   }
 }
 
-std::string EvpDigest::ToHex(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (auto b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
+std::string EvpDigest::ToHex(std::span<const std::uint8_t> bytes) { return engine::lowerHex(bytes); }
 
 }  // namespace shell
