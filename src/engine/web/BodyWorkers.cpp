@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 #include "engine/core/AsciiText.h"
 
@@ -30,17 +31,28 @@ std::shared_ptr<BodyWorkers::Stream> BodyWorkers::open(std::filesystem::path fil
 }
 
 void BodyWorkers::schedule(std::shared_ptr<Stream> stream) {
+  std::string why = "request aborted: the network is shut down";
   {
     std::lock_guard lock(mutex_);
     if (!stopping_) {
-      if (threads_.empty())
-        for (unsigned i = 0; i < threadCount_; ++i) threads_.emplace_back([this] { run(); });
-      ready_.push_back(std::move(stream));
-      wake_.notify_one();
-      return;
+      if (threads_.empty()) startThreads();
+      if (!threads_.empty()) {
+        ready_.push_back(std::move(stream));
+        wake_.notify_one();
+        return;
+      }
+      why = "request aborted: no body worker could be started";
     }
   }
-  stream->abandon("request aborted: the network is shut down");
+  stream->abandon(why);
+}
+
+void BodyWorkers::startThreads() {
+  try {
+    while (threads_.size() < threadCount_) threads_.emplace_back([this] { run(); });
+  } catch (const std::system_error&) {
+    // Fewer workers, or none: then the body fails at once instead of waiting for one.
+  }
 }
 
 void BodyWorkers::run() {

@@ -50,6 +50,8 @@ class BodyWorkers {
 
  private:
   void schedule(std::shared_ptr<Stream> stream);
+  // Under mutex_: as many threads as the system gives, up to the count asked for.
+  void startThreads();
   void run();
 
   unsigned threadCount_;

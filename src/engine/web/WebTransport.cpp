@@ -87,14 +87,20 @@ struct WebTransport::Transfer {
   }
   bool beginBody() { return body->begin(status, contentLength, contentRange, encoded); }
 
-  static size_t onWrite(char* data, size_t size, size_t count, void* user) {
-    auto* self = static_cast<Transfer*>(user);
-    size_t n = size * count;
-    if (!self->body->begun()) {
-      if (self->passedOver()) return n;
-      if (!self->beginBody()) return 0;
+  // No exception may cross curl's C frames: one (memory running out) fails the transfer as a
+  // write error instead.
+  static size_t onWrite(char* data, size_t size, size_t count, void* user) noexcept {
+    try {
+      auto* self = static_cast<Transfer*>(user);
+      size_t n = size * count;
+      if (!self->body->begun()) {
+        if (self->passedOver()) return n;
+        if (!self->beginBody()) return 0;
+      }
+      return self->body->write(reinterpret_cast<const std::uint8_t*>(data), n) ? n : 0;
+    } catch (...) {
+      return 0;
     }
-    return self->body->write(reinterpret_cast<const std::uint8_t*>(data), n) ? n : 0;
   }
 
   static size_t onRead(char* buffer, size_t size, size_t count, void* user) {
@@ -115,10 +121,15 @@ struct WebTransport::Transfer {
     return CURL_SEEKFUNC_OK;
   }
 
-  static size_t onHeader(char* data, size_t size, size_t count, void* user) {
-    auto* self = static_cast<Transfer*>(user);
-    size_t n = size * count;
-    std::string_view line(data, n);
+  static size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
+    try {
+      return header(static_cast<Transfer*>(user), std::string_view(data, size * count));
+    } catch (...) {
+      return 0;
+    }
+  }
+  static size_t header(Transfer* self, std::string_view line) {
+    const size_t n = line.size();
     if (self->body->begun()) return n;  // trailers
     if (startsWithNoCase(line, "HTTP/")) {
       self->statusLine = std::string(trimmed(line));
