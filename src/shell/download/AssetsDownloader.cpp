@@ -29,6 +29,12 @@ constexpr int kFetchTimeoutSeconds = 300;
 // moved into place there before its request reports done.
 constexpr std::uint64_t kHashInTransferUpTo = 256 * 1024;
 
+// The answers whose body is the whole file: a local read (0), a 200, or a 206 that continues
+// the bytes kept from before. Another 2xx left its body in the staging file; it is never taken.
+bool HoldsWholeFile(long status, std::uint64_t resumedFrom) {
+  return status == 0 || status == 200 || (status == 206 && resumedFrom > 0);
+}
+
 // The class-wide per-task queues live as long as their engine.
 struct DownloadTaskQueues {
   std::unordered_map<std::string, std::deque<std::function<void()>>> queues;
@@ -224,8 +230,7 @@ void AssetsDownloader::LoadSingleAssets(const ManifestConfig& assets) {
   if (storedByRequest) {
     request->setFileStep([staging, target = *target, assets, dataDir = persistentPath,
                           calls = calls_](const engine::FinishedFile& file) -> engine::Status {
-      const bool whole = file.status == 0 || file.status == 200 || (file.status == 206 && file.resumedFrom > 0);
-      if (!whole) {
+      if (!HoldsWholeFile(file.status, file.resumedFrom)) {
         std::remove(staging.c_str());
         return engine::Failure("HTTP status " + std::to_string(file.status));
       }
@@ -262,9 +267,7 @@ void AssetsDownloader::FetchDone(const ManifestConfig& entry, const std::shared_
   currentLoadingNum -= 1;
   const std::string& path = entry.path;
   const bool answered = request->result() == engine::WebResult::Success;
-  const bool resumed = request->responseCode() == 206 && request->resumedFrom() > 0;
-  if (!answered || !(IsSuccess(*request) || resumed)) {
-    // A 2xx answer left its body in the staging file; it is never taken for the file.
+  if (!answered || !HoldsWholeFile(request->responseCode(), request->resumedFrom())) {
     if (answered) std::remove(staging.c_str());
     const std::string failure =
         request->error().empty() ? "HTTP status " + std::to_string(request->responseCode()) : request->error();
